@@ -1,0 +1,113 @@
+#include "scripts/Text.h"
+
+#include "scripts/Errors.h"
+
+#include <algorithm>
+
+namespace ccp {
+
+char UpperChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+std::string UpperCase(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), UpperChar);
+    return out;
+}
+
+bool EqualsUpper(std::string_view s, std::string_view upperOther) {
+    if (s.size() != upperOther.size())
+        return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (UpperChar(s[i]) != upperOther[i])
+            return false;
+    return true;
+}
+
+bool ContainsUpper(std::string_view haystack, std::string_view upperNeedle) {
+    if (upperNeedle.empty())
+        return true;
+    if (haystack.size() < upperNeedle.size())
+        return false;
+    auto it = std::search(haystack.begin(), haystack.end(), upperNeedle.begin(), upperNeedle.end(),
+                          [](char h, char n) { return UpperChar(h) == n; });
+    return it != haystack.end();
+}
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool TryStrToInt(std::string_view text, std::int32_t& value) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    std::string_view s = text.substr(i);
+    if (s.empty())
+        return false;
+
+    if (s[0] == '$') {
+        std::string_view digits = s.substr(1);
+        if (digits.empty() || digits.size() > 8)
+            return false;
+        std::uint32_t u = 0;
+        for (char c : digits) {
+            int d = HexDigit(c);
+            if (d < 0)
+                return false;
+            u = (u << 4) | static_cast<std::uint32_t>(d);
+        }
+        value = static_cast<std::int32_t>(u);
+        return true;
+    }
+
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty())
+        return false;
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    std::int64_t magnitude = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit)
+            return false;
+    }
+    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+std::int32_t StrToInt(std::string_view text) {
+    std::int32_t value = 0;
+    if (!TryStrToInt(text, value))
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return value;
+}
+
+std::string ColorLiteral(std::int32_t value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    auto u = static_cast<std::uint32_t>(value);
+    std::string out(9, '$');
+    for (int i = 8; i >= 1; --i) {
+        out[static_cast<std::size_t>(i)] = digits[u & 0xF];
+        u >>= 4;
+    }
+    return out;
+}
+
+} // namespace ccp

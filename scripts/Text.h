@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ccp {
+
+// Upper-cases a-z only: names are compared this way whatever the locale, so a
+// script behaves the same on every machine.
+std::string UpperCase(std::string_view s);
+char UpperChar(char c);
+
+// Case-insensitive (ASCII) tests; `upperNeedle` must already be upper-cased.
+bool ContainsUpper(std::string_view haystack, std::string_view upperNeedle);
+bool EqualsUpper(std::string_view s, std::string_view upperOther);
+
+// The run-time library's integer conversion: leading spaces, then an optionally
+// signed decimal number in the 32-bit range, or "$" and one to eight hex digits
+// (wrapping to negative from $80000000). Nothing may follow the digits.
+// Throws EConvertError "'<text>' is not a valid integer value".
+std::int32_t StrToInt(std::string_view text);
+bool TryStrToInt(std::string_view text, std::int32_t& value);
+
+// "$" and the eight upper-case hex digits of the value's two's-complement form.
+std::string ColorLiteral(std::int32_t value);
+
+} // namespace ccp

@@ -1,0 +1,133 @@
+#include "scripts/TextFile.h"
+
+#include "scripts/Errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ccp {
+
+namespace {
+
+// Codes and texts of the run-time library's input/output errors.
+constexpr int ErrFileNotFound = 2;
+constexpr int ErrPathNotFound = 3;
+constexpr int ErrTooManyOpenFiles = 4;
+constexpr int ErrAccessDenied = 5;
+constexpr int ErrInvalidHandle = 6;
+
+[[noreturn]] void RaiseInOutError(int code) {
+    switch (code) {
+    case ErrFileNotFound:
+        throw EInOutError(code, "File not found");
+    case ErrPathNotFound:
+        throw EInOutError(code, "Invalid filename");
+    case ErrTooManyOpenFiles:
+        throw EInOutError(code, "Too many open files");
+    case ErrAccessDenied:
+        throw EInOutError(code, "File access denied");
+    default:
+        throw EInOutError(code, "I/O error " + std::to_string(code));
+    }
+}
+
+bool FolderExists(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return true; // relative to the current folder, which exists
+    std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// POSIX errors onto the codes the program's users know from its home platform.
+// Anything without a counterpart keeps its own number, so it is still reported.
+[[noreturn]] void RaiseFromErrno(int err, const std::string& path) {
+    switch (err) {
+    case ENOENT:
+        RaiseInOutError(FolderExists(path) ? ErrFileNotFound : ErrPathNotFound);
+    case ENOTDIR:
+        RaiseInOutError(ErrPathNotFound);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        RaiseInOutError(ErrAccessDenied);
+    case EMFILE:
+    case ENFILE:
+        RaiseInOutError(ErrTooManyOpenFiles);
+    case ETXTBSY:
+    case EBUSY:
+        RaiseInOutError(32); // sharing violation
+    default:
+        RaiseInOutError(err);
+    }
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    if (path.empty())
+        RaiseInOutError(ErrInvalidHandle);
+    // Non-blocking so that a FIFO named by mistake cannot hang the program; it
+    // is rejected below like every other file that is not a regular file.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        RaiseFromErrno(errno, path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        RaiseFromErrno(errno, path);
+    if (!S_ISREG(st.st_mode))
+        RaiseInOutError(ErrAccessDenied);
+
+    std::string data;
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            RaiseFromErrno(errno, path);
+        }
+        if (n == 0)
+            break;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    return data;
+}
+
+TextFile::TextFile(const std::string& path) : data_(ReadFileBytes(path)) {}
+
+std::string_view TextFile::ReadLn() {
+    std::size_t start = pos_;
+    std::size_t end = start;
+    while (end < data_.size() && data_[end] != '\r' && data_[end] != CtrlZ)
+        ++end;
+    std::string_view line(data_.data() + start, end - start);
+    pos_ = end;
+    if (pos_ < data_.size() && data_[pos_] == '\r') {
+        ++pos_;
+        if (pos_ < data_.size() && data_[pos_] == '\n')
+            ++pos_;
+    }
+    return line;
+}
+
+} // namespace ccp

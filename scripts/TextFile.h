@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ccp {
+
+// Reads a whole 8-bit text file into memory and hands out its lines the way the
+// run-time library's text files do: CR LF or a lone CR ends a line, a lone LF
+// is an ordinary character, and a Ctrl-Z byte ends the file.
+//
+// The file is opened, read and closed inside the constructor, so no handle
+// outlives it, whatever is thrown. Open and read failures throw EInOutError
+// with the run-time library's texts.
+class TextFile {
+public:
+    explicit TextFile(const std::string& path);
+
+    bool Eof() const { return pos_ >= data_.size() || data_[pos_] == CtrlZ; }
+
+    // The next line without its terminator. At the end of the file it gives an
+    // empty line, as the run-time library does.
+    std::string_view ReadLn();
+
+    static constexpr char CtrlZ = '\x1A';
+
+private:
+    std::string data_;
+    std::size_t pos_ = 0;
+};
+
+// Loads the file's bytes; used by TextFile and by anything else that must read
+// a user's file with the same error texts.
+std::string ReadFileBytes(const std::string& path);
+
+} // namespace ccp

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace ccp::test {
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+    // Writes `bytes` to the named file (created or replaced) and gives its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadAll(const std::string& path);
+
+// How many file descriptors this process holds open.
+int OpenDescriptorCount();
+
+} // namespace ccp::test

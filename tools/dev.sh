@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Sets up, builds and then starts the picker (run) or runs every test (test).
+#   tools/dev.sh run     build and start the Corvantis Color Picker
+#   tools/dev.sh test    build and run the whole test suite
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${CCP_BUILD_DIR:-$here/build}"
+
+# Debian 12 packages the build, the picker and the tests need.
+packages=(
+    cmake ninja-build g++ pkg-config
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libasound2-dev fonts-dejavu-core fonts-liberation
+)
+test_packages=(fp-compiler)
+
+missing_packages() {
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' ||
+            printf '%s\n' "$p"
+    done
+}
+
+setup() {
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null; then
+            sudo=(sudo)
+        else
+            echo "error: these Debian packages are missing and this user cannot install them:" >&2
+            echo "  ${missing[*]}" >&2
+            echo "Ask an administrator to run: apt-get install ${missing[*]}" >&2
+            exit 1
+        fi
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null 2>&1; then
+        "${sudo[@]}" apt-get update -qq &&
+            "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || {
+            echo "error: could not install: ${missing[*]}" >&2
+            exit 1
+        }
+    fi
+}
+
+build() {
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+        cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    fi
+    cmake --build "$build" -j "$(nproc)"
+}
+
+case "${1:-}" in
+run)
+    setup "${packages[@]}"
+    build
+    shift
+    exec "$build/ccs-tool" --help
+    ;;
+test)
+    setup "${packages[@]}" "${test_packages[@]}"
+    build
+    cd "$build"
+    exec ctest --output-on-failure -j "$(nproc)"
+    ;;
+*)
+    echo "usage: tools/dev.sh run|test" >&2
+    exit 2
+    ;;
+esac
