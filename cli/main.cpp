@@ -1,10 +1,14 @@
 // ccs-tool: the picker's colour script operations from a terminal.
+#include "platform/Registry.h"
 #include "scripts/Errors.h"
+#include "scripts/InstalledScripts.h"
 #include "scripts/Parser.h"
+#include "scripts/SectionCatalogue.h"
 #include "scripts/Text.h"
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,45 +24,63 @@ constexpr const char* Usage =
     "  colors FILE SECTION         the colour names of SECTION, one per line\n"
     "  value FILE SECTION COLOR    the colour's value as a literal such as $000000FF\n"
     "                              ($1FFFFFFF when the colour is not found)\n"
+    "  installed                   the registered script files, one path per line\n"
+    "  catalogue                   the picker's section catalogue, one name=path per line\n"
     "  --help                      this text\n"
     "\n"
     "Errors print the picker's error text on stderr and exit with 1;\n"
     "wrong usage exits with 2.\n";
 
-void PrintLine(const std::string& s) {
-    std::fwrite(s.data(), 1, s.size(), stdout);
-    std::fputc('\n', stdout);
-}
-
-void PrintList(const ccp::StringList& list) {
-    for (const auto& s : list.Items())
-        PrintLine(s);
-}
+using Args = std::vector<std::string>;
 
 struct Command {
     const char* name;
     std::size_t argCount;
-    void (*run)(const std::vector<std::string>& args);
+    // Fills `out`; what it added before an error is still printed.
+    void (*run)(const Args& args, ccp::StringList& out);
 };
 
 const Command Commands[] = {
-    {"sections", 1,
-     [](const std::vector<std::string>& a) {
-         ccp::StringList list;
-         ccp::GetSectionNames(a[0], list);
-         PrintList(list);
-     }},
+    {"sections", 1, [](const Args& a, ccp::StringList& out) { ccp::GetSectionNames(a[0], out); }},
     {"colors", 2,
-     [](const std::vector<std::string>& a) {
-         ccp::StringList list;
-         ccp::GetSectionColors(a[0], a[1], list);
-         PrintList(list);
-     }},
+     [](const Args& a, ccp::StringList& out) { ccp::GetSectionColors(a[0], a[1], out); }},
     {"value", 3,
-     [](const std::vector<std::string>& a) {
-         PrintLine(ccp::ColorLiteral(ccp::GetColorValue(a[0], a[1], a[2])));
+     [](const Args& a, ccp::StringList& out) {
+         out.Add(ccp::ColorLiteral(ccp::GetColorValue(a[0], a[1], a[2])));
+     }},
+    {"installed", 0,
+     [](const Args&, ccp::StringList& out) {
+         auto store = ccp::CreateUserRegistryStore();
+         ccp::TRegistry reg(*store);
+         ccp::ReadInstalledScripts(reg, out);
+     }},
+    {"catalogue", 0,
+     [](const Args&, ccp::StringList& out) {
+         auto store = ccp::CreateUserRegistryStore();
+         ccp::TRegistry reg(*store);
+         ccp::SectionCatalogue catalogue;
+         ccp::StringList selector;
+         // Whatever the catalogue holds is printed, also when a later file fails.
+         auto copy = [&] {
+             for (const auto& e : catalogue.Items())
+                 out.Add(e);
+         };
+         try {
+             catalogue.LoadColorTables(reg, selector);
+         } catch (...) {
+             copy();
+             throw;
+         }
+         copy();
      }},
 };
+
+void Print(const ccp::StringList& list) {
+    for (const auto& s : list.Items()) {
+        std::fwrite(s.data(), 1, s.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+}
 
 int UsageError() {
     std::fputs(Usage, stderr);
@@ -68,7 +90,7 @@ int UsageError() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    Args args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(Usage, stdout);
         return 0;
@@ -80,13 +102,16 @@ int main(int argc, char** argv) {
             continue;
         if (args.size() - 1 != cmd.argCount)
             return UsageError();
+        ccp::StringList out;
         try {
-            cmd.run({args.begin() + 1, args.end()});
+            cmd.run({args.begin() + 1, args.end()}, out);
         } catch (const std::exception& e) {
+            Print(out);
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", e.what());
             return 1;
         }
+        Print(out);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     return UsageError();

@@ -10,6 +10,8 @@
 
 namespace {
 
+using ccp::test::PrintTo;
+
 using ccp::test::TempDir;
 using Names = std::vector<std::string>;
 

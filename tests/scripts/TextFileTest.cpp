@@ -16,6 +16,8 @@
 
 namespace {
 
+using ccp::test::PrintTo;
+
 using ccp::test::TempDir;
 
 std::vector<std::string> Lines(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace ccp::test {
@@ -12,5 +13,13 @@ struct CaseName {
         return i.param.name;
     }
 };
+
+// Prints a case by its name rather than its bytes; a test file brings it in
+// with `using ccp::test::PrintTo;` in the namespace of its case structs.
+template <class T>
+    requires requires(const T& t) { std::string(t.name); }
+void PrintTo(const T& c, std::ostream* os) {
+    *os << c.name;
+}
 
 } // namespace ccp::test

@@ -1,0 +1,335 @@
+#include "platform/Hive.h"
+
+#include "scripts/Errors.h"
+#include "scripts/Text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace ccp {
+
+bool operator==(const HiveValue& a, const HiveValue& b) {
+    return a.name == b.name && a.type == b.type && a.data == b.data;
+}
+bool operator==(const HiveKey& a, const HiveKey& b) {
+    return a.path == b.path && a.values == b.values;
+}
+
+namespace {
+
+constexpr std::string_view Header = "REGEDIT4";
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && EqualsUpper(a, UpperCase(b));
+}
+
+// True when `path` is `key` itself or lies below it.
+bool IsAtOrBelow(std::string_view path, std::string_view key) {
+    if (path.size() < key.size() || !SameName(path.substr(0, key.size()), key))
+        return false;
+    return path.size() == key.size() || path[key.size()] == '\\';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+
+    Hive Run() {
+        Hive hive;
+        std::string_view line;
+        bool sawHeader = false;
+        std::string key;
+        while (NextLine(line)) {
+            std::string_view t = Trim(line);
+            if (!sawHeader) {
+                if (t.empty())
+                    continue;
+                if (t != Header)
+                    Fail("the file does not start with " + std::string(Header));
+                sawHeader = true;
+                continue;
+            }
+            if (t.empty() || t.front() == ';')
+                continue;
+            if (t.front() == '[') {
+                if (t.back() != ']' || t.size() < 3)
+                    Fail("a key line must look like [HKEY_CURRENT_USER\\...]");
+                if (t[1] == '-')
+                    Fail("key deletions ([-...]) do not belong in a settings file");
+                key = std::string(t.substr(1, t.size() - 2));
+                hive.CreateKey(key);
+                continue;
+            }
+            if (key.empty())
+                Fail("a value stands before the first key");
+            ParseValue(hive, key, t);
+        }
+        return hive;
+    }
+
+private:
+    bool NextLine(std::string_view& line) {
+        if (pos_ >= text_.size())
+            return false;
+        auto end = text_.find('\n', pos_);
+        if (end == std::string_view::npos)
+            end = text_.size();
+        line = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        ++lineNo_;
+        return true;
+    }
+
+    [[noreturn]] void Fail(const std::string& why) const {
+        throw ERegistryException("The settings file " + source_ + " is not a valid REGEDIT4 file: line " +
+                                 std::to_string(lineNo_) + ": " + why);
+    }
+
+    // A quoted string with \\ and \" escapes; `s` starts at the opening quote.
+    // Leaves `s` after the closing quote.
+    std::string Quoted(std::string_view& s) {
+        std::string out;
+        std::size_t i = 1;
+        for (; i < s.size() && s[i] != '"'; ++i) {
+            if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"'))
+                ++i;
+            out += s[i];
+        }
+        if (i >= s.size())
+            Fail("a quoted text is not closed");
+        s.remove_prefix(i + 1);
+        return out;
+    }
+
+    void ParseValue(Hive& hive, const std::string& key, std::string_view t) {
+        std::string name;
+        if (t.front() == '@') {
+            t.remove_prefix(1);
+        } else if (t.front() == '"') {
+            name = Quoted(t);
+        } else {
+            Fail("expected a key in [brackets] or a value line \"name\"=data");
+        }
+        t = Trim(t);
+        if (t.empty() || t.front() != '=')
+            Fail("expected = after the value name");
+        t = Trim(t.substr(1));
+
+        if (!t.empty() && t.front() == '"') {
+            std::string data = Quoted(t);
+            if (!Trim(t).empty())
+                Fail("unexpected text after the closing quote");
+            hive.SetValue(key, name, REG_SZ, std::move(data));
+            return;
+        }
+        if (t.starts_with("dword:")) {
+            std::string_view digits = t.substr(6);
+            std::int32_t v = 0;
+            if (digits.empty() || digits.size() > 8 || !TryStrToInt("$" + std::string(digits), v))
+                Fail("dword: needs one to eight hex digits");
+            auto u = static_cast<std::uint32_t>(v);
+            std::string data(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                data[static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
+            hive.SetValue(key, name, REG_DWORD, std::move(data));
+            return;
+        }
+        if (t.starts_with("hex")) {
+            std::uint32_t type = REG_BINARY;
+            t.remove_prefix(3);
+            if (!t.empty() && t.front() == '(') {
+                auto close = t.find(')');
+                std::int32_t v = 0;
+                if (close == std::string_view::npos || close < 2 || close > 9 ||
+                    !TryStrToInt("$" + std::string(t.substr(1, close - 1)), v))
+                    Fail("hex(N): needs a hex type number");
+                type = static_cast<std::uint32_t>(v);
+                t.remove_prefix(close + 1);
+            }
+            if (t.empty() || t.front() != ':')
+                Fail("expected : after hex");
+            t.remove_prefix(1);
+            hive.SetValue(key, name, type, HexBytes(t));
+            return;
+        }
+        if (t == "-")
+            Fail("value deletions (=-) do not belong in a settings file");
+        Fail("unknown value data; expected \"text\", dword:, hex: or hex(N):");
+    }
+
+    // Comma-separated hex bytes, continued on the next line after a backslash.
+    std::string HexBytes(std::string_view t) {
+        std::string joined(Trim(t));
+        while (!joined.empty() && joined.back() == '\\') {
+            joined.pop_back();
+            std::string_view next;
+            if (!NextLine(next))
+                Fail("the file ends inside a hex value");
+            joined += Trim(next);
+        }
+        std::string data;
+        std::size_t i = 0;
+        auto skipSpace = [&] {
+            while (i < joined.size() && (joined[i] == ' ' || joined[i] == '\t'))
+                ++i;
+        };
+        skipSpace();
+        while (i < joined.size()) {
+            std::size_t start = i;
+            while (i < joined.size() && joined[i] != ',' && joined[i] != ' ' && joined[i] != '\t')
+                ++i;
+            std::int32_t v = 0;
+            std::string_view byte(joined.data() + start, i - start);
+            if (byte.empty() || byte.size() > 2 || !TryStrToInt("$" + std::string(byte), v))
+                Fail("hex data must be two-digit bytes separated by commas");
+            data += static_cast<char>(v);
+            skipSpace();
+            if (i < joined.size()) {
+                if (joined[i] != ',')
+                    Fail("hex data must be two-digit bytes separated by commas");
+                ++i;
+                skipSpace();
+            }
+        }
+        return data;
+    }
+
+    std::string_view text_;
+    const std::string& source_;
+    std::size_t pos_ = 0;
+    int lineNo_ = 0;
+};
+
+std::string QuoteText(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+bool PrintableAsString(std::string_view data) {
+    return std::none_of(data.begin(), data.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+}
+
+void AppendHex(std::string& out, std::size_t lineStart, std::string_view data) {
+    static constexpr char digits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        auto b = static_cast<unsigned char>(data[i]);
+        out += digits[b >> 4];
+        out += digits[b & 0xF];
+        if (i + 1 < data.size()) {
+            out += ',';
+            if (out.size() - lineStart > 76) {
+                out += "\\\r\n  ";
+                lineStart = out.size() - 2;
+            }
+        }
+    }
+}
+
+} // namespace
+
+Hive Hive::Parse(std::string_view text, const std::string& source) {
+    return Parser(text, source).Run();
+}
+
+std::string Hive::Serialize() const {
+    std::string out = std::string(Header) + "\r\n\r\n";
+    for (const auto& key : keys_) {
+        out += "[" + key.path + "]\r\n";
+        for (const auto& v : key.values) {
+            std::size_t lineStart = out.size();
+            out += v.name.empty() ? std::string("@") : QuoteText(v.name);
+            out += '=';
+            if (v.type == REG_SZ && PrintableAsString(v.data)) {
+                out += QuoteText(v.data);
+            } else if (v.type == REG_DWORD && v.data.size() == 4) {
+                std::uint32_t u = 0;
+                for (int i = 3; i >= 0; --i)
+                    u = (u << 8) | static_cast<unsigned char>(v.data[static_cast<std::size_t>(i)]);
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "dword:%08x", u);
+                out += buf;
+            } else {
+                if (v.type == REG_BINARY) {
+                    out += "hex:";
+                } else {
+                    char buf[24];
+                    std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+                    out += buf;
+                }
+                AppendHex(out, lineStart, v.data);
+            }
+            out += "\r\n";
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+const HiveKey* Hive::FindKey(std::string_view path) const {
+    for (const auto& k : keys_)
+        if (SameName(k.path, path))
+            return &k;
+    return nullptr;
+}
+
+HiveKey* Hive::FindKey(std::string_view path) {
+    return const_cast<HiveKey*>(std::as_const(*this).FindKey(path));
+}
+
+bool Hive::KeyExists(std::string_view path) const {
+    return std::any_of(keys_.begin(), keys_.end(),
+                       [&](const HiveKey& k) { return IsAtOrBelow(k.path, path); });
+}
+
+HiveKey& Hive::CreateKey(std::string_view path) {
+    if (HiveKey* k = FindKey(path))
+        return *k;
+    keys_.push_back(HiveKey{std::string(path), {}});
+    return keys_.back();
+}
+
+bool Hive::DeleteKey(std::string_view path) {
+    auto n = std::erase_if(keys_, [&](const HiveKey& k) { return IsAtOrBelow(k.path, path); });
+    return n > 0;
+}
+
+const HiveValue* Hive::GetValue(std::string_view key, std::string_view name) const {
+    const HiveKey* k = FindKey(key);
+    if (!k)
+        return nullptr;
+    for (const auto& v : k->values)
+        if (SameName(v.name, name))
+            return &v;
+    return nullptr;
+}
+
+void Hive::SetValue(std::string_view key, std::string_view name, std::uint32_t type,
+                    std::string data) {
+    HiveKey& k = CreateKey(key);
+    for (auto& v : k.values) {
+        if (SameName(v.name, name)) {
+            v.type = type;
+            v.data = std::move(data);
+            return;
+        }
+    }
+    k.values.push_back(HiveValue{std::string(name), type, std::move(data)});
+}
+
+} // namespace ccp

@@ -1,0 +1,97 @@
+#include "platform/Registry.h"
+
+#include "scripts/Errors.h"
+
+namespace ccp {
+
+std::string TRegistry::FullPath(const std::string& key) const {
+    std::string relative = key;
+    while (!relative.empty() && relative.front() == '\\')
+        relative.erase(0, 1);
+    return std::string(RootKey) + "\\" + relative;
+}
+
+bool TRegistry::KeyExists(const std::string& key) { return store_.Load().KeyExists(FullPath(key)); }
+
+bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
+    CloseKey();
+    const std::string path = FullPath(key);
+    Hive hive = store_.Load();
+    if (!hive.KeyExists(path)) {
+        if (!canCreate)
+            return false;
+        try {
+            store_.Update([&](Hive& h) { h.CreateKey(path); });
+        } catch (const ERegistryException&) {
+            return false;
+        }
+        hive.CreateKey(path);
+    }
+    snapshot_ = std::move(hive);
+    currentKey_ = path;
+    return true;
+}
+
+bool TRegistry::DeleteKey(const std::string& key) {
+    const std::string path = FullPath(key);
+    bool deleted = false;
+    try {
+        store_.Update([&](Hive& h) { deleted = h.DeleteKey(path); });
+    } catch (const ERegistryException&) {
+        return false;
+    }
+    if (snapshot_)
+        snapshot_->DeleteKey(path);
+    return deleted;
+}
+
+void TRegistry::CloseKey() {
+    snapshot_.reset();
+    currentKey_.clear();
+}
+
+std::int32_t TRegistry::ReadInteger(const std::string& name) {
+    const HiveValue* v = snapshot_ ? snapshot_->GetValue(currentKey_, name) : nullptr;
+    if (!v || v->data.size() > 4)
+        throw ERegistryException("Failed to get data for '" + name + "'");
+    if (v->type != REG_DWORD)
+        throw ERegistryException("Invalid data type for '" + name + "'");
+    std::uint32_t u = 0;
+    for (std::size_t i = v->data.size(); i-- > 0;)
+        u = (u << 8) | static_cast<unsigned char>(v->data[i]);
+    return static_cast<std::int32_t>(u);
+}
+
+std::string TRegistry::ReadString(const std::string& name) {
+    const HiveValue* v = snapshot_ ? snapshot_->GetValue(currentKey_, name) : nullptr;
+    if (!v || v->data.empty())
+        return {};
+    if (v->type != REG_SZ && v->type != REG_EXPAND_SZ)
+        throw ERegistryException("Invalid data type for '" + name + "'");
+    return v->data.substr(0, v->data.find('\0'));
+}
+
+void TRegistry::WriteValue(const std::string& name, std::uint32_t type, std::string data) {
+    if (!snapshot_)
+        throw ERegistryException("Failed to set data for '" + name + "'");
+    try {
+        store_.Update([&](Hive& h) { h.SetValue(currentKey_, name, type, data); });
+    } catch (const ERegistryException&) {
+        throw ERegistryException("Failed to set data for '" + name + "'");
+    }
+    snapshot_->SetValue(currentKey_, name, type, std::move(data));
+}
+
+void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
+    auto u = static_cast<std::uint32_t>(value);
+    std::string data(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        data[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+    WriteValue(name, REG_DWORD, std::move(data));
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value) {
+    WriteValue(name, REG_SZ, value);
+}
+
+} // namespace ccp

@@ -1,0 +1,145 @@
+#include "platform/posix/HiveFileStore.h"
+
+#include "scripts/Errors.h"
+#include "scripts/TextFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ccp {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
+    throw ERegistryException("Cannot " + what + " the settings file " + path + ": " +
+                             std::strerror(err));
+}
+
+std::string Folder(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void MakeFolders(const std::string& folder) {
+    if (folder.empty() || folder == "/" || folder == ".")
+        return;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return;
+    MakeFolders(Folder(folder));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        Fail("create the folder of", folder, errno);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+Hive LoadFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return Hive{};
+    std::string text;
+    try {
+        text = ReadFileBytes(path);
+    } catch (const EInOutError& e) {
+        throw ERegistryException("Cannot read the settings file " + path + ": " + e.what());
+    }
+    return Hive::Parse(text, path);
+}
+
+} // namespace
+
+std::string HiveFileStore::DefaultPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* pw = ::getpwuid(::getuid());
+            home = pw ? pw->pw_dir : "/";
+        }
+        base = std::string(home) + "/.config";
+    }
+    return base + "/corvantis-color-picker/registry.reg";
+}
+
+Hive HiveFileStore::Load() { return LoadFile(path_); }
+
+void HiveFileStore::Update(const std::function<void(Hive&)>& change) {
+    MakeFolders(Folder(path_));
+
+    // The lock lives in its own file: the hive itself is replaced by rename,
+    // so a lock on it would be a lock on a file that is about to vanish.
+    const std::string lockPath = path_ + ".lock";
+    Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock.get() < 0)
+        Fail("lock", path_, errno);
+    while (::flock(lock.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            Fail("lock", path_, errno);
+
+    Hive hive = LoadFile(path_); // under the lock: the latest saved state
+    change(hive);
+    const std::string text = hive.Serialize();
+
+    const std::string tmp = path_ + ".tmp." + std::to_string(::getpid());
+    {
+        Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (out.get() < 0)
+            Fail("write", path_, errno);
+        if (!WriteAll(out.get(), text) || ::fsync(out.get()) != 0) {
+            int err = errno;
+            ::unlink(tmp.c_str());
+            Fail("write", path_, err);
+        }
+    }
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        Fail("write", path_, err);
+    }
+    Fd dir(::open(Folder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+std::unique_ptr<RegistryStore> CreateUserRegistryStore() {
+    return std::make_unique<HiveFileStore>(HiveFileStore::DefaultPath());
+}
+
+} // namespace ccp

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/RegistryStore.h"
+
+#include <string>
+
+namespace ccp {
+
+// The registry as one REGEDIT4 text file. A missing file is an empty registry;
+// the file and its folder are created by the first change. Changes are written
+// beside the file, flushed and renamed over it under an advisory lock, so the
+// file is always either the old or the new one. A file that is not REGEDIT4 is
+// reported with its line and is never written over.
+class HiveFileStore : public RegistryStore {
+public:
+    explicit HiveFileStore(std::string path) : path_(std::move(path)) {}
+
+    Hive Load() override;
+    void Update(const std::function<void(Hive&)>& change) override;
+
+    const std::string& Path() const { return path_; }
+
+    // ${XDG_CONFIG_HOME:-~/.config}/corvantis-color-picker/registry.reg
+    static std::string DefaultPath();
+
+private:
+    std::string path_;
+};
+
+} // namespace ccp

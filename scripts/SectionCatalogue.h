@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Registry.h"
+#include "scripts/Strings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ccp {
+
+// One "section name=file path" entry per section per registered file, in
+// registration order and, within a file, in the file's section order.
+class SectionCatalogue : public StringList {
+public:
+    // The text before / after the first "=" of entry `index`.
+    std::string Names(int index) const;
+    std::string ValueFromIndex(int index) const;
+
+    // Adds the sections of one file to the catalogue and their names to
+    // `selector`, entry by entry.
+    void AddColorTable(const std::string& path, Strings& selector);
+
+    // Reads the installed-script list and adds every listed file. False when
+    // there is no list to read. A failing file ends the load; the files before
+    // it stay in the catalogue and the selector.
+    bool LoadColorTables(TRegistry& reg, Strings& selector);
+
+    // The file of the first entry named `name`: a section defined by several
+    // files is always read from the earliest-registered one.
+    std::string ResolveFile(const std::string& name) const;
+
+    // Fills `list` with the colour names of the section the selector shows.
+    void SectionColors(const std::string& selectorText, Strings& list) const;
+
+    std::int32_t LookupColor(const std::string& section, const std::string& color) const;
+};
+
+} // namespace ccp

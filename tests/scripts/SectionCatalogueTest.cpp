@@ -1,0 +1,171 @@
+#include "scripts/SectionCatalogue.h"
+
+#include "scripts/Errors.h"
+#include "scripts/InstalledScripts.h"
+#include "scripts/Konsts.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/MemoryRegistryStore.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ccp::test::PrintTo;
+
+using ccp::test::MemoryRegistryStore;
+using ccp::test::TempDir;
+using Names = std::vector<std::string>;
+
+const std::string Key = "HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
+
+std::string Script(std::initializer_list<std::pair<const char*, const char*>> sections) {
+    std::string s;
+    for (const auto& [name, body] : sections)
+        s += std::string("BEGIN_SECTION \"") + name + "\"\r\n" + body + "END_SECTION\r\n";
+    return s;
+}
+
+class CatalogueTest : public testing::Test {
+public:
+    TempDir dir;
+    MemoryRegistryStore store;
+    ccp::SectionCatalogue catalogue;
+    ccp::StringList selector;
+
+    std::string first = dir.Write("first.ccs", Script({{"X", "COLOR \"A\" \"1\"\r\n"},
+                                                       {"Only1", "COLOR \"B\" \"2\"\r\n"},
+                                                       {"a=b", "COLOR \"C\" \"3\"\r\n"}}));
+    std::string second = dir.Write("second.ccs", Script({{"x", "COLOR \"A\" \"10\"\r\n"
+                                                                "COLOR \"Z\" \"11\"\r\n"},
+                                                         {"Only2", "COLOR \"D\" \"$FF\"\r\n"}}));
+
+    void SetCount(int n) {
+        store.hive.SetValue(Key, "Count", ccp::REG_DWORD,
+                            std::string(1, static_cast<char>(n)) + std::string(3, '\0'));
+    }
+    void SetTable(int i, const std::string& path) {
+        store.hive.SetValue(Key, ccp::TableValueName(i), ccp::REG_SZ, path);
+    }
+    void Register(std::initializer_list<std::string> paths) {
+        SetCount(static_cast<int>(paths.size()));
+        int i = 0;
+        for (const auto& p : paths)
+            SetTable(i++, p);
+    }
+
+    // Loads and gives the error text, empty when there was none.
+    std::string Load() {
+        ccp::TRegistry reg(store);
+        try {
+            catalogue.LoadColorTables(reg, selector);
+        } catch (const ccp::Exception& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    Names Colors(const std::string& section) {
+        ccp::StringList list{"stale"};
+        catalogue.SectionColors(section, list);
+        return list.Items();
+    }
+};
+
+TEST_F(CatalogueTest, OneEntryPerSectionPerFileInRegistrationOrder) {
+    Register({first, second});
+    EXPECT_EQ(Load(), "");
+    EXPECT_EQ(catalogue.Items(), (Names{"X=" + first, "Only1=" + first, "a=b=" + first,
+                                        "x=" + second, "Only2=" + second}));
+    EXPECT_EQ(selector.Items(), (Names{"X", "Only1", "a=b", "x", "Only2"}));
+}
+
+// A name defined by several files, in any letter case, always reads the
+// earliest-registered file; a name holding "=" never matches its own entry.
+TEST_F(CatalogueTest, SectionChangeAndLookupResolveToTheEarliestFile) {
+    Register({first, second});
+    ASSERT_EQ(Load(), "");
+    EXPECT_EQ(Colors("X"), Names{"A"});
+    EXPECT_EQ(Colors("x"), Names{"A"});
+    EXPECT_EQ(Colors("Only2"), Names{"D"});
+    EXPECT_EQ(Colors("a=b"), Names{});
+    EXPECT_EQ(Colors("Nope"), Names{});
+    EXPECT_EQ(catalogue.LookupColor("x", "a"), 1);
+    EXPECT_EQ(catalogue.LookupColor("X", "Z"), ccp::ColorNotFound);
+    EXPECT_EQ(catalogue.LookupColor("ONLY2", "D"), 255);
+    EXPECT_EQ(catalogue.LookupColor("a=b", "C"), ccp::ColorNotFound);
+    EXPECT_EQ(catalogue.LookupColor("", "A"), ccp::ColorNotFound);
+}
+
+TEST_F(CatalogueTest, NoKeyOrNoEntriesLoadNothingQuietly) {
+    EXPECT_EQ(Load(), "");
+    EXPECT_EQ(selector.Count(), 0);
+    Register({});
+    EXPECT_EQ(Load(), "");
+    EXPECT_EQ(selector.Count(), 0);
+    store.hive.SetValue(Key, "Count", ccp::REG_DWORD, "\xff\xff\xff\xff"); // -1
+    EXPECT_EQ(Load(), "");
+    EXPECT_EQ(selector.Count(), 0);
+}
+
+struct BadListCase {
+    const char* name;
+    void (*arrange)(CatalogueTest&);
+    const char* error;
+    Names selector; // what was loaded before the error
+};
+
+class BadListTest : public CatalogueTest, public testing::WithParamInterface<BadListCase> {};
+
+TEST_P(BadListTest, ReportsAndKeepsWhatCameBefore) {
+    GetParam().arrange(*this);
+    EXPECT_EQ(Load(), GetParam().error);
+    EXPECT_EQ(selector.Items(), GetParam().selector);
+    EXPECT_EQ(catalogue.Count(), selector.Count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadListTest,
+    testing::Values(
+        BadListCase{"CountMissing",
+                    [](CatalogueTest& f) { f.store.hive.SetValue(Key, "Table0", ccp::REG_SZ, f.first); },
+                    "Failed to get data for 'Count'", {}},
+        BadListCase{"CountIsText",
+                    [](CatalogueTest& f) { f.store.hive.SetValue(Key, "Count", ccp::REG_SZ, "2"); },
+                    "Invalid data type for 'Count'", {}},
+        BadListCase{"TableOfAnotherType",
+                    [](CatalogueTest& f) {
+                        f.Register({f.first, f.second});
+                        f.store.hive.SetValue(Key, "Table1", ccp::REG_DWORD, "1234");
+                    },
+                    "Invalid data type for 'Table1'", {"X", "Only1", "a=b"}},
+        BadListCase{"MissingFile",
+                    [](CatalogueTest& f) { f.Register({f.second, f.dir / "gone.ccs", f.first}); },
+                    "File not found", {"x", "Only2"}},
+        BadListCase{"FolderAsFile",
+                    [](CatalogueTest& f) { f.Register({f.dir.Path(), f.first}); },
+                    "File access denied", {}},
+        BadListCase{"MissingTableIsAnEmptyPath",
+                    [](CatalogueTest& f) {
+                        f.SetCount(3);
+                        f.SetTable(0, f.second);
+                        f.SetTable(2, f.first);
+                    },
+                    "I/O error 6", {"x", "Only2"}}),
+    ccp::test::CaseName());
+
+TEST(InstalledScriptsTest, ReadsCountEntriesAndIgnoresTheRest) {
+    MemoryRegistryStore store;
+    store.hive.SetValue(Key, "Count", ccp::REG_DWORD, std::string("\x0c\0\0\0", 4));
+    for (int i = 0; i < 14; ++i)
+        store.hive.SetValue(Key, ccp::TableValueName(i), ccp::REG_SZ, "/p" + std::to_string(i));
+    store.hive.SetValue(Key, "Other", ccp::REG_BINARY, "x");
+    ccp::TRegistry reg(store);
+    ccp::StringList paths;
+    ASSERT_TRUE(ccp::ReadInstalledScripts(reg, paths));
+    ASSERT_EQ(paths.Count(), 12);
+    EXPECT_EQ(paths.Get(10), "/p10"); // Table10, not Table010
+    EXPECT_EQ(paths.Get(11), "/p11");
+}
+
+} // namespace
