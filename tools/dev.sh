@@ -61,8 +61,7 @@ case "${1:-}" in
 run)
     setup "${packages[@]}"
     build
-    shift
-    exec "$build/ccs-tool" --help
+    exec "$build/corvantis-color-picker"
     ;;
 test)
     setup "${packages[@]}" "${test_packages[@]}"

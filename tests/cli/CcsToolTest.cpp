@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 namespace {
 
 using ccp::test::RunProgram;
@@ -76,6 +79,75 @@ TEST_F(CcsToolTest, UsageGoesToStderrWithExitTwoAndHelpToStdout) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: ccs-tool"), std::string::npos);
     EXPECT_EQ(help.err, "");
+}
+
+} // namespace
+
+namespace {
+
+// The stored list comes from the user's settings file, found through
+// XDG_CONFIG_HOME; errors in it read as the picker reports them.
+class CcsToolRegistryTest : public CcsToolTest {
+protected:
+    std::string Hive(const std::string& values) {
+        std::filesystem::create_directories(dir / "cfg/corvantis-color-picker");
+        dir.Write("cfg/corvantis-color-picker/registry.reg",
+                  "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\"
+                  "Color Tables]\r\n" +
+                      values);
+        return "XDG_CONFIG_HOME=" + dir / "cfg";
+    }
+};
+
+TEST_F(CcsToolRegistryTest, InstalledAndCatalogueFollowTheStoredList) {
+    std::string other = dir.Write("other.ccs", "BEGIN_SECTION \"Web\"\r\nEND_SECTION\r\n"
+                                               "BEGIN_SECTION \"Extra\"\r\nEND_SECTION\r\n");
+    auto env = Hive("\"Count\"=dword:00000002\r\n\"Table0\"=\"" + script + "\"\r\n\"Table1\"=\"" +
+                    other + "\"\r\n");
+    auto r = RunProgram(Tool, {"installed"}, {env});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, script + "\n" + other + "\n");
+    r = RunProgram(Tool, {"catalogue"}, {env});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Web=" + script + "\n\xe9t\xe9=" + script + "\nWeb=" + other + "\nExtra=" +
+                         other + "\n");
+}
+
+TEST_F(CcsToolRegistryTest, ErrorsKeepWhatWasReadBefore) {
+    struct {
+        std::string values;
+        const char* command;
+        std::string out;
+        const char* err;
+    } cases[] = {
+        {"\"Count\"=\"2\"\r\n", "installed", "", "Invalid data type for 'Count'\n"},
+        {"\"Table0\"=\"x\"\r\n", "catalogue", "", "Failed to get data for 'Count'\n"},
+        {"\"Count\"=dword:2\r\n\"Table0\"=\"" + script + "\"\r\n\"Table1\"=dword:1\r\n", "installed",
+         script + "\n", "Invalid data type for 'Table1'\n"},
+        {"\"Count\"=dword:2\r\n\"Table0\"=\"" + script + "\"\r\n\"Table1\"=\"/no/such.ccs\"\r\n",
+         "catalogue", "Web=" + script + "\n\xe9t\xe9=" + script + "\n", "Invalid filename\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = RunProgram(Tool, {c.command}, {Hive(c.values)});
+        EXPECT_EQ(r.exitCode, 1) << c.err;
+        EXPECT_EQ(r.out, c.out) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(CcsToolRegistryTest, NoSettingsFileMeansAnEmptyList) {
+    auto r = RunProgram(Tool, {"catalogue"}, {"XDG_CONFIG_HOME=" + dir / "none"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CcsToolRegistryTest, AHiveThatIsNotRegedit4NamesItsLine) {
+    auto env = Hive("\"Count\"=what\r\n");
+    auto r = RunProgram(Tool, {"installed"}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("registry.reg is not a valid REGEDIT4 file: line 4"), std::string::npos)
+        << r.err;
 }
 
 } // namespace

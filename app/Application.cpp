@@ -1,0 +1,36 @@
+#include "app/Application.h"
+
+#include "app/ErrorReport.h"
+#include "scripts/Konsts.h"
+
+#include <QFont>
+
+namespace ccp {
+
+TApplication::TApplication(int& argc, char** argv, MessageBoxes& messages)
+    : QApplication(argc, argv), messages_(messages) {
+    setApplicationName("corvantis-color-picker");
+    setApplicationVersion(AppVersion);
+    SetTitle(AppTitle);
+    InstallFontSubstitutes();
+}
+
+QString TApplication::Title() { return QGuiApplication::applicationDisplayName(); }
+
+void TApplication::SetTitle(const QString& title) {
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    bool handled = false;
+    Guard(messages_, [&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+void TApplication::InstallFontSubstitutes() {
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans", "Sans Serif"});
+    QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "DejaVu Serif", "Serif"});
+    QFont::insertSubstitutions("Verdana", {"DejaVu Sans", "Liberation Sans", "Sans Serif"});
+}
+
+} // namespace ccp

@@ -1,0 +1,25 @@
+#include "app/ErrorReport.h"
+
+#include "platform/MessageBoxes.h"
+
+#include <QGuiApplication>
+
+#include <stdexcept>
+
+namespace ccp {
+
+QString ErrorReportText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QChar('.'))
+        return message + '.';
+    return message;
+}
+
+void ShowException(MessageBoxes& messages, const std::exception& error) {
+    // The cursor may still show a wait state set by the handler that failed.
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    messages.ShowError(QGuiApplication::applicationDisplayName(),
+                       ErrorReportText(QString::fromLocal8Bit(error.what())));
+}
+
+} // namespace ccp

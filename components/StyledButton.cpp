@@ -1,0 +1,98 @@
+#include "components/StyledButton.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace ccp {
+
+TStyledButton::TStyledButton(QWidget* parent) : QPushButton(parent) {
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setAutoDefault(false);
+}
+
+QColor TStyledButton::FontColor() const { return palette().color(QPalette::ButtonText); }
+
+void TStyledButton::SetFontColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::ButtonText, color);
+    setPalette(p);
+    repaint();
+}
+
+void TStyledButton::enterEvent(QEnterEvent* event) {
+    QPushButton::enterEvent(event);
+    update();
+}
+
+void TStyledButton::leaveEvent(QEvent* event) {
+    QPushButton::leaveEvent(event);
+    update();
+}
+
+namespace {
+
+void Edge(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    p.setPen(topLeft);
+    p.drawLine(r.left(), r.bottom(), r.left(), r.top());
+    p.drawLine(r.left(), r.top(), r.right(), r.top());
+    p.setPen(bottomRight);
+    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+    p.drawLine(r.right(), r.bottom(), r.left(), r.bottom());
+}
+
+// The symbol font's window glyphs, drawn by hand: the font itself is a
+// Windows font that other systems lack.
+bool DrawSymbolGlyph(QPainter& p, const QRect& r, const QString& text, const QColor& color) {
+    const QPoint c = r.center();
+    if (text == "0") { // minimise: a bar at the foot
+        p.fillRect(QRect(c.x() - 3, c.y() + 2, 7, 2), color);
+        return true;
+    }
+    if (text == "r") { // close: a cross
+        QPen pen(color, 2);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawLine(c.x() - 3, c.y() - 3, c.x() + 4, c.y() + 4);
+        p.drawLine(c.x() + 4, c.y() - 3, c.x() - 3, c.y() + 4);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TStyledButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    const bool pressed = isDown();
+    const bool hot = underMouse();
+    p.fillRect(r, pressed ? ColorDown : hot ? ColorFocused : Color);
+    const QRect frame = r.adjusted(0, 0, -1, -1);
+    if (pressed)
+        Edge(p, frame, ColorShadow, ColorHighLight);
+    else if (hot)
+        Edge(p, frame, ColorHighLight, ColorShadow);
+    else {
+        p.setPen(ColorBorder);
+        p.drawRect(frame);
+    }
+
+    const QColor textColor = FontColor();
+    if (font().family() == "Marlett" && DrawSymbolGlyph(p, r, text(), textColor))
+        return;
+    p.setFont(font());
+    p.setPen(textColor);
+    const QRect textRect = pressed ? r.translated(1, 1) : r;
+    p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    if (hasFocus()) {
+        QStyleOptionFocusRect opt;
+        opt.initFrom(this);
+        opt.rect = r.adjusted(3, 3, -3, -3);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
+    }
+}
+
+} // namespace ccp

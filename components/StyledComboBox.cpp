@@ -1,0 +1,49 @@
+#include "components/StyledComboBox.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ccp {
+
+TStyledComboBox::TStyledComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TStyledComboBox::showPopup() {
+    emit DropDown();
+    QComboBox::showPopup();
+}
+
+void TStyledComboBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    const int arrowWidth = r.height() - 4;
+    p.fillRect(r, Qt::white);
+    const QRect arrow(r.right() - arrowWidth - 1, r.top() + 2, arrowWidth, r.height() - 4);
+    p.fillRect(arrow, ColorArrowBackground);
+    p.setPen(ColorBorder);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+
+    // the arrow itself
+    const QPoint c = arrow.center();
+    QPainterPath tri;
+    tri.moveTo(c.x() - 3, c.y() - 1);
+    tri.lineTo(c.x() + 4, c.y() - 1);
+    tri.lineTo(c.x() + 0.5, c.y() + 3);
+    tri.closeSubpath();
+    p.fillPath(tri, isEnabled() ? Qt::black : Qt::gray);
+
+    QRect textRect = r.adjusted(3, 0, -arrowWidth - 4, 0);
+    if (hasFocus()) {
+        QRect sel = textRect.adjusted(-1, 3, 0, -3);
+        p.fillRect(sel, palette().color(QPalette::Highlight));
+        p.setPen(palette().color(QPalette::HighlightedText));
+    } else {
+        p.setPen(palette().color(QPalette::Text));
+    }
+    p.setFont(font());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, currentText());
+}
+
+} // namespace ccp

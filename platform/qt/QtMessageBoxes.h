@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+namespace ccp {
+
+class QtMessageBoxes : public MessageBoxes {
+public:
+    void ShowError(const QString& caption, const QString& text) override;
+    void ShowInformation(QWidget* owner, const QString& caption, const QString& text) override;
+};
+
+} // namespace ccp

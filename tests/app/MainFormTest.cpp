@@ -1,0 +1,230 @@
+#include "app/Main.h"
+
+#include "app/ErrorReport.h"
+#include "platform/posix/HiveFileStore.h"
+#include "scripts/Errors.h"
+#include "scripts/InstalledScripts.h"
+#include "tests/support/MemoryRegistryStore.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ccp::test::MemoryRegistryStore;
+using ccp::test::RecordingMessageBoxes;
+using ccp::test::TempDir;
+
+const std::string Key = "HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
+
+class MainFormTest : public testing::Test {
+protected:
+    TempDir dir;
+    MemoryRegistryStore registry;
+    RecordingMessageBoxes messages;
+
+    std::string a = dir.Write("a.ccs", "BEGIN_SECTION \"Warm\"\r\nCOLOR \"Red\" \"255\"\r\n"
+                                       "COLOR \"Orange\" \"$00A5FF\"\r\nEND_SECTION\r\n"
+                                       "BEGIN_SECTION \"Cold\"\r\nCOLOR \"Blue\" \"$FF0000\"\r\n"
+                                       "END_SECTION\r\n");
+    std::string b = dir.Write("b.ccs", "BEGIN_SECTION \"Grey\"\r\nCOLOR \"Silver\" \"$C0C0C0\"\r\n"
+                                       "END_SECTION\r\n");
+
+    void Register(const std::vector<std::string>& paths) {
+        registry.hive.SetValue(Key, "Count", ccp::REG_DWORD,
+                               std::string(1, static_cast<char>(paths.size())) + std::string(3, '\0'));
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            registry.hive.SetValue(Key, ccp::TableValueName(static_cast<int>(i)), ccp::REG_SZ,
+                                   paths[i]);
+    }
+
+    std::unique_ptr<ccp::TChromaForm> Create() {
+        return std::make_unique<ccp::TChromaForm>(ccp::Services{registry, messages});
+    }
+
+    static QStringList Items(const QComboBox& box) {
+        QStringList l;
+        for (int i = 0; i < box.count(); ++i)
+            l << box.itemText(i);
+        return l;
+    }
+    static QStringList Items(const QListWidget& list) {
+        QStringList l;
+        for (int i = 0; i < list.count(); ++i)
+            l << list.item(i)->text();
+        return l;
+    }
+};
+
+struct ControlCase {
+    const char* name;
+    QRect geometry;
+    const char* text;
+    const char* hint;
+};
+
+TEST_F(MainFormTest, ControlsStandWhereTheDesignPutsThem) {
+    auto form = Create();
+    EXPECT_EQ(form->size(), QSize(449, 297));
+    EXPECT_EQ(form->windowTitle(), "Corvantis Color Picker");
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    const ControlCase controls[] = {
+        {"Mover", {0, 0, 449, 17}, nullptr, nullptr},
+        {"SysMinBtn", {415, 0, 17, 17}, "0", "Minimize"},
+        {"SysCloseBtn", {432, 0, 17, 17}, "r", "Close"},
+        {"CloseBtn", {376, 176, 65, 25}, "&Close", "Exit"},
+        {"AboutBtn", {376, 144, 65, 25}, "&About", "About"},
+        {"OptionsBtn", {376, 112, 65, 25}, "&Options", "Options"},
+        {"ListBoxHolder", {8, 96, 353, 191}, nullptr, nullptr},
+        {"ListBox", {1, 1, 351, 189}, nullptr, nullptr},
+        {"ColorType", {8, 48, 353, 21}, nullptr, nullptr},
+        {"CopyBtn", {376, 48, 65, 25}, "Co&py", "Copy selected color constant to Clipboard"},
+        {"ExportBtn", {376, 80, 65, 25}, "&Export",
+         "Export the current section to an external file which can be used by Delphi"},
+        {"CopyBuffer", {176, 72, 121, 21}, nullptr, nullptr},
+        {"SectionLabel", {8, 32, 0, 0}, "Color Sections:", nullptr},
+        {"ColorLabel", {8, 80, 0, 0}, "Available Colors:", nullptr},
+    };
+    for (const auto& c : controls) {
+        auto* w = form->findChild<QWidget*>(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        if (c.geometry.width() > 0)
+            EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+        else // labels size themselves to their text
+            EXPECT_EQ(w->pos(), c.geometry.topLeft()) << c.name;
+        if (c.text) {
+            QString text = w->property("text").toString();
+            EXPECT_EQ(text, c.text) << c.name;
+        }
+        EXPECT_EQ(w->toolTip(), c.hint ? c.hint : "") << c.name;
+    }
+    EXPECT_TRUE(form->CopyBuffer->isHidden());
+    EXPECT_EQ(form->ListBox->parentWidget(), form->ListBoxHolder);
+
+    // Tab order, as designed.
+    const QStringList order{"SysMinBtn", "SysCloseBtn", "CloseBtn", "AboutBtn", "OptionsBtn",
+                            "ListBox",   "ColorType",   "CopyBtn",  "ExportBtn", "CopyBuffer"};
+    QStringList chain;
+    QWidget* w = form->SysMinBtn;
+    do {
+        if (order.contains(w->objectName()))
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != form->SysMinBtn);
+    EXPECT_EQ(chain, order);
+}
+
+TEST_F(MainFormTest, FirstRunOpensEmptyWithoutAMessage) {
+    auto form = Create();
+    EXPECT_EQ(form->ColorType->count(), 0);
+    EXPECT_EQ(form->ColorType->currentIndex(), -1);
+    EXPECT_EQ(form->ListBox->count(), 0);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, StartUpSelectsTheFirstSectionAndListsItsColours) {
+    Register({a, b});
+    auto form = Create();
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold", "Grey"}));
+    EXPECT_EQ(form->ColorType->currentIndex(), 0);
+    EXPECT_EQ(Items(*form->ListBox), (QStringList{"Red", "Orange"}));
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Corvantis Color Picker");
+
+    // Choosing another section, as a user does with the keyboard.
+    form->show();
+    form->ColorType->setFocus();
+    QTest::keyClick(form->ColorType, Qt::Key_Down);
+    EXPECT_EQ(form->ColorType->currentText(), "Cold");
+    EXPECT_EQ(Items(*form->ListBox), QStringList{"Blue"});
+    QTest::keyClick(form->ColorType, Qt::Key_Down);
+    EXPECT_EQ(Items(*form->ListBox), QStringList{"Silver"});
+    EXPECT_EQ(form->LookupColor("grey", "silver"), 0xC0C0C0);
+}
+
+// A failing file in the middle: its error is reported, the sections read
+// before it stay, nothing is selected, and the hourglass is gone.
+TEST_F(MainFormTest, AnErrorDuringStartUpIsReportedAndTheWindowKeepsWhatLoaded) {
+    Register({a, dir / "missing.ccs", b});
+    auto form = Create();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].kind, "error");
+    EXPECT_EQ(messages.boxes[0].caption, "Corvantis Color Picker");
+    EXPECT_EQ(messages.boxes[0].text, "File not found.");
+    EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold"}));
+    EXPECT_EQ(form->ColorType->currentIndex(), -1);
+    EXPECT_EQ(form->ListBox->count(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, BadCountAndTableValuesReachTheReport) {
+    registry.hive.SetValue(Key, "Count", ccp::REG_SZ, "2");
+    Create();
+    Register({a, b});
+    registry.hive.SetValue(Key, "Table1", ccp::REG_BINARY, "xx");
+    auto form = Create();
+    EXPECT_EQ(messages.Texts(), (QStringList{"Invalid data type for 'Count'",
+                                             "Invalid data type for 'Table1'"}));
+    EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold"}));
+}
+
+TEST_F(MainFormTest, SectionChangeErrorsEndOnlyThatAction) {
+    std::string c = dir.Write("c.ccs", "BEGIN_SECTION \"Gone\"\r\nEND_SECTION\r\n");
+    Register({a, c});
+    auto form = Create();
+    std::remove(c.c_str());
+    form->show();
+    form->ColorType->setFocus();
+    QTest::keyClick(form->ColorType, Qt::Key_End);
+    EXPECT_EQ(messages.Texts(), QStringList{"File not found."});
+    EXPECT_TRUE(form->isVisible());
+}
+
+// The command-line tool and the picker read the same settings file the same way.
+TEST_F(MainFormTest, AgreesWithCcsToolOnTheUsersSettingsFile) {
+    ccp::HiveFileStore userStore(ccp::HiveFileStore::DefaultPath());
+    {
+        ccp::TRegistry reg(userStore);
+        ASSERT_TRUE(reg.OpenKey("Software\\Corvantis\\Color Picker\\2.0\\Color Tables", true));
+        reg.WriteInteger("Count", 3);
+        reg.WriteString("Table0", b);
+        reg.WriteString("Table1", a);
+        reg.WriteString("Table2", dir / "missing.ccs");
+    }
+    ccp::TChromaForm form({userStore, messages});
+    EXPECT_EQ(messages.Texts(), QStringList{"File not found."});
+
+    auto catalogue = ccp::test::RunProgram(CCS_TOOL_PATH, {"catalogue"});
+    std::string expected;
+    for (const auto& e : form.SectionCatalogue->Items())
+        expected += e + "\n";
+    EXPECT_EQ(catalogue.out, expected);
+    EXPECT_EQ(catalogue.err, "File not found\n");
+    EXPECT_EQ(ccp::test::RunProgram(CCS_TOOL_PATH, {"installed"}).out,
+              b + "\n" + a + "\n" + dir / "missing.ccs" + "\n");
+}
+
+TEST(ErrorReportTest, AppendsAFullStopAfterCharactersThatSortAfterIt) {
+    EXPECT_EQ(ccp::ErrorReportText("File not found"), "File not found.");
+    EXPECT_EQ(ccp::ErrorReportText("I/O error 6"), "I/O error 6.");
+    EXPECT_EQ(ccp::ErrorReportText("'x' is not a valid integer value"),
+              "'x' is not a valid integer value.");
+    EXPECT_EQ(ccp::ErrorReportText("Done."), "Done.");
+    EXPECT_EQ(ccp::ErrorReportText("Failed to get data for 'Count'"),
+              "Failed to get data for 'Count'"); // "'" sorts before "."
+    EXPECT_EQ(ccp::ErrorReportText("(x)"), "(x)");
+    EXPECT_EQ(ccp::ErrorReportText(""), "");
+}
+
+} // namespace
