@@ -3,10 +3,19 @@
 #include "app/Application.h"
 #include "app/ErrorReport.h"
 #include "app/WidgetStrings.h"
+#include "scripts/Errors.h"
 #include "platform/Registry.h"
 
+#include "platform/SystemColors.h"
+#include "scripts/Konsts.h"
+#include "scripts/PascalUnit.h"
+#include "scripts/Text.h"
+
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCursor>
+#include <QPainter>
+#include <QTimer>
 
 namespace ccp {
 
@@ -20,6 +29,37 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// Hands the drawing of each colour-list item to the window, at the fixed item
+// height of 20 pixels.
+class ListBoxDelegate : public QAbstractItemDelegate {
+public:
+    ListBoxDelegate(TChromaForm& form) : QAbstractItemDelegate(&form), form_(form) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->setFont(option.font);
+        form_.ListBoxDrawItem(*painter, index.row(), option.rect, selected);
+        painter->restore();
+        if (option.state & QStyle::State_HasFocus) {
+            QPen dots(selected ? Qt::white : Qt::black, 1, Qt::DotLine);
+            painter->setPen(dots);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), 20};
+    }
+
+private:
+    TChromaForm& form_;
+};
+
+const QColor Navy{0, 0, 128};
 
 } // namespace
 
@@ -48,6 +88,11 @@ TChromaForm::TChromaForm(const Services& services, QWidget* parent)
     QPalette listPalette = ListBox->palette();
     listPalette.setColor(QPalette::Base, Qt::white);
     ListBox->setPalette(listPalette);
+    ListBox->setItemDelegate(new ListBoxDelegate(*this));
+
+    SaveDlg.Title = "Export Colors To...";
+    SaveDlg.Filter = "Delphi Unit (*.pas)|*.pas";
+    SaveDlg.DefaultExt = "pas";
 
     Bind(ColorType, &QComboBox::activated, &TChromaForm::ColorTypeChange);
     Bind(ColorType, &TStyledComboBox::DropDown, &TChromaForm::ColorTypeDropDown);
@@ -96,6 +141,7 @@ std::string TChromaForm::SelectorText() const {
 }
 
 void TChromaForm::ColorTypeChange() {
+    reportedDrawErrors_.clear();
     ListWidgetStrings list(*ListBox);
     SectionCatalogue->SectionColors(SelectorText(), list);
 }
@@ -106,8 +152,81 @@ std::int32_t TChromaForm::LookupColor(const std::string& section, const std::str
     return SectionCatalogue->LookupColor(section, color);
 }
 
-void TChromaForm::CopyBtnClick() {}
-void TChromaForm::ExportBtnClick() {}
+void TChromaForm::ListBoxDrawItem(QPainter& canvas, int index, const QRect& rect, bool selected) {
+    const int L = rect.left(), T = rect.top();
+    canvas.fillRect(rect, selected ? Navy : QColor(Qt::white));
+
+    const QString text = ListBox->item(index)->text();
+    const QFontMetrics fm(canvas.font());
+    const int offset = 10 - fm.height() / 2;
+    canvas.setPen(selected ? ListBox->palette().color(QPalette::HighlightedText)
+                           : ListBox->palette().color(QPalette::Text));
+    canvas.drawText(QPoint(L + 24, T + offset + fm.ascent()), text);
+
+    // The swatch: a 16 x 16 square outlined in black, filled with the colour.
+    const QRect swatch(L + 2, T + 2, 16, 16);
+    const QRect inside = swatch.adjusted(1, 1, -1, -1);
+    std::int32_t value = 0;
+    try {
+        value = LookupColor(SelectorText(), text.toLocal8Bit().toStdString());
+    } catch (const std::exception& e) {
+        // Unreadable: a grey square with a question mark.
+        canvas.fillRect(swatch, Qt::black);
+        canvas.fillRect(inside, QColor(192, 192, 192));
+        canvas.setPen(Qt::black);
+        canvas.drawText(inside, Qt::AlignCenter, "?");
+        ReportDrawError(e.what());
+        return;
+    }
+    canvas.fillRect(swatch, Qt::black);
+    if (value == ColorNotFound) {
+        // No colour: white, struck through in red, as design tools show "none".
+        canvas.fillRect(inside, Qt::white);
+        canvas.setPen(QPen(Qt::red, 1));
+        canvas.drawLine(inside.bottomLeft(), inside.topRight());
+        return;
+    }
+    canvas.fillRect(inside, TColorToQColor(value, services_.systemColors));
+}
+
+void TChromaForm::ReportDrawError(const std::string& text) {
+    if (!reportedDrawErrors_.insert(text).second)
+        return;
+    // Never from inside a paint: the report is modal.
+    QTimer::singleShot(0, this, [this, text] {
+        Guard(services_.messages, [&] { throw Exception(text); });
+    });
+}
+
+void TChromaForm::CopyBtnClick() {
+    QListWidgetItem* item = ListBox->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const std::string section = SelectorText();
+    const std::string upper = UpperCase(section);
+    for (int i = 0; i < SectionCatalogue->Count(); ++i) {
+        if (!EqualsUpper(SectionCatalogue->Names(i), upper))
+            continue;
+        const std::string color = item->text().toLocal8Bit().toStdString();
+        const std::int32_t value = LookupColor(section, color);
+        CopyBuffer->setText(QString::fromStdString(ColorLiteral(value)));
+        CopyBuffer->selectAll();
+        CopyBuffer->cut();
+    }
+}
+
+void TChromaForm::ExportBtnClick() {
+    if (!SaveDlg.Execute(services_.fileDialogs, this))
+        return;
+    const std::string path = SaveDlg.FileName.toLocal8Bit().toStdString();
+    const std::string section = SelectorText();
+    std::vector<std::string> colors;
+    for (int i = 0; i < ListBox->count(); ++i)
+        colors.push_back(ListBox->item(i)->text().toLocal8Bit().toStdString());
+    const std::string text = BuildPascalUnit(
+        UnitNameFor(path), colors, [&](const std::string& c) { return LookupColor(section, c); });
+    WritePascalUnit(path, text);
+}
 void TChromaForm::OptionsBtnClick() {}
 void TChromaForm::AboutBtnClick() {}
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "chrome/ChromeForm.h"
+#include "platform/FileDialogs.h"
 #include "platform/Services.h"
 #include "scripts/SectionCatalogue.h"
 #include "ui_Main.h"
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace ccp {
@@ -21,6 +23,7 @@ public:
     ~TChromaForm() override;
 
     std::unique_ptr<ccp::SectionCatalogue> SectionCatalogue;
+    TSaveDialog SaveDlg;
 
     void FormCreate();
     void FormDestroy();
@@ -30,6 +33,9 @@ public:
     void ColorTypeChange();
     void ColorTypeDropDown();
     std::int32_t LookupColor(const std::string& section, const std::string& color);
+    // Draws item `index` of the colour list into `rect`: its name and a swatch
+    // of its colour.
+    void ListBoxDrawItem(QPainter& canvas, int index, const QRect& rect, bool selected);
 
     void CopyBtnClick();
     void ExportBtnClick();
@@ -51,7 +57,12 @@ private:
     template <class Sender, class Signal, class Handler>
     void Bind(Sender* sender, Signal signal, Handler handler);
 
+    // An item whose value cannot be read is drawn without its colour, and its
+    // error is reported once, after the paint, rather than at every repaint.
+    void ReportDrawError(const std::string& text);
+
     Services services_;
+    std::set<std::string> reportedDrawErrors_;
 };
 
 } // namespace ccp

@@ -3,6 +3,7 @@
 #include "scripts/Errors.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Parser.h"
+#include "scripts/PascalUnit.h"
 #include "scripts/SectionCatalogue.h"
 #include "scripts/Text.h"
 
@@ -26,6 +27,8 @@ constexpr const char* Usage =
     "                              ($1FFFFFFF when the colour is not found)\n"
     "  installed                   the registered script files, one path per line\n"
     "  catalogue                   the picker's section catalogue, one name=path per line\n"
+    "  export SECTION OUT          write SECTION of the registered scripts to the file OUT\n"
+    "                              as a Delphi unit, as the picker's Export does\n"
     "  --help                      this text\n"
     "\n"
     "Errors print the picker's error text on stderr and exit with 1;\n"
@@ -72,6 +75,22 @@ const Command Commands[] = {
              throw;
          }
          copy();
+     }},
+    {"export", 2,
+     [](const Args& a, ccp::StringList&) {
+         const std::string& section = a[0];
+         const std::string& path = a[1];
+         auto store = ccp::CreateUserRegistryStore();
+         ccp::TRegistry reg(*store);
+         ccp::SectionCatalogue catalogue;
+         ccp::StringList selector, colors;
+         catalogue.LoadColorTables(reg, selector);
+         catalogue.SectionColors(section, colors);
+         ccp::WritePascalUnit(path, ccp::BuildPascalUnit(ccp::UnitNameFor(path), colors.Items(),
+                                                         [&](const std::string& color) {
+                                                             return catalogue.LookupColor(section,
+                                                                                          color);
+                                                         }));
      }},
 };
 

@@ -2,14 +2,18 @@
 
 namespace ccp {
 
+class FileDialogs;
 class MessageBoxes;
 class RegistryStore;
+class SystemColors;
 
 // The operating-system services the windows use, handed to them so that tests
 // can put recording fakes in their place.
 struct Services {
     RegistryStore& registry;
     MessageBoxes& messages;
+    FileDialogs& fileDialogs;
+    SystemColors& systemColors;
 };
 
 } // namespace ccp

@@ -1,5 +1,6 @@
 #include "platform/posix/HiveFileStore.h"
 
+#include "scripts/AtomicFile.h"
 #include "scripts/Errors.h"
 #include "scripts/TextFile.h"
 
@@ -52,22 +53,6 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 Hive LoadFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
@@ -117,25 +102,8 @@ void HiveFileStore::Update(const std::function<void(Hive&)>& change) {
     change(hive);
     const std::string text = hive.Serialize();
 
-    const std::string tmp = path_ + ".tmp." + std::to_string(::getpid());
-    {
-        Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (out.get() < 0)
-            Fail("write", path_, errno);
-        if (!WriteAll(out.get(), text) || ::fsync(out.get()) != 0) {
-            int err = errno;
-            ::unlink(tmp.c_str());
-            Fail("write", path_, err);
-        }
-    }
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
+    if (int err = ReplaceFile(path_, text, 0600))
         Fail("write", path_, err);
-    }
-    Fd dir(::open(Folder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
 }
 
 std::unique_ptr<RegistryStore> CreateUserRegistryStore() {

@@ -4,7 +4,7 @@
 #include "platform/posix/HiveFileStore.h"
 #include "scripts/Errors.h"
 #include "scripts/InstalledScripts.h"
-#include "tests/support/MemoryRegistryStore.h"
+#include "tests/support/FakeServices.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/Run.h"
@@ -30,8 +30,9 @@ const std::string Key = "HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2
 class MainFormTest : public testing::Test {
 protected:
     TempDir dir;
-    MemoryRegistryStore registry;
-    RecordingMessageBoxes messages;
+    ccp::test::FakeServices services;
+    MemoryRegistryStore& registry = services.registry;
+    RecordingMessageBoxes& messages = services.messages;
 
     std::string a = dir.Write("a.ccs", "BEGIN_SECTION \"Warm\"\r\nCOLOR \"Red\" \"255\"\r\n"
                                        "COLOR \"Orange\" \"$00A5FF\"\r\nEND_SECTION\r\n"
@@ -49,7 +50,7 @@ protected:
     }
 
     std::unique_ptr<ccp::TChromaForm> Create() {
-        return std::make_unique<ccp::TChromaForm>(ccp::Services{registry, messages});
+        return std::make_unique<ccp::TChromaForm>(services.Get());
     }
 
     static QStringList Items(const QComboBox& box) {
@@ -202,7 +203,9 @@ TEST_F(MainFormTest, AgreesWithCcsToolOnTheUsersSettingsFile) {
         reg.WriteString("Table1", a);
         reg.WriteString("Table2", dir / "missing.ccs");
     }
-    ccp::TChromaForm form({userStore, messages});
+    ccp::Services withUserStore = services.Get();
+    ccp::TChromaForm form({userStore, withUserStore.messages, withUserStore.fileDialogs,
+                           withUserStore.systemColors});
     EXPECT_EQ(messages.Texts(), QStringList{"File not found."});
 
     auto catalogue = ccp::test::RunProgram(CCS_TOOL_PATH, {"catalogue"});

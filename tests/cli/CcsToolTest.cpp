@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "scripts/Parser.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -148,6 +152,77 @@ TEST_F(CcsToolRegistryTest, AHiveThatIsNotRegedit4NamesItsLine) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("registry.reg is not a valid REGEDIT4 file: line 4"), std::string::npos)
         << r.err;
+}
+
+} // namespace
+
+namespace {
+
+bool HaveFreePascal() { return ::access("/usr/bin/fpc", X_OK) == 0; }
+
+// Every sample section, exported by ccs-tool, compiles with Free Pascal in
+// Delphi mode, and a program using the unit sees each constant's value.
+TEST_F(CcsToolRegistryTest, ExportedSampleUnitsCompileWithFreePascal) {
+    if (!HaveFreePascal())
+        GTEST_SKIP() << "fpc is not installed";
+    std::string values;
+    std::vector<std::string> samples;
+    for (const auto& e : std::filesystem::directory_iterator(CCP_SAMPLES_DIR))
+        if (e.path().extension() == ".ccs")
+            samples.push_back(e.path().string());
+    std::sort(samples.begin(), samples.end());
+    values = "\"Count\"=dword:" + std::to_string(samples.size()) + "\r\n";
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        values += "\"Table" + std::to_string(i) + "\"=\"" + samples[i] + "\"\r\n";
+    auto env = Hive(values);
+
+    std::string uses, body, expected;
+    int unitNo = 0;
+    for (const auto& sample : samples) {
+        ccp::StringList sections;
+        ccp::GetSectionNames(sample, sections);
+        for (const auto& section : sections.Items()) {
+            const std::string unit = "unit" + std::to_string(unitNo++);
+            auto r = RunProgram(Tool, {"export", section, dir / (unit + ".pas")}, {env});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            uses += (uses.empty() ? "" : ", ") + unit;
+            ccp::StringList colors;
+            ccp::GetSectionColors(sample, section, colors);
+            for (const auto& color : colors.Items()) {
+                body += "  WriteLn(Int64(" + unit + "." + color + "));\n";
+                auto value = static_cast<std::uint32_t>(ccp::GetColorValue(sample, section, color));
+                expected += std::to_string(value) + "\n";
+            }
+        }
+    }
+    dir.Write("check.pas", "program check;\nuses " + uses + ";\nbegin\n" + body + "end.\n");
+    auto compile = RunProgram("/usr/bin/fpc", {"-Mdelphi", "-FE" + dir.Path(), dir / "check.pas"});
+    ASSERT_EQ(compile.exitCode, 0) << compile.out << compile.err;
+    auto run = RunProgram(dir / "check", {});
+    EXPECT_EQ(run.out, expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CcsToolRegistryTest, ExportErrorsWriteNothing) {
+    auto env = Hive("\"Count\"=dword:1\r\n\"Table0\"=\"" + script + "\"\r\n");
+    const std::string out = dir / "web.pas";
+    // "Bad" holds 0x10, which is no number: the whole export fails.
+    auto r = RunProgram(Tool, {"export", "Web", out}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "'0x10' is not a valid integer value\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    r = RunProgram(Tool, {"export", "NoSuchSection", dir / "no/folder/x.pas"}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Cannot create file " + dir / "no/folder/x.pas" + "\n");
+
+    r = RunProgram(Tool, {"export", "NoSuchSection", dir / "empty.pas"}, {env});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(ccp::test::ReadAll(dir / "empty.pas").find("const\r\n\r\nimplementation"),
+              std::string::npos);
 }
 
 } // namespace

@@ -148,10 +148,13 @@ TEST_F(HiveFileStoreTest, AFailedWriteLeavesTheOldFile) {
     ASSERT_TRUE(reg.OpenKey(Sub, true));
     reg.WriteInteger("Count", 1);
     const std::string before = ccp::test::ReadAll(path);
-    // The file written beside cannot be created: a folder stands in its place.
-    ASSERT_EQ(::mkdir((path + ".tmp." + std::to_string(::getpid())).c_str(), 0700), 0);
-    EXPECT_THROW(reg.WriteInteger("Count", 2), ccp::ERegistryException);
+    {
+        ccp::test::FileSizeLimit disk(before.size() + 10); // the disk fills up mid-write
+        EXPECT_THROW(reg.WriteString("Big", std::string(1000, 'x')), ccp::ERegistryException);
+    }
     EXPECT_EQ(ccp::test::ReadAll(path), before);
+    EXPECT_EQ(ccp::test::FilesIn(dir / "cfg/corvantis-color-picker"),
+              (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
     EXPECT_THROW(store.Update([](ccp::Hive& h) { h.CreateKey("K"); throw std::runtime_error("x"); }),
                  std::runtime_error);
     EXPECT_EQ(ccp::test::ReadAll(path), before);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ccp::test {
 
@@ -27,5 +28,22 @@ std::string ReadAll(const std::string& path);
 
 // How many file descriptors this process holds open.
 int OpenDescriptorCount();
+
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& folder);
+
+// While it lives, no file this process writes can grow past `bytes`: writes
+// beyond fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::size_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long savedCur_, savedMax_;
+    void (*savedHandler_)(int);
+};
 
 } // namespace ccp::test

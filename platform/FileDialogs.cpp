@@ -1,0 +1,17 @@
+#include "platform/FileDialogs.h"
+
+namespace ccp {
+
+bool TSaveDialog::Execute(FileDialogs& dialogs, QWidget* owner) {
+    auto chosen = dialogs.Execute(owner, {Title, Filter, FileName, true});
+    if (!chosen)
+        return false;
+    QString path = *chosen;
+    const QString name = path.mid(path.lastIndexOf('/') + 1);
+    if (!DefaultExt.isEmpty() && !name.contains('.'))
+        path += '.' + DefaultExt;
+    FileName = path;
+    return true;
+}
+
+} // namespace ccp

@@ -1,0 +1,26 @@
+#include "platform/qt/QtFileDialogs.h"
+
+#include <QFileDialog>
+
+namespace ccp {
+
+std::optional<QString> QtFileDialogs::Execute(QWidget* owner, const FileDialogOptions& options) {
+    QFileDialog dialog(owner, options.title);
+    dialog.setAcceptMode(options.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(options.save ? QFileDialog::AnyFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    // "Description|pattern" pairs onto Qt's "Description (pattern)".
+    const QStringList parts = options.filter.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << (parts[i].contains('(') ? parts[i] : parts[i] + " (" + parts[i + 1] + ")");
+    dialog.setNameFilters(filters);
+    if (!options.fileName.isEmpty())
+        dialog.selectFile(options.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+} // namespace ccp

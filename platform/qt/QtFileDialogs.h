@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/FileDialogs.h"
+
+namespace ccp {
+
+class QtFileDialogs : public FileDialogs {
+public:
+    std::optional<QString> Execute(QWidget* owner, const FileDialogOptions& options) override;
+};
+
+} // namespace ccp

@@ -1,0 +1,73 @@
+#include "scripts/PascalUnit.h"
+
+#include "scripts/AtomicFile.h"
+#include "scripts/Errors.h"
+#include "scripts/Konsts.h"
+#include "scripts/Text.h"
+#include "scripts/Utils.h"
+
+namespace ccp {
+
+namespace {
+
+constexpr std::size_t FrameWidth = 68; // "{", 66 characters, "}"
+
+std::string FrameLine(const std::string& text) {
+    std::string line = "{ " + text;
+    line.resize(FrameWidth - 1, ' ');
+    return line + "}";
+}
+
+const std::string AsteriskLine = "{" + std::string(FrameWidth - 2, '*') + "}";
+const std::string BlankFrameLine = "{" + std::string(FrameWidth - 2, ' ') + "}";
+
+constexpr const char* CreditLine1 = "Colour constants exported from a Corvantis colour script.";
+constexpr const char* CreditLine2 = "Add the unit to a uses clause to use the names below.";
+constexpr const char* WebAddress = "https://www.corvantis.example/";
+
+} // namespace
+
+std::string UnitNameFor(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return ExtractBaseName(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+std::string BuildPascalUnit(const std::string& unitName, const std::vector<std::string>& colors,
+                            const std::function<std::int32_t(const std::string&)>& lookup) {
+    std::vector<std::string> lines = {
+        "unit " + unitName + ";",
+        "",
+        AsteriskLine,
+        BlankFrameLine,
+        FrameLine(std::string("Created by ") + AppTitle + " v" + AppVersion),
+        BlankFrameLine,
+        FrameLine(CreditLine1),
+        FrameLine(CreditLine2),
+        BlankFrameLine,
+        FrameLine("Visit Corvantis online at:"),
+        BlankFrameLine,
+        FrameLine(WebAddress),
+        BlankFrameLine,
+        AsteriskLine,
+        "",
+        "interface",
+        "",
+        "const",
+    };
+    for (const auto& color : colors)
+        lines.push_back(" " + color + " = " + ColorLiteral(lookup(color)) + ";");
+    for (const char* closing : {"", "implementation", "", "end."})
+        lines.emplace_back(closing);
+
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+void WritePascalUnit(const std::string& path, const std::string& text) {
+    if (ReplaceFile(path, text) != 0)
+        throw EFCreateError("Cannot create file " + path);
+}
+
+} // namespace ccp

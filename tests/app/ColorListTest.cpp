@@ -1,0 +1,210 @@
+#include "app/Main.h"
+
+#include "scripts/InstalledScripts.h"
+#include "platform/posix/HiveFileStore.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using ccp::test::TempDir;
+
+const std::string Key = "HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
+
+class ColorListTest : public testing::Test {
+protected:
+    TempDir dir;
+    ccp::test::FakeServices services;
+    std::string script = dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\n"
+                                            "COLOR \"Red\" \"255\"\r\n"
+                                            "COLOR \"Minus\" \"-1\"\r\n"
+                                            "COLOR \"Face\" \"$8000000F\"\r\n"
+                                            "x \"Hidden\" COLOR \"Other\" \"1\"\r\n"
+                                            "COLOR \"Broken\" \"12 \"\r\n"
+                                            "END_SECTION\r\n");
+    std::unique_ptr<ccp::TChromaForm> form;
+
+    void SetUp() override {
+        services.registry.hive.SetValue(Key, "Count", ccp::REG_DWORD, std::string("\1\0\0\0", 4));
+        services.registry.hive.SetValue(Key, "Table0", ccp::REG_SZ, script);
+        form = std::make_unique<ccp::TChromaForm>(services.Get());
+    }
+
+    // Draws item `index` alone into a 351 x 20 image.
+    QImage Draw(int index, bool selected) {
+        QImage image(351, 20, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QPainter p(&image);
+        p.setFont(form->ListBox->font());
+        form->ListBoxDrawItem(p, index, QRect(0, 0, 351, 20), selected);
+        return image;
+    }
+
+    void Select(int row) { form->ListBox->setCurrentRow(row); }
+
+    QString Clipboard() { return QGuiApplication::clipboard()->text(); }
+};
+
+QColor At(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+TEST_F(ColorListTest, ListsTheSectionsNames) {
+    ASSERT_EQ(form->ListBox->count(), 5);
+    EXPECT_EQ(form->ListBox->item(3)->text(), "Hidden");
+    EXPECT_EQ(form->ListBox->sizeHintForRow(0), 20);
+}
+
+TEST_F(ColorListTest, DrawsFillNameAndSwatch) {
+    const QImage plain = Draw(0, false);
+    EXPECT_EQ(At(plain, 200, 1), QColor(Qt::white));
+    EXPECT_EQ(At(plain, 2, 2), QColor(Qt::black));   // outline, top left
+    EXPECT_EQ(At(plain, 17, 17), QColor(Qt::black)); // outline, bottom right
+    EXPECT_EQ(At(plain, 10, 10), QColor(255, 0, 0)); // $000000FF is red
+    EXPECT_EQ(At(plain, 18, 10), QColor(Qt::white)); // nothing beyond the swatch
+    EXPECT_EQ(At(plain, 1, 1), QColor(Qt::white));
+    // the name starts at x = 24 and is drawn in the text colour
+    bool ink = false;
+    for (int x = 24; x < 60; ++x)
+        for (int y = 2; y < 18; ++y)
+            ink = ink || qGray(plain.pixel(x, y)) < 128; // text is anti-aliased
+    EXPECT_TRUE(ink);
+
+    const QImage selected = Draw(0, true);
+    EXPECT_EQ(At(selected, 200, 1), QColor(0, 0, 128));
+    EXPECT_EQ(At(selected, 10, 10), QColor(255, 0, 0)); // the swatch keeps its colour
+
+    EXPECT_EQ(At(Draw(1, false), 10, 10), QColor(255, 255, 255)); // -1: all bits set
+    EXPECT_EQ(At(Draw(2, false), 10, 10), QColor(15, 15, 15));    // system colour 15
+}
+
+TEST_F(ColorListTest, NotFoundAndUnreadableHaveTheirOwnLooks) {
+    const QImage missing = Draw(3, false);
+    EXPECT_EQ(At(missing, 5, 5), QColor(Qt::white));
+    EXPECT_EQ(At(missing, 3, 16), QColor(Qt::red)); // struck through
+    EXPECT_EQ(At(missing, 16, 3), QColor(Qt::red));
+
+    const QImage broken = Draw(4, false);
+    EXPECT_EQ(At(broken, 4, 4), QColor(192, 192, 192));
+    Draw(4, false); // repainting does not report again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services.messages.Texts(), QStringList{"'12 ' is not a valid integer value."});
+    Draw(4, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services.messages.boxes.size(), 1);
+}
+
+TEST_F(ColorListTest, CopyPutsTheLiteralOnTheClipboard) {
+    const std::pair<int, QString> cases[] = {
+        {0, "$000000FF"}, {1, "$FFFFFFFF"}, {2, "$8000000F"}, {3, "$1FFFFFFF"}};
+    for (const auto& [row, literal] : cases) {
+        Select(row);
+        form->CopyBtnClick();
+        EXPECT_EQ(Clipboard(), literal);
+        EXPECT_EQ(form->CopyBuffer->text(), ""); // cut, not copied
+    }
+    Select(4);
+    QGuiApplication::clipboard()->setText("before");
+    form->CopyBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Clipboard(), "before");
+    EXPECT_EQ(services.messages.Texts(), QStringList{"'12 ' is not a valid integer value."});
+}
+
+TEST_F(ColorListTest, CopyWithoutSelectionChangesNothing) {
+    QGuiApplication::clipboard()->setText("before");
+    form->CopyBtnClick();
+    EXPECT_EQ(Clipboard(), "before");
+}
+
+TEST_F(ColorListTest, AltPCopies) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Select(0);
+    QGuiApplication::clipboard()->setText("before");
+    QSignalSpy clicked(form->CopyBtn, &QPushButton::clicked);
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(clicked.count() > 0 || clicked.wait(1000));
+    EXPECT_EQ(Clipboard(), "$000000FF");
+}
+
+class ExportTest : public ColorListTest {
+protected:
+    std::string Export(const std::string& typed) {
+        services.fileDialogs.answers.push_back(QString::fromStdString(typed));
+        form->ExportBtnClick();
+        return form->SaveDlg.FileName.toStdString();
+    }
+};
+
+TEST_F(ExportTest, AskWithTheDialogsSettingsAndRememberTheName) {
+    // Remove the broken entry so that the section exports.
+    dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"Red\" \"255\"\r\nEND_SECTION\r\n");
+    EXPECT_EQ(Export(dir / "my.colors.pas"), dir / "my.colors.pas");
+    ASSERT_EQ(services.fileDialogs.asked.size(), 1);
+    EXPECT_EQ(services.fileDialogs.asked[0].title, "Export Colors To...");
+    EXPECT_EQ(services.fileDialogs.asked[0].filter, "Delphi Unit (*.pas)|*.pas");
+    EXPECT_TRUE(services.fileDialogs.asked[0].save);
+    EXPECT_EQ(services.fileDialogs.asked[0].fileName, "");
+    const std::string unit = ccp::test::ReadAll(dir / "my.colors.pas");
+    EXPECT_EQ(unit.substr(0, 10), "unit my;\r\n");
+
+    // Typed without an extension: ".pas" is added and names the unit.
+    EXPECT_EQ(Export(dir / "Palette"), dir / "Palette.pas");
+    EXPECT_EQ(services.fileDialogs.asked[1].fileName, QString::fromStdString(dir / "my.colors.pas"));
+    EXPECT_EQ(ccp::test::ReadAll(dir / "Palette.pas").substr(0, 15), "unit Palette;\r\n");
+
+    // Cancelled: nothing is written and the name is kept.
+    form->ExportBtnClick();
+    EXPECT_EQ(form->SaveDlg.FileName.toStdString(), dir / "Palette.pas");
+    EXPECT_TRUE(services.messages.boxes.isEmpty());
+}
+
+TEST_F(ExportTest, ErrorsReachTheReportAndLeaveTheTargetAlone) {
+    dir.Write("old.pas", "old");
+    services.fileDialogs.answers.push_back(QString::fromStdString(dir / "old.pas"));
+    form->ExportBtn->click(); // "Broken" fails the lookup
+    EXPECT_EQ(ccp::test::ReadAll(dir / "old.pas"), "old");
+
+    dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"Red\" \"255\"\r\nEND_SECTION\r\n");
+    services.fileDialogs.answers.push_back(QString::fromStdString(dir / "none/x.pas"));
+    form->ExportBtn->click();
+    EXPECT_EQ(services.messages.Texts(),
+              (QStringList{"'12 ' is not a valid integer value.",
+                           QString::fromStdString("Cannot create file " + dir / "none/x.pas.")}));
+}
+
+// The picker's export and ccs-tool's are the same bytes.
+TEST_F(ExportTest, ByteIdenticalToCcsTool) {
+    dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"Red\" \"255\"\r\nCOLOR \"Sys\" \"$80000005\"\r\n"
+                       "COLOR \"Neg\" \"-2147483648\"\r\nEND_SECTION\r\n");
+    ccp::HiveFileStore userStore(ccp::HiveFileStore::DefaultPath());
+    {
+        ccp::TRegistry reg(userStore);
+        ASSERT_TRUE(reg.OpenKey("Software\\Corvantis\\Color Picker\\2.0\\Color Tables", true));
+        reg.WriteInteger("Count", 1);
+        reg.WriteString("Table0", script);
+    }
+    ccp::Services s = services.Get();
+    ccp::TChromaForm picker({userStore, s.messages, s.fileDialogs, s.systemColors});
+    services.fileDialogs.answers.push_back(QString::fromStdString(dir / "gui.pas"));
+    picker.ExportBtnClick();
+    std::filesystem::create_directories(dir / "cli");
+    auto r = ccp::test::RunProgram(CCS_TOOL_PATH, {"export", "S", dir / "cli/gui.pas"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ccp::test::ReadAll(dir / "cli/gui.pas"), ccp::test::ReadAll(dir / "gui.pas"));
+    EXPECT_NE(ccp::test::ReadAll(dir / "gui.pas").find(" Neg = $80000000;\r\n"), std::string::npos);
+}
+
+} // namespace

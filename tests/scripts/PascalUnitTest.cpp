@@ -1,0 +1,118 @@
+#include "scripts/PascalUnit.h"
+
+#include "scripts/Errors.h"
+#include "scripts/Konsts.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sys/stat.h>
+
+namespace {
+
+using ccp::test::TempDir;
+
+const std::map<std::string, std::int32_t> Values = {
+    {"clRed", 255}, {"Minus", -1}, {"Face", static_cast<std::int32_t>(0x8000000F)},
+    {"Missing", ccp::ColorNotFound}};
+
+std::int32_t Lookup(const std::string& name) {
+    auto it = Values.find(name);
+    if (it == Values.end())
+        throw ccp::EConvertError("'" + name + "' is not a valid integer value");
+    return it->second;
+}
+
+TEST(PascalUnitTest, GoldenText) {
+    const std::string expected =
+        "unit my;\r\n"
+        "\r\n"
+        "{******************************************************************}\r\n"
+        "{                                                                  }\r\n"
+        "{ Created by Corvantis Color Picker v2.1                           }\r\n"
+        "{                                                                  }\r\n"
+        "{ Colour constants exported from a Corvantis colour script.        }\r\n"
+        "{ Add the unit to a uses clause to use the names below.            }\r\n"
+        "{                                                                  }\r\n"
+        "{ Visit Corvantis online at:                                       }\r\n"
+        "{                                                                  }\r\n"
+        "{ https://www.corvantis.example/                                   }\r\n"
+        "{                                                                  }\r\n"
+        "{******************************************************************}\r\n"
+        "\r\n"
+        "interface\r\n"
+        "\r\n"
+        "const\r\n"
+        " clRed = $000000FF;\r\n"
+        " Minus = $FFFFFFFF;\r\n"
+        " Face = $8000000F;\r\n"
+        " Missing = $1FFFFFFF;\r\n"
+        " clRed = $000000FF;\r\n"
+        "\r\n"
+        "implementation\r\n"
+        "\r\n"
+        "end.\r\n";
+    EXPECT_EQ(ccp::BuildPascalUnit("my", {"clRed", "Minus", "Face", "Missing", "clRed"}, Lookup),
+              expected);
+    EXPECT_EQ(ccp::BuildPascalUnit("", {}, Lookup).substr(0, 7), "unit ;\r");
+    EXPECT_NE(ccp::BuildPascalUnit("x", {}, Lookup).find("const\r\n\r\nimplementation\r\n"),
+              std::string::npos);
+}
+
+TEST(PascalUnitTest, UnitNameIsTheFileNameCutAtTheFirstDot) {
+    EXPECT_EQ(ccp::UnitNameFor("/home/u/out/my.colors.pas"), "my");
+    EXPECT_EQ(ccp::UnitNameFor("/home/u.v/out/Palette.pas"), "Palette");
+    EXPECT_EQ(ccp::UnitNameFor("relative.pas"), "relative");
+    EXPECT_EQ(ccp::UnitNameFor("/home/u/nodot"), "");
+}
+
+TEST(PascalUnitTest, ALookupErrorBuildsNothing) {
+    EXPECT_THROW(ccp::BuildPascalUnit("u", {"clRed", "Broken", "Minus"}, Lookup),
+                 ccp::EConvertError);
+}
+
+class WritePascalUnitTest : public testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir / "out.pas";
+
+    std::string CreateError(const std::string& target, const std::string& text) {
+        try {
+            ccp::WritePascalUnit(target, text);
+        } catch (const ccp::EFCreateError& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(WritePascalUnitTest, ReplacesTheFileAndKeepsItsPermissions) {
+    dir.Write("out.pas", "old contents that are longer than the new ones");
+    ::chmod(path.c_str(), 0640);
+    ccp::WritePascalUnit(path, "new");
+    EXPECT_EQ(ccp::test::ReadAll(path), "new");
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(ccp::test::FilesIn(dir.Path()), std::vector<std::string>{"out.pas"});
+}
+
+TEST_F(WritePascalUnitTest, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
+    dir.Write("out.pas", "old");
+    std::string error;
+    {
+        ccp::test::FileSizeLimit disk(100);
+        error = CreateError(path, std::string(1000, 'x'));
+    }
+    EXPECT_EQ(error, "Cannot create file " + path);
+    EXPECT_EQ(ccp::test::ReadAll(path), "old");
+    EXPECT_EQ(ccp::test::FilesIn(dir.Path()), std::vector<std::string>{"out.pas"});
+}
+
+TEST_F(WritePascalUnitTest, PlacesThatCannotHoldAFileAreReported) {
+    for (const std::string& target : {dir / "no/such/folder/x.pas", dir.Path(), std::string()})
+        EXPECT_EQ(CreateError(target, "x"), "Cannot create file " + target);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/FileDialogs.h"
+#include "platform/Services.h"
+#include "platform/SystemColors.h"
+#include "tests/support/MemoryRegistryStore.h"
+#include "tests/support/RecordingMessageBoxes.h"
+
+#include <QList>
+
+#include <deque>
+#include <optional>
+
+namespace ccp::test {
+
+// Answers file dialogs from a script of answers (nothing left: cancelled) and
+// records what each dialog was asked to show.
+class ScriptedFileDialogs : public FileDialogs {
+public:
+    std::deque<std::optional<QString>> answers;
+    QList<FileDialogOptions> asked;
+
+    std::optional<QString> Execute(QWidget*, const FileDialogOptions& options) override {
+        asked.append(options);
+        if (answers.empty())
+            return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+// System colours that do not depend on the desktop: index i is RGB(i, i, i).
+class FixedSystemColors : public SystemColors {
+public:
+    QColor Color(int index) const override { return QColor(index, index, index); }
+};
+
+// Every service the windows use, as fakes.
+struct FakeServices {
+    MemoryRegistryStore registry;
+    RecordingMessageBoxes messages;
+    ScriptedFileDialogs fileDialogs;
+    FixedSystemColors systemColors;
+
+    Services Get() { return {registry, messages, fileDialogs, systemColors}; }
+};
+
+} // namespace ccp::test
