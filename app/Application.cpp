@@ -15,7 +15,9 @@ TApplication::TApplication(int& argc, char** argv, MessageBoxes& messages)
     InstallFontSubstitutes();
 }
 
-QString TApplication::Title() { return QGuiApplication::applicationDisplayName(); }
+QString TApplication::Title() {
+    return QGuiApplication::applicationDisplayName();
+}
 
 void TApplication::SetTitle(const QString& title) {
     QGuiApplication::setApplicationDisplayName(title);

@@ -9,7 +9,7 @@ class MessageBoxes;
 // The application object: its title captions the error reports, and it is the
 // last guard for any failure that reaches Qt's event delivery.
 class TApplication : public QApplication {
-public:
+  public:
     TApplication(int& argc, char** argv, MessageBoxes& messages);
 
     static QString Title();
@@ -21,7 +21,7 @@ public:
     // this system has.
     static void InstallFontSubstitutes();
 
-private:
+  private:
     MessageBoxes& messages_;
 };
 

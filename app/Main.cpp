@@ -3,8 +3,8 @@
 #include "app/Application.h"
 #include "app/ErrorReport.h"
 #include "app/WidgetStrings.h"
-#include "scripts/Errors.h"
 #include "platform/Registry.h"
+#include "scripts/Errors.h"
 
 #include "platform/SystemColors.h"
 #include "scripts/Konsts.h"
@@ -23,7 +23,7 @@ namespace {
 
 // Shows the hourglass for as long as it lives, however the work ends.
 class WaitCursor {
-public:
+  public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
@@ -33,7 +33,7 @@ public:
 // Hands the drawing of each colour-list item to the window, at the fixed item
 // height of 20 pixels.
 class ListBoxDelegate : public QAbstractItemDelegate {
-public:
+  public:
     ListBoxDelegate(TChromaForm& form) : QAbstractItemDelegate(&form), form_(form) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -55,7 +55,7 @@ public:
         return {option.rect.width(), 20};
     }
 
-private:
+  private:
     TChromaForm& form_;
 };
 
@@ -65,8 +65,9 @@ const QColor Navy{0, 0, 128};
 
 template <class Sender, class Signal, class Handler>
 void TChromaForm::Bind(Sender* sender, Signal signal, Handler handler) {
-    connect(sender, signal, this,
-            [this, handler] { Guard(services_.messages, [this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this, [this, handler] {
+        Guard(services_.messages, [this, handler] { (this->*handler)(); });
+    });
 }
 
 TChromaForm::TChromaForm(const Services& services, QWidget* parent)
@@ -109,7 +110,9 @@ TChromaForm::TChromaForm(const Services& services, QWidget* parent)
     Guard(services_.messages, [this] { FormCreate(); });
 }
 
-TChromaForm::~TChromaForm() { FormDestroy(); }
+TChromaForm::~TChromaForm() {
+    FormDestroy();
+}
 
 void TChromaForm::FormCreate() {
     WaitCursor hourglass;
@@ -120,7 +123,9 @@ void TChromaForm::FormCreate() {
     LoadColorTables();
 }
 
-void TChromaForm::FormDestroy() { SectionCatalogue.reset(); }
+void TChromaForm::FormDestroy() {
+    SectionCatalogue.reset();
+}
 
 void TChromaForm::LoadColorTables() {
     TRegistry reg(services_.registry);
@@ -193,9 +198,8 @@ void TChromaForm::ReportDrawError(const std::string& text) {
     if (!reportedDrawErrors_.insert(text).second)
         return;
     // Never from inside a paint: the report is modal.
-    QTimer::singleShot(0, this, [this, text] {
-        Guard(services_.messages, [&] { throw Exception(text); });
-    });
+    QTimer::singleShot(0, this,
+                       [this, text] { Guard(services_.messages, [&] { throw Exception(text); }); });
 }
 
 void TChromaForm::CopyBtnClick() {
@@ -230,10 +234,16 @@ void TChromaForm::ExportBtnClick() {
 void TChromaForm::OptionsBtnClick() {}
 void TChromaForm::AboutBtnClick() {}
 
-void TChromaForm::CloseBtnClick() { QCoreApplication::quit(); }
+void TChromaForm::CloseBtnClick() {
+    QCoreApplication::quit();
+}
 
-void TChromaForm::SysMinBtnClick() { showMinimized(); }
+void TChromaForm::SysMinBtnClick() {
+    showMinimized();
+}
 
-void TChromaForm::SysCloseBtnClick() { QCoreApplication::quit(); }
+void TChromaForm::SysCloseBtnClick() {
+    QCoreApplication::quit();
+}
 
 } // namespace ccp

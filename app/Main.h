@@ -18,7 +18,7 @@ namespace ccp {
 class TChromaForm : public TChromeForm, public Ui::TChromaForm {
     Q_OBJECT
 
-public:
+  public:
     explicit TChromaForm(const Services& services, QWidget* parent = nullptr);
     ~TChromaForm() override;
 
@@ -48,11 +48,11 @@ public:
     // The selector's text as the core sees it.
     std::string SelectorText() const;
 
-protected:
+  protected:
     TepMoveForm* Mover() const override { return Ui::TChromaForm::Mover; }
     QList<TStyledButton*> SystemButtons() const override { return {SysMinBtn, SysCloseBtn}; }
 
-private:
+  private:
     // Connects a signal to a handler that runs under the error guard.
     template <class Sender, class Signal, class Handler>
     void Bind(Sender* sender, Signal signal, Handler handler);

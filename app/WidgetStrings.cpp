@@ -8,8 +8,12 @@ namespace ccp {
 
 namespace {
 
-QString ToQt(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
-std::string FromQt(const QString& s) { return s.toLocal8Bit().toStdString(); }
+QString ToQt(const std::string& s) {
+    return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string FromQt(const QString& s) {
+    return s.toLocal8Bit().toStdString();
+}
 
 } // namespace
 
@@ -25,12 +29,24 @@ void ComboBoxStrings::Add(const std::string& s) {
     box_.setCurrentIndex(before);
 }
 
-int ComboBoxStrings::Count() const { return box_.count(); }
-std::string ComboBoxStrings::Get(int index) const { return FromQt(box_.itemText(index)); }
+int ComboBoxStrings::Count() const {
+    return box_.count();
+}
+std::string ComboBoxStrings::Get(int index) const {
+    return FromQt(box_.itemText(index));
+}
 
-void ListWidgetStrings::Clear() { list_.clear(); }
-void ListWidgetStrings::Add(const std::string& s) { list_.addItem(ToQt(s)); }
-int ListWidgetStrings::Count() const { return list_.count(); }
-std::string ListWidgetStrings::Get(int index) const { return FromQt(list_.item(index)->text()); }
+void ListWidgetStrings::Clear() {
+    list_.clear();
+}
+void ListWidgetStrings::Add(const std::string& s) {
+    list_.addItem(ToQt(s));
+}
+int ListWidgetStrings::Count() const {
+    return list_.count();
+}
+std::string ListWidgetStrings::Get(int index) const {
+    return FromQt(list_.item(index)->text());
+}
 
 } // namespace ccp

@@ -10,27 +10,27 @@ namespace ccp {
 // A selector's items as the core's string list. Adding items never selects
 // one: the program selects explicitly, after loading.
 class ComboBoxStrings : public Strings {
-public:
+  public:
     explicit ComboBoxStrings(QComboBox& box) : box_(box) {}
     void Clear() override;
     void Add(const std::string& s) override;
     int Count() const override;
     std::string Get(int index) const override;
 
-private:
+  private:
     QComboBox& box_;
 };
 
 // A list control's items as the core's string list.
 class ListWidgetStrings : public Strings {
-public:
+  public:
     explicit ListWidgetStrings(QListWidget& list) : list_(list) {}
     void Clear() override;
     void Add(const std::string& s) override;
     int Count() const override;
     std::string Get(int index) const override;
 
-private:
+  private:
     QListWidget& list_;
 };
 

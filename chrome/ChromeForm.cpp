@@ -52,8 +52,12 @@ void TChromeForm::SetActive(bool active, const QColor& color) {
     update();
 }
 
-void TChromeForm::FormActivate() { SetActive(true, Qt::white); }
-void TChromeForm::FormDeactivate() { SetActive(false, InactiveColor); }
+void TChromeForm::FormActivate() {
+    SetActive(true, Qt::white);
+}
+void TChromeForm::FormDeactivate() {
+    SetActive(false, InactiveColor);
+}
 
 void TChromeForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {

@@ -15,7 +15,7 @@ class TStyledButton;
 class TChromeForm : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TChromeForm(QWidget* parent = nullptr);
 
     static inline const QColor WindowColor{215, 215, 200};
@@ -26,7 +26,7 @@ public:
     void FormActivate();
     void FormDeactivate();
 
-protected:
+  protected:
     // The window's title strip and system buttons, set by the window.
     virtual TepMoveForm* Mover() const = 0;
     virtual QList<TStyledButton*> SystemButtons() const = 0;
@@ -39,7 +39,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void SetActive(bool active, const QColor& color);
     bool placed_ = false;
 };

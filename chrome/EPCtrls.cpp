@@ -25,7 +25,9 @@ void TepMoveForm::MouseMove(int x, int y) {
     form->move(form->x(), form->y() + y - GrabY);
 }
 
-void TepMoveForm::MouseUp() { Moving = false; }
+void TepMoveForm::MouseUp() {
+    Moving = false;
+}
 
 void TepMoveForm::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
@@ -37,6 +39,8 @@ void TepMoveForm::mouseMoveEvent(QMouseEvent* event) {
     MouseMove(p.x(), p.y());
 }
 
-void TepMoveForm::mouseReleaseEvent(QMouseEvent*) { MouseUp(); }
+void TepMoveForm::mouseReleaseEvent(QMouseEvent*) {
+    MouseUp();
+}
 
 } // namespace ccp

@@ -9,7 +9,7 @@ namespace ccp {
 class TepMoveForm : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TepMoveForm(QWidget* parent = nullptr);
 
     bool Moving = false;
@@ -20,7 +20,7 @@ public:
     void MouseMove(int x, int y);
     void MouseUp();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

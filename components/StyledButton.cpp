@@ -12,7 +12,9 @@ TStyledButton::TStyledButton(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
 }
 
-QColor TStyledButton::FontColor() const { return palette().color(QPalette::ButtonText); }
+QColor TStyledButton::FontColor() const {
+    return palette().color(QPalette::ButtonText);
+}
 
 void TStyledButton::SetFontColor(const QColor& color) {
     QPalette p = palette();

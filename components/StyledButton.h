@@ -18,7 +18,7 @@ class TStyledButton : public QPushButton {
     Q_PROPERTY(QColor ColorShadow MEMBER ColorShadow)
     Q_PROPERTY(QColor FontColor READ FontColor WRITE SetFontColor)
 
-public:
+  public:
     explicit TStyledButton(QWidget* parent = nullptr);
 
     QColor Color{239, 233, 224};
@@ -32,7 +32,7 @@ public:
     // Repaints at once, as the component does when its font changes.
     void SetFontColor(const QColor& color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

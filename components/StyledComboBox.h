@@ -12,7 +12,7 @@ class TStyledComboBox : public QComboBox {
     Q_PROPERTY(QColor ColorArrowBackground MEMBER ColorArrowBackground)
     Q_PROPERTY(QColor ColorBorder MEMBER ColorBorder)
 
-public:
+  public:
     explicit TStyledComboBox(QWidget* parent = nullptr);
 
     QColor ColorArrowBackground{239, 233, 224};
@@ -20,10 +20,10 @@ public:
 
     void showPopup() override;
 
-signals:
+  signals:
     void DropDown();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -10,15 +10,15 @@ namespace ccp {
 
 struct FileDialogOptions {
     QString title;
-    QString filter;     // "Description|pattern", as the program's designs give it
-    QString fileName;   // shown in the name box
-    bool save = false;  // a save dialog; otherwise an open dialog
+    QString filter;    // "Description|pattern", as the program's designs give it
+    QString fileName;  // shown in the name box
+    bool save = false; // a save dialog; otherwise an open dialog
 };
 
 // The platform's file dialogs: the chosen path, or nothing when cancelled.
 // Neither asks before overwriting nor insists that the file exists.
 class FileDialogs {
-public:
+  public:
     virtual ~FileDialogs() = default;
     virtual std::optional<QString> Execute(QWidget* owner, const FileDialogOptions& options) = 0;
 };
@@ -26,7 +26,7 @@ public:
 // A save dialog component: it keeps the last chosen name and proposes it at the
 // next run, and adds the default extension to a name typed without one.
 class TSaveDialog {
-public:
+  public:
     QString Title;
     QString Filter;
     QString DefaultExt;

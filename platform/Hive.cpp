@@ -40,7 +40,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, const std::string& source) : text_(text), source_(source) {}
 
     Hive Run() {
@@ -76,7 +76,7 @@ public:
         return hive;
     }
 
-private:
+  private:
     bool NextLine(std::string_view& line) {
         if (pos_ >= text_.size())
             return false;
@@ -90,8 +90,9 @@ private:
     }
 
     [[noreturn]] void Fail(const std::string& why) const {
-        throw ERegistryException("The settings file " + source_ + " is not a valid REGEDIT4 file: line " +
-                                 std::to_string(lineNo_) + ": " + why);
+        throw ERegistryException("The settings file " + source_ +
+                                 " is not a valid REGEDIT4 file: line " + std::to_string(lineNo_) +
+                                 ": " + why);
     }
 
     // A quoted string with \\ and \" escapes; `s` starts at the opening quote.
@@ -220,9 +221,8 @@ std::string QuoteText(std::string_view s) {
 }
 
 bool PrintableAsString(std::string_view data) {
-    return std::none_of(data.begin(), data.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
+    return std::none_of(data.begin(), data.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 void AppendHex(std::string& out, std::size_t lineStart, std::string_view data) {

@@ -35,7 +35,7 @@ struct HiveKey {
 // Key and value names compare case-insensitively, as in the registry; they
 // keep the case they were written with. Keys and values keep their order.
 class Hive {
-public:
+  public:
     // Throws ERegistryException naming `source` and the line when `text` is
     // not REGEDIT4.
     static Hive Parse(std::string_view text, const std::string& source);
@@ -54,7 +54,7 @@ public:
     const std::vector<HiveKey>& Keys() const { return keys_; }
     bool operator==(const Hive&) const = default;
 
-private:
+  private:
     HiveKey* FindKey(std::string_view path);
     const HiveKey* FindKey(std::string_view path) const;
 

@@ -8,7 +8,7 @@ namespace ccp {
 
 // Modal message boxes. Each call returns once the user has dismissed the box.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     // Error icon, one OK button.
     virtual void ShowError(const QString& caption, const QString& text) = 0;

@@ -11,7 +11,9 @@ std::string TRegistry::FullPath(const std::string& key) const {
     return std::string(RootKey) + "\\" + relative;
 }
 
-bool TRegistry::KeyExists(const std::string& key) { return store_.Load().KeyExists(FullPath(key)); }
+bool TRegistry::KeyExists(const std::string& key) {
+    return store_.Load().KeyExists(FullPath(key));
+}
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     CloseKey();

@@ -13,7 +13,7 @@ namespace ccp {
 // Key names are relative to the root ("Software\..."). Opening a key takes a
 // snapshot of the store; writes go to the store at once.
 class TRegistry {
-public:
+  public:
     explicit TRegistry(RegistryStore& store) : store_(store) {}
     ~TRegistry() { CloseKey(); }
     TRegistry(const TRegistry&) = delete;
@@ -39,7 +39,7 @@ public:
     // Stored as the bytes without a terminating zero.
     void WriteString(const std::string& name, const std::string& value);
 
-private:
+  private:
     std::string FullPath(const std::string& key) const;
     void WriteValue(const std::string& name, std::uint32_t type, std::string data);
 

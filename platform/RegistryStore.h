@@ -11,7 +11,7 @@ namespace ccp {
 // read-modify-write of the whole store, so two running copies of the program
 // never undo each other's unrelated changes and the last save wins.
 class RegistryStore {
-public:
+  public:
     virtual ~RegistryStore() = default;
 
     // The current contents. Throws ERegistryException when they cannot be read.

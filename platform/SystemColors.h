@@ -8,7 +8,7 @@ namespace ccp {
 
 // The desktop's colours for the 31 classic system-colour indices.
 class SystemColors {
-public:
+  public:
     virtual ~SystemColors() = default;
     // Black for an index outside the table.
     virtual QColor Color(int index) const = 0;

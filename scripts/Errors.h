@@ -8,13 +8,13 @@ namespace ccp {
 // Every failure the program reports is one of these. The text is exactly what
 // the user sees in the error report (before the report's own full stop).
 class Exception : public std::runtime_error {
-public:
+  public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
 
 // A colour script (or any input file) could not be opened or read.
 class EInOutError : public Exception {
-public:
+  public:
     EInOutError(int errorCode, const std::string& message)
         : Exception(message), ErrorCode(errorCode) {}
     int ErrorCode;
@@ -22,19 +22,19 @@ public:
 
 // A text is not a number.
 class EConvertError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 // A registry value could not be read or written.
 class ERegistryException : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 // A file could not be created for writing.
 class EFCreateError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 

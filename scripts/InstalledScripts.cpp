@@ -4,7 +4,9 @@
 
 namespace ccp {
 
-std::string TableValueName(int index) { return TableValuePrefix + std::to_string(index); }
+std::string TableValueName(int index) {
+    return TableValuePrefix + std::to_string(index);
+}
 
 bool ReadInstalledScripts(TRegistry& reg, Strings& paths) {
     if (!reg.KeyExists(ColorTablesKey) || !reg.OpenKey(ColorTablesKey, false))

@@ -12,7 +12,8 @@ inline constexpr const char* AppVersion = "2.1";
 
 // The installed-script list lives here under HKEY_CURRENT_USER. The "2.0" is
 // historical and stays: existing installations keep their list under it.
-inline constexpr const char* ColorTablesKey = "Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
+inline constexpr const char* ColorTablesKey =
+    "Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
 inline constexpr const char* CountValue = "Count";
 inline constexpr const char* TableValuePrefix = "Table";
 

@@ -3,6 +3,11 @@
 #include "scripts/Text.h"
 #include "scripts/TextFile.h"
 
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace ccp {
@@ -17,9 +22,15 @@ bool Contains(std::string_view line, std::string_view what) {
     return line.find(what) != std::string_view::npos;
 }
 
-std::string_view SectionName(std::string_view line) { return QuotedText(line, 1); }
-std::string_view ColorName(std::string_view line) { return QuotedText(line, 1); }
-std::string_view ValueText(std::string_view line) { return QuotedText(line, 3); }
+std::string_view SectionName(std::string_view line) {
+    return QuotedText(line, 1);
+}
+std::string_view ColorName(std::string_view line) {
+    return QuotedText(line, 1);
+}
+std::string_view ValueText(std::string_view line) {
+    return QuotedText(line, 3);
+}
 
 bool IsBodyLine(std::string_view line) {
     return !line.empty() && !Contains(line, EndSection) && !Contains(line, ";");
@@ -61,6 +72,8 @@ std::string_view QuotedText(std::string_view line, int skipQuotes) {
     return line.substr(pos, close - pos);
 }
 
+namespace direct {
+
 void GetSectionNames(const std::string& fileName, Strings& list) {
     list.Clear();
     TextFile file(fileName);
@@ -71,8 +84,7 @@ void GetSectionNames(const std::string& fileName, Strings& list) {
     }
 }
 
-void GetSectionColors(const std::string& fileName, const std::string& sectionName,
-                      Strings& list) {
+void GetSectionColors(const std::string& fileName, const std::string& sectionName, Strings& list) {
     list.Clear();
     TextFile file(fileName);
     for (std::string_view line : CollectSection(file, UpperCase(sectionName)))
@@ -88,6 +100,159 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
     for (std::string_view line : CollectSection(file, UpperCase(sectionName)))
         if (ContainsUpper(line, search))
             result = StrToInt(ValueText(line));
+    return result;
+}
+
+} // namespace direct
+
+namespace {
+
+// One read of a script, kept while the file on disk is unchanged. The lines
+// point into `file`, so a Script never moves once built.
+class Script {
+  public:
+    explicit Script(std::string data) : file_(TextFile::FromBytes(std::move(data))) {
+        while (!file_.Eof())
+            lines_.push_back(file_.ReadLn());
+        for (std::string_view line : lines_)
+            if (Contains(line, BeginSection))
+                sectionNames_.emplace_back(SectionName(line));
+    }
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
+    struct Section {
+        std::vector<std::string> colorNames;
+        // Upper-cased name after each `COLOR "` of a body line -> the body
+        // lines that name it, in file order.
+        std::unordered_map<std::string, std::vector<std::size_t>> linesByName;
+        std::vector<std::string_view> body;
+    };
+
+    const std::vector<std::string>& SectionNames() const { return sectionNames_; }
+
+    const Section& Get(const std::string& upperSection) {
+        auto it = sections_.find(upperSection);
+        if (it == sections_.end())
+            it = sections_.emplace(upperSection, Collect(upperSection)).first;
+        return it->second;
+    }
+
+  private:
+    // The same walk as the reader's, over the lines read once.
+    Section Collect(const std::string& upperSection) const {
+        Section s;
+        const std::size_t n = lines_.size();
+        for (std::size_t i = 0; i < n;) {
+            std::string_view line = lines_[i++];
+            if (!Contains(line, BeginSection) || !EqualsUpper(SectionName(line), upperSection))
+                continue;
+            while (i < n) {
+                line = lines_[i++];
+                if (IsBodyLine(line))
+                    s.body.push_back(line);
+                if (EqualsUpper(line, EndSection))
+                    break;
+            }
+        }
+        for (std::size_t b = 0; b < s.body.size(); ++b) {
+            const std::string_view line = s.body[b];
+            if (!ContainsUpper(line, ColorKeyword))
+                continue;
+            s.colorNames.emplace_back(ColorName(line));
+            // A line matches a lookup of N when it holds `COLOR "N"`: N is the
+            // text between some `COLOR "` and the next quote.
+            const std::string upper = UpperCase(line);
+            for (auto at = upper.find(ColorKeyword); at != std::string::npos;
+                 at = upper.find(ColorKeyword, at + 1)) {
+                const std::size_t nameStart = at + ColorKeyword.size();
+                const auto close = upper.find('"', nameStart);
+                if (close == std::string::npos)
+                    break;
+                auto& lines = s.linesByName[upper.substr(nameStart, close - nameStart)];
+                if (lines.empty() || lines.back() != b)
+                    lines.push_back(b);
+            }
+        }
+        return s;
+    }
+
+    TextFile file_;
+    std::vector<std::string_view> lines_;
+    std::vector<std::string> sectionNames_;
+    std::map<std::string, Section> sections_;
+};
+
+// Scripts read recently, each checked against its file at every use. A few
+// are enough: the picker reads one script per section it shows.
+class ScriptCache {
+  public:
+    std::shared_ptr<Script> Open(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        FileStamp now;
+        if (StampOf(path, now)) {
+            for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+                if (it->path == path && it->stamp == now) {
+                    entries_.splice(entries_.begin(), entries_, it);
+                    return it->script;
+                }
+            }
+        }
+        std::erase_if(entries_, [&](const Entry& e) { return e.path == path; });
+        FileStamp stamp;
+        std::string data = ReadFileBytes(path, &stamp);
+        auto script = std::make_shared<Script>(std::move(data));
+        entries_.push_front({path, stamp, script});
+        if (entries_.size() > MaxEntries)
+            entries_.pop_back();
+        return script;
+    }
+
+  private:
+    static constexpr std::size_t MaxEntries = 16;
+    struct Entry {
+        std::string path;
+        FileStamp stamp;
+        std::shared_ptr<Script> script;
+    };
+    std::mutex mutex_;
+    std::list<Entry> entries_;
+};
+
+ScriptCache& Cache() {
+    static ScriptCache cache;
+    return cache;
+}
+
+} // namespace
+
+void GetSectionNames(const std::string& fileName, Strings& list) {
+    list.Clear();
+    auto script = Cache().Open(fileName);
+    for (const auto& name : script->SectionNames())
+        list.Add(name);
+}
+
+void GetSectionColors(const std::string& fileName, const std::string& sectionName, Strings& list) {
+    list.Clear();
+    auto script = Cache().Open(fileName);
+    for (const auto& name : script->Get(UpperCase(sectionName)).colorNames)
+        list.Add(name);
+}
+
+std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
+                           const std::string& colorName) {
+    // A name holding a quote could match across an entry's quotes; such a
+    // lookup takes the reader's own walk.
+    if (colorName.find('"') != std::string::npos)
+        return direct::GetColorValue(fileName, sectionName, colorName);
+    auto script = Cache().Open(fileName);
+    const auto& section = script->Get(UpperCase(sectionName));
+    auto it = section.linesByName.find(UpperCase(colorName));
+    std::int32_t result = ColorNotFound;
+    if (it != section.linesByName.end())
+        for (std::size_t b : it->second)
+            result = StrToInt(ValueText(section.body[b]));
     return result;
 }
 

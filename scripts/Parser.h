@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
-// The colour script reader. Every call reads the file from its start, so an
-// edited script is seen at the next call; nothing is kept between calls.
+// The colour script reader. Every call answers from the file as it is on disk
+// now: an edited script is seen at the next call. A script is read once and
+// kept while its identity, size and times stay the same, so drawing or
+// exporting a large palette does not read the file once per colour.
 //
 // A section whose END_SECTION line never comes runs to the end of the file:
 // the lines read up to there are its body. A forgotten closing line at the
@@ -26,6 +28,16 @@ void GetSectionColors(const std::string& fileName, const std::string& sectionNam
 // ColorNotFound when no entry matches. A bad value text throws EConvertError.
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
                            const std::string& colorName);
+
+// The same three operations reading the file from its start at every call,
+// with nothing kept: the reference the cached ones are measured and tested
+// against.
+namespace direct {
+void GetSectionNames(const std::string& fileName, Strings& list);
+void GetSectionColors(const std::string& fileName, const std::string& sectionName, Strings& list);
+std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
+                           const std::string& colorName);
+} // namespace direct
 
 // Deletes the line through its first `skipQuotes` double quotes and gives what
 // stands before the next one: 1 gives a name, 3 gives an entry's value text.

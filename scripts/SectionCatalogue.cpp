@@ -31,7 +31,7 @@ namespace {
 // Adds each path's sections as soon as the path is read, so that a failure in
 // a later registry value or file keeps everything before it.
 class TableLoader : public Strings {
-public:
+  public:
     TableLoader(SectionCatalogue& catalogue, Strings& selector)
         : catalogue_(catalogue), selector_(selector) {}
     void Clear() override { catalogue_.Clear(); }
@@ -42,7 +42,7 @@ public:
     int Count() const override { return count_; }
     std::string Get(int) const override { return {}; }
 
-private:
+  private:
     SectionCatalogue& catalogue_;
     Strings& selector_;
     int count_ = 0;

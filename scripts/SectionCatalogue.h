@@ -11,7 +11,7 @@ namespace ccp {
 // One "section name=file path" entry per section per registered file, in
 // registration order and, within a file, in the file's section order.
 class SectionCatalogue : public StringList {
-public:
+  public:
     // The text before / after the first "=" of entry `index`.
     std::string Names(int index) const;
     std::string ValueFromIndex(int index) const;

@@ -10,7 +10,7 @@ namespace ccp {
 // items), so filling a control and filling a plain list run the same code and
 // what was added before an error stays added.
 class Strings {
-public:
+  public:
     virtual ~Strings() = default;
     virtual void Clear() = 0;
     virtual void Add(const std::string& s) = 0;
@@ -19,7 +19,7 @@ public:
 };
 
 class StringList : public Strings {
-public:
+  public:
     StringList() = default;
     StringList(std::initializer_list<std::string> items) : items_(items) {}
 
@@ -30,7 +30,7 @@ public:
 
     const std::vector<std::string>& Items() const { return items_; }
 
-private:
+  private:
     std::vector<std::string> items_;
 };
 

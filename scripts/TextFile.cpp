@@ -66,7 +66,7 @@ bool FolderExists(const std::string& path) {
 }
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0)
@@ -76,13 +76,35 @@ public:
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
 } // namespace
 
-std::string ReadFileBytes(const std::string& path) {
+namespace {
+
+FileStamp ToStamp(const struct stat& st) {
+    FileStamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return s;
+}
+
+} // namespace
+
+bool StampOf(const std::string& path, FileStamp& stamp) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    stamp = ToStamp(st);
+    return true;
+}
+
+std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
     if (path.empty())
         RaiseInOutError(ErrInvalidHandle);
     // Non-blocking so that a FIFO named by mistake cannot hang the program; it
@@ -95,6 +117,8 @@ std::string ReadFileBytes(const std::string& path) {
         RaiseFromErrno(errno, path);
     if (!S_ISREG(st.st_mode))
         RaiseInOutError(ErrAccessDenied);
+    if (stamp)
+        *stamp = ToStamp(st);
 
     std::string data;
     data.reserve(static_cast<std::size_t>(st.st_size));
@@ -114,6 +138,12 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 TextFile::TextFile(const std::string& path) : data_(ReadFileBytes(path)) {}
+
+TextFile TextFile::FromBytes(std::string data) {
+    TextFile f;
+    f.data_ = std::move(data);
+    return f;
+}
 
 std::string_view TextFile::ReadLn() {
     std::size_t start = pos_;

@@ -13,8 +13,10 @@ namespace ccp {
 // outlives it, whatever is thrown. Open and read failures throw EInOutError
 // with the run-time library's texts.
 class TextFile {
-public:
+  public:
     explicit TextFile(const std::string& path);
+    // A text already in memory, read with the same line rules.
+    static TextFile FromBytes(std::string data);
 
     bool Eof() const { return pos_ >= data_.size() || data_[pos_] == CtrlZ; }
 
@@ -24,13 +26,29 @@ public:
 
     static constexpr char CtrlZ = '\x1A';
 
-private:
+  private:
+    TextFile() = default;
     std::string data_;
     std::size_t pos_ = 0;
 };
 
+struct FileStamp;
+
 // Loads the file's bytes; used by TextFile and by anything else that must read
-// a user's file with the same error texts.
-std::string ReadFileBytes(const std::string& path);
+// a user's file with the same error texts. `stamp`, when given, receives the
+// identity of the file that was read.
+std::string ReadFileBytes(const std::string& path, FileStamp* stamp = nullptr);
+
+// What tells one version of a file from another without reading it: device,
+// inode, size, modification and change times.
+struct FileStamp {
+    unsigned long long device = 0, inode = 0;
+    long long size = -1;
+    long long modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at `path` now; false when it cannot be had.
+bool StampOf(const std::string& path, FileStamp& stamp);
 
 } // namespace ccp

@@ -39,7 +39,7 @@ void MakeFolders(const std::string& folder) {
 }
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0)
@@ -49,7 +49,7 @@ public:
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -83,7 +83,9 @@ std::string HiveFileStore::DefaultPath() {
     return base + "/corvantis-color-picker/registry.reg";
 }
 
-Hive HiveFileStore::Load() { return LoadFile(path_); }
+Hive HiveFileStore::Load() {
+    return LoadFile(path_);
+}
 
 void HiveFileStore::Update(const std::function<void(Hive&)>& change) {
     MakeFolders(Folder(path_));

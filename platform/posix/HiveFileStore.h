@@ -12,7 +12,7 @@ namespace ccp {
 // file is always either the old or the new one. A file that is not REGEDIT4 is
 // reported with its line and is never written over.
 class HiveFileStore : public RegistryStore {
-public:
+  public:
     explicit HiveFileStore(std::string path) : path_(std::move(path)) {}
 
     Hive Load() override;
@@ -23,7 +23,7 @@ public:
     // ${XDG_CONFIG_HOME:-~/.config}/corvantis-color-picker/registry.reg
     static std::string DefaultPath();
 
-private:
+  private:
     std::string path_;
 };
 

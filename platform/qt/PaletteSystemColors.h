@@ -7,7 +7,7 @@ namespace ccp {
 // The classic table, with the entries Qt's palette has a role for taken from
 // the application's current palette.
 class PaletteSystemColors : public SystemColors {
-public:
+  public:
     QColor Color(int index) const override;
 };
 

@@ -5,7 +5,7 @@
 namespace ccp {
 
 class QtFileDialogs : public FileDialogs {
-public:
+  public:
     std::optional<QString> Execute(QWidget* owner, const FileDialogOptions& options) override;
 };
 

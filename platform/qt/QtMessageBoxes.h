@@ -5,7 +5,7 @@
 namespace ccp {
 
 class QtMessageBoxes : public MessageBoxes {
-public:
+  public:
     void ShowError(const QString& caption, const QString& text) override;
     void ShowInformation(QWidget* owner, const QString& caption, const QString& text) override;
 };

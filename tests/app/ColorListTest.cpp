@@ -1,7 +1,7 @@
 #include "app/Main.h"
 
-#include "scripts/InstalledScripts.h"
 #include "platform/posix/HiveFileStore.h"
+#include "scripts/InstalledScripts.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Run.h"
@@ -25,7 +25,7 @@ using ccp::test::TempDir;
 const std::string Key = "HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
 
 class ColorListTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     ccp::test::FakeServices services;
     std::string script = dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\n"
@@ -58,7 +58,9 @@ protected:
     QString Clipboard() { return QGuiApplication::clipboard()->text(); }
 };
 
-QColor At(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+QColor At(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y);
+}
 
 TEST_F(ColorListTest, ListsTheSectionsNames) {
     ASSERT_EQ(form->ListBox->count(), 5);
@@ -140,7 +142,7 @@ TEST_F(ColorListTest, AltPCopies) {
 }
 
 class ExportTest : public ColorListTest {
-protected:
+  protected:
     std::string Export(const std::string& typed) {
         services.fileDialogs.answers.push_back(QString::fromStdString(typed));
         form->ExportBtnClick();
@@ -162,7 +164,8 @@ TEST_F(ExportTest, AskWithTheDialogsSettingsAndRememberTheName) {
 
     // Typed without an extension: ".pas" is added and names the unit.
     EXPECT_EQ(Export(dir / "Palette"), dir / "Palette.pas");
-    EXPECT_EQ(services.fileDialogs.asked[1].fileName, QString::fromStdString(dir / "my.colors.pas"));
+    EXPECT_EQ(services.fileDialogs.asked[1].fileName,
+              QString::fromStdString(dir / "my.colors.pas"));
     EXPECT_EQ(ccp::test::ReadAll(dir / "Palette.pas").substr(0, 15), "unit Palette;\r\n");
 
     // Cancelled: nothing is written and the name is kept.
@@ -187,8 +190,9 @@ TEST_F(ExportTest, ErrorsReachTheReportAndLeaveTheTargetAlone) {
 
 // The picker's export and ccs-tool's are the same bytes.
 TEST_F(ExportTest, ByteIdenticalToCcsTool) {
-    dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"Red\" \"255\"\r\nCOLOR \"Sys\" \"$80000005\"\r\n"
-                       "COLOR \"Neg\" \"-2147483648\"\r\nEND_SECTION\r\n");
+    dir.Write("s.ccs",
+              "BEGIN_SECTION \"S\"\r\nCOLOR \"Red\" \"255\"\r\nCOLOR \"Sys\" \"$80000005\"\r\n"
+              "COLOR \"Neg\" \"-2147483648\"\r\nEND_SECTION\r\n");
     ccp::HiveFileStore userStore(ccp::HiveFileStore::DefaultPath());
     {
         ccp::TRegistry reg(userStore);

@@ -28,7 +28,7 @@ using ccp::test::TempDir;
 const std::string Key = "HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
 
 class MainFormTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     ccp::test::FakeServices services;
     MemoryRegistryStore& registry = services.registry;
@@ -43,7 +43,8 @@ protected:
 
     void Register(const std::vector<std::string>& paths) {
         registry.hive.SetValue(Key, "Count", ccp::REG_DWORD,
-                               std::string(1, static_cast<char>(paths.size())) + std::string(3, '\0'));
+                               std::string(1, static_cast<char>(paths.size())) +
+                                   std::string(3, '\0'));
         for (std::size_t i = 0; i < paths.size(); ++i)
             registry.hive.SetValue(Key, ccp::TableValueName(static_cast<int>(i)), ccp::REG_SZ,
                                    paths[i]);
@@ -90,7 +91,9 @@ TEST_F(MainFormTest, ControlsStandWhereTheDesignPutsThem) {
         {"ListBox", {1, 1, 351, 189}, nullptr, nullptr},
         {"ColorType", {8, 48, 353, 21}, nullptr, nullptr},
         {"CopyBtn", {376, 48, 65, 25}, "Co&py", "Copy selected color constant to Clipboard"},
-        {"ExportBtn", {376, 80, 65, 25}, "&Export",
+        {"ExportBtn",
+         {376, 80, 65, 25},
+         "&Export",
          "Export the current section to an external file which can be used by Delphi"},
         {"CopyBuffer", {176, 72, 121, 21}, nullptr, nullptr},
         {"SectionLabel", {8, 32, 0, 0}, "Color Sections:", nullptr},
@@ -113,7 +116,7 @@ TEST_F(MainFormTest, ControlsStandWhereTheDesignPutsThem) {
     EXPECT_EQ(form->ListBox->parentWidget(), form->ListBoxHolder);
 
     // Tab order, as designed.
-    const QStringList order{"SysMinBtn", "SysCloseBtn", "CloseBtn", "AboutBtn", "OptionsBtn",
+    const QStringList order{"SysMinBtn", "SysCloseBtn", "CloseBtn", "AboutBtn",  "OptionsBtn",
                             "ListBox",   "ColorType",   "CopyBtn",  "ExportBtn", "CopyBuffer"};
     QStringList chain;
     QWidget* w = form->SysMinBtn;
@@ -175,8 +178,8 @@ TEST_F(MainFormTest, BadCountAndTableValuesReachTheReport) {
     Register({a, b});
     registry.hive.SetValue(Key, "Table1", ccp::REG_BINARY, "xx");
     auto form = Create();
-    EXPECT_EQ(messages.Texts(), (QStringList{"Invalid data type for 'Count'",
-                                             "Invalid data type for 'Table1'"}));
+    EXPECT_EQ(messages.Texts(),
+              (QStringList{"Invalid data type for 'Count'", "Invalid data type for 'Table1'"}));
     EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold"}));
 }
 
@@ -204,8 +207,8 @@ TEST_F(MainFormTest, AgreesWithCcsToolOnTheUsersSettingsFile) {
         reg.WriteString("Table2", dir / "missing.ccs");
     }
     ccp::Services withUserStore = services.Get();
-    ccp::TChromaForm form({userStore, withUserStore.messages, withUserStore.fileDialogs,
-                           withUserStore.systemColors});
+    ccp::TChromaForm form(
+        {userStore, withUserStore.messages, withUserStore.fileDialogs, withUserStore.systemColors});
     EXPECT_EQ(messages.Texts(), QStringList{"File not found."});
 
     auto catalogue = ccp::test::RunProgram(CCS_TOOL_PATH, {"catalogue"});

@@ -18,7 +18,7 @@ using ccp::test::TempDir;
 const std::string Tool = CCS_TOOL_PATH;
 
 class CcsToolTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string script = dir.Write("web.ccs", "BEGIN_SECTION \"Web\"\r\n"
                                               "COLOR \"Red\" \"255\"\r\n"
@@ -92,7 +92,7 @@ namespace {
 // The stored list comes from the user's settings file, found through
 // XDG_CONFIG_HOME; errors in it read as the picker reports them.
 class CcsToolRegistryTest : public CcsToolTest {
-protected:
+  protected:
     std::string Hive(const std::string& values) {
         std::filesystem::create_directories(dir / "cfg/corvantis-color-picker");
         dir.Write("cfg/corvantis-color-picker/registry.reg",
@@ -113,8 +113,8 @@ TEST_F(CcsToolRegistryTest, InstalledAndCatalogueFollowTheStoredList) {
     EXPECT_EQ(r.out, script + "\n" + other + "\n");
     r = RunProgram(Tool, {"catalogue"}, {env});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "Web=" + script + "\n\xe9t\xe9=" + script + "\nWeb=" + other + "\nExtra=" +
-                         other + "\n");
+    EXPECT_EQ(r.out, "Web=" + script + "\n\xe9t\xe9=" + script + "\nWeb=" + other +
+                         "\nExtra=" + other + "\n");
 }
 
 TEST_F(CcsToolRegistryTest, ErrorsKeepWhatWasReadBefore) {
@@ -126,8 +126,8 @@ TEST_F(CcsToolRegistryTest, ErrorsKeepWhatWasReadBefore) {
     } cases[] = {
         {"\"Count\"=\"2\"\r\n", "installed", "", "Invalid data type for 'Count'\n"},
         {"\"Table0\"=\"x\"\r\n", "catalogue", "", "Failed to get data for 'Count'\n"},
-        {"\"Count\"=dword:2\r\n\"Table0\"=\"" + script + "\"\r\n\"Table1\"=dword:1\r\n", "installed",
-         script + "\n", "Invalid data type for 'Table1'\n"},
+        {"\"Count\"=dword:2\r\n\"Table0\"=\"" + script + "\"\r\n\"Table1\"=dword:1\r\n",
+         "installed", script + "\n", "Invalid data type for 'Table1'\n"},
         {"\"Count\"=dword:2\r\n\"Table0\"=\"" + script + "\"\r\n\"Table1\"=\"/no/such.ccs\"\r\n",
          "catalogue", "Web=" + script + "\n\xe9t\xe9=" + script + "\n", "Invalid filename\n"},
     };
@@ -158,7 +158,9 @@ TEST_F(CcsToolRegistryTest, AHiveThatIsNotRegedit4NamesItsLine) {
 
 namespace {
 
-bool HaveFreePascal() { return ::access("/usr/bin/fpc", X_OK) == 0; }
+bool HaveFreePascal() {
+    return ::access("/usr/bin/fpc", X_OK) == 0;
+}
 
 // Every sample section, exported by ccs-tool, compiles with Free Pascal in
 // Delphi mode, and a program using the unit sees each constant's value.

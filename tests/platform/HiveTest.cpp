@@ -119,25 +119,25 @@ TEST_P(HiveParseErrorTest, NamesTheFileAndLine) {
         Hive::Parse(GetParam().text, "/cfg/registry.reg");
         ADD_FAILURE() << "parsed";
     } catch (const ccp::ERegistryException& e) {
-        std::string prefix = "The settings file /cfg/registry.reg is not a valid REGEDIT4 file: line " +
-                             std::to_string(GetParam().line) + ": ";
+        std::string prefix =
+            "The settings file /cfg/registry.reg is not a valid REGEDIT4 file: line " +
+            std::to_string(GetParam().line) + ": ";
         EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix) << e.what();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HiveParseErrorTest,
-    testing::Values(
-        BadCase{"NoHeader", "[HKEY_CURRENT_USER\\X]\r\n", 1},
-        BadCase{"Utf16Header", "Windows Registry Editor Version 5.00\r\n", 1},
-        BadCase{"ValueBeforeKey", "REGEDIT4\r\n\r\n\"a\"=\"b\"\r\n", 3},
-        BadCase{"UnclosedQuote", "REGEDIT4\r\n[K]\r\n\"a\"=\"b\r\n", 3},
-        BadCase{"BadDword", "REGEDIT4\r\n[K]\r\n\"a\"=dword:123456789\r\n", 3},
-        BadCase{"BadHexByte", "REGEDIT4\r\n[K]\r\n\"a\"=hex:1,zz\r\n", 3},
-        BadCase{"HexEndsInContinuation", "REGEDIT4\r\n[K]\r\n\"a\"=hex:01,\\\r\n", 3},
-        BadCase{"UnknownData", "REGEDIT4\r\n[K]\r\n\r\n\"a\"=sz:x\r\n", 4},
-        BadCase{"Deletion", "REGEDIT4\r\n[-K]\r\n", 2},
-        BadCase{"Garbage", "REGEDIT4\r\n[K]\r\nhello\r\n", 3}),
+    testing::Values(BadCase{"NoHeader", "[HKEY_CURRENT_USER\\X]\r\n", 1},
+                    BadCase{"Utf16Header", "Windows Registry Editor Version 5.00\r\n", 1},
+                    BadCase{"ValueBeforeKey", "REGEDIT4\r\n\r\n\"a\"=\"b\"\r\n", 3},
+                    BadCase{"UnclosedQuote", "REGEDIT4\r\n[K]\r\n\"a\"=\"b\r\n", 3},
+                    BadCase{"BadDword", "REGEDIT4\r\n[K]\r\n\"a\"=dword:123456789\r\n", 3},
+                    BadCase{"BadHexByte", "REGEDIT4\r\n[K]\r\n\"a\"=hex:1,zz\r\n", 3},
+                    BadCase{"HexEndsInContinuation", "REGEDIT4\r\n[K]\r\n\"a\"=hex:01,\\\r\n", 3},
+                    BadCase{"UnknownData", "REGEDIT4\r\n[K]\r\n\r\n\"a\"=sz:x\r\n", 4},
+                    BadCase{"Deletion", "REGEDIT4\r\n[-K]\r\n", 2},
+                    BadCase{"Garbage", "REGEDIT4\r\n[K]\r\nhello\r\n", 3}),
     ccp::test::CaseName());
 
 TEST(HiveTest, EmptyTextIsAnEmptyRegistry) {

@@ -37,7 +37,6 @@ struct ValueCase {
     std::string asString; // "!" + error text when reading it as a string fails
 };
 
-
 class RegistryValueTest : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(RegistryValueTest, ReadsAsTheRegistryWrapperDoes) {
@@ -117,7 +116,7 @@ TEST(RegistryTest, WritesTypedValuesAndReportsFailure) {
 }
 
 class HiveFileStoreTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string path = dir / "cfg/corvantis-color-picker/registry.reg";
     ccp::HiveFileStore store{path};
@@ -155,7 +154,10 @@ TEST_F(HiveFileStoreTest, AFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(ccp::test::ReadAll(path), before);
     EXPECT_EQ(ccp::test::FilesIn(dir / "cfg/corvantis-color-picker"),
               (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
-    EXPECT_THROW(store.Update([](ccp::Hive& h) { h.CreateKey("K"); throw std::runtime_error("x"); }),
+    EXPECT_THROW(store.Update([](ccp::Hive& h) {
+        h.CreateKey("K");
+        throw std::runtime_error("x");
+    }),
                  std::runtime_error);
     EXPECT_EQ(ccp::test::ReadAll(path), before);
 }
@@ -212,7 +214,7 @@ TEST_F(HiveFileStoreTest, ConcurrentWritersLoseNothing) {
 
 // Puts an environment variable back as it was.
 class EnvGuard {
-public:
+  public:
     explicit EnvGuard(const char* name) : name_(name) {
         if (const char* v = std::getenv(name))
             saved_ = v;
@@ -224,7 +226,7 @@ public:
             ::unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> saved_;
 };
@@ -232,7 +234,8 @@ private:
 TEST(HiveFileStoreDefaultPathTest, FollowsXdgConfigHome) {
     EnvGuard xdg("XDG_CONFIG_HOME"), home("HOME");
     ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-here", 1);
-    EXPECT_EQ(ccp::HiveFileStore::DefaultPath(), "/tmp/xdg-here/corvantis-color-picker/registry.reg");
+    EXPECT_EQ(ccp::HiveFileStore::DefaultPath(),
+              "/tmp/xdg-here/corvantis-color-picker/registry.reg");
     ::setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
     ::setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(ccp::HiveFileStore::DefaultPath(),

@@ -31,17 +31,17 @@ const std::string Script = CrLf({
     "color \"lower\" \"$00FF0000\"",
     "COLOR \"Commented\" \"1\" ; a comment hides the entry",
     "",
-    "  END_SECTION",                          // indented: skipped, does not close
+    "  END_SECTION", // indented: skipped, does not close
     "COLOR \"AfterIndentedEnd\" \"2\"",
-    "END_SECTION ; still open",                // holds a comment: skipped, does not close
+    "END_SECTION ; still open", // holds a comment: skipped, does not close
     "COLOR \"Twice\" \"3\"",
     "COLOR \"twice\" \"4\"",
     "Not an entry, carried along",
-    "end_section",                             // closes: upper-cased it is exactly the end
+    "end_section", // closes: upper-cased it is exactly the end
     "COLOR \"Outside\" \"5\"",
-    "BEGIN_SECTION \"basic\"",                 // same section, other case: concatenated
+    "BEGIN_SECTION \"basic\"", // same section, other case: concatenated
     "COLOR \"Second\" \"-1\"",
-    "BEGIN_SECTION \"Nested\"",                // inside Basic: a body line there
+    "BEGIN_SECTION \"Nested\"", // inside Basic: a body line there
     "COLOR \"InNested\" \"$8000000F\"",
     "END_SECTION",
     "begin_section \"NotASection\"",
@@ -52,7 +52,7 @@ const std::string Script = CrLf({
     "COLOR \"Unnamed\" \"7\"",
     "END_SECTION",
     "BEGIN_SECTION \"Odd\"",
-    "x \"First\" COLOR \"Second\" \"8\"",      // name and value are the 1st and 2nd quoted texts
+    "x \"First\" COLOR \"Second\" \"8\"", // name and value are the 1st and 2nd quoted texts
     "COLOR \"NoValue\"",
     "COLOR \"Blank\" \"42 \"",
     "COLOR \"Tab\" \"\t42\"",
@@ -69,10 +69,12 @@ struct ColorsCase {
     Names colors;
 };
 
-std::ostream& operator<<(std::ostream& os, const ColorsCase& c) { return os << c.section; }
+std::ostream& operator<<(std::ostream& os, const ColorsCase& c) {
+    return os << c.section;
+}
 
 class SectionColorsTest : public testing::TestWithParam<ColorsCase> {
-protected:
+  protected:
     TempDir dir;
     std::string path = dir.Write("test.ccs", Script);
 };
@@ -85,24 +87,24 @@ TEST_P(SectionColorsTest, CollectsTheBodyRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, SectionColorsTest,
-    testing::Values(
-        ColorsCase{"Basic",
-                   {"Red", "RedDark", "lower", "AfterIndentedEnd", "Twice", "twice", "Second",
-                    "InNested"}},
-        ColorsCase{"BASIC",
-                   {"Red", "RedDark", "lower", "AfterIndentedEnd", "Twice", "twice", "Second",
-                    "InNested"}},
-        ColorsCase{"Nested", {"InNested"}}, ColorsCase{"Hidden", {"FromComment"}},
-        ColorsCase{"", {"Unnamed"}}, ColorsCase{"NotASection", {}}, ColorsCase{"Missing", {}},
-        ColorsCase{"Odd", {"First", "NoValue", "Blank", "Tab", "Hexless", "Bad", "Bad"}},
-        ColorsCase{"Unclosed", {"Last"}}));
+    testing::Values(ColorsCase{"Basic",
+                               {"Red", "RedDark", "lower", "AfterIndentedEnd", "Twice", "twice",
+                                "Second", "InNested"}},
+                    ColorsCase{"BASIC",
+                               {"Red", "RedDark", "lower", "AfterIndentedEnd", "Twice", "twice",
+                                "Second", "InNested"}},
+                    ColorsCase{"Nested", {"InNested"}}, ColorsCase{"Hidden", {"FromComment"}},
+                    ColorsCase{"", {"Unnamed"}}, ColorsCase{"NotASection", {}},
+                    ColorsCase{"Missing", {}},
+                    ColorsCase{"Odd",
+                               {"First", "NoValue", "Blank", "Tab", "Hexless", "Bad", "Bad"}},
+                    ColorsCase{"Unclosed", {"Last"}}));
 
 TEST(SectionNamesTest, ListsEveryStartLineInFileOrder) {
     TempDir dir;
     ccp::StringList list{"stale"};
     ccp::GetSectionNames(dir.Write("t.ccs", Script), list);
-    EXPECT_EQ(list.Items(),
-              (Names{"Basic", "basic", "Nested", "Hidden", "", "Odd", "Unclosed"}));
+    EXPECT_EQ(list.Items(), (Names{"Basic", "basic", "Nested", "Hidden", "", "Odd", "Unclosed"}));
 }
 
 using Expected = std::variant<std::int32_t, std::string>; // a value or an error text
@@ -118,7 +120,7 @@ std::ostream& operator<<(std::ostream& os, const ValueCase& c) {
 }
 
 class ColorValueTest : public testing::TestWithParam<ValueCase> {
-protected:
+  protected:
     TempDir dir;
     std::string path = dir.Write("test.ccs", Script);
 };
@@ -141,15 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
     Lookups, ColorValueTest,
     testing::Values(
         ValueCase{"Basic", "Red", 255}, ValueCase{"basic", "RED", 255},
-        ValueCase{"Basic", "Re", ccp::ColorNotFound},     // a prefix is not a name
-        ValueCase{"Basic", "lower", 0x00FF0000},           // keyword in any case
-        ValueCase{"Basic", "Commented", ccp::ColorNotFound},
-        ValueCase{"Basic", "Twice", 4}, ValueCase{"Basic", "TWICE", 4},
-        ValueCase{"Basic", "Second", -1},
+        ValueCase{"Basic", "Re", ccp::ColorNotFound}, // a prefix is not a name
+        ValueCase{"Basic", "lower", 0x00FF0000},      // keyword in any case
+        ValueCase{"Basic", "Commented", ccp::ColorNotFound}, ValueCase{"Basic", "Twice", 4},
+        ValueCase{"Basic", "TWICE", 4}, ValueCase{"Basic", "Second", -1},
         ValueCase{"Basic", "Outside", ccp::ColorNotFound},
         ValueCase{"Nested", "InNested", static_cast<std::int32_t>(0x8000000Fu)},
         ValueCase{"Hidden", "FromComment", 6}, ValueCase{"", "Unnamed", 7},
-        ValueCase{"Odd", "First", ccp::ColorNotFound}, ValueCase{"Odd", "Second", std::string("'Second' is not a valid integer value")},
+        ValueCase{"Odd", "First", ccp::ColorNotFound},
+        ValueCase{"Odd", "Second", std::string("'Second' is not a valid integer value")},
         ValueCase{"Odd", "NoValue", std::string("'' is not a valid integer value")},
         ValueCase{"Odd", "Blank", std::string("'42 ' is not a valid integer value")},
         ValueCase{"Odd", "Tab", std::string("'\t42' is not a valid integer value")},
@@ -182,28 +184,30 @@ INSTANTIATE_TEST_SUITE_P(
     Files, WholeFileTest,
     testing::Values(
         FileCase{"NoSections", CrLf({"COLOR \"A\" \"1\"", "END_SECTION"}), {}, {}},
-        FileCase{"LoneCrLines", "BEGIN_SECTION \"S\"\rCOLOR \"A\" \"1\"\rEND_SECTION\r", {"S"},
-                 {"A"}},
+        FileCase{
+            "LoneCrLines", "BEGIN_SECTION \"S\"\rCOLOR \"A\" \"1\"\rEND_SECTION\r", {"S"}, {"A"}},
         // LF-only files are one line: the section's body meets the end at once
-        FileCase{"LfOnly", "BEGIN_SECTION \"S\"\nCOLOR \"A\" \"1\"\nEND_SECTION\n",
-                 {"S"}, {}},
+        FileCase{"LfOnly", "BEGIN_SECTION \"S\"\nCOLOR \"A\" \"1\"\nEND_SECTION\n", {"S"}, {}},
         FileCase{"StartLineIsLast", "BEGIN_SECTION \"S\"", {"S"}, {}},
         FileCase{"CtrlZHidesTheRest",
                  CrLf({"BEGIN_SECTION \"S\"", "COLOR \"A\" \"1\""}) + "\x1A" +
                      CrLf({"COLOR \"B\" \"2\"", "BEGIN_SECTION \"T\""}),
-                 {"S"}, {"A"}},
+                 {"S"},
+                 {"A"}},
         FileCase{"EndWithTrailingBlankDoesNotClose",
-                 CrLf({"BEGIN_SECTION \"S\"", "END_SECTION ", "COLOR \"A\" \"1\""}), {"S"},
+                 CrLf({"BEGIN_SECTION \"S\"", "END_SECTION ", "COLOR \"A\" \"1\""}),
+                 {"S"},
                  {"A"}},
         FileCase{"NonAsciiNamesCompareByteForByte",
                  CrLf({"BEGIN_SECTION \"\xe9t\xe9\"", "COLOR \"A\" \"1\"", "END_SECTION"}),
-                 {"\xe9t\xe9"}, {"A"}}),
+                 {"\xe9t\xe9"},
+                 {"A"}}),
     ccp::test::CaseName());
 
 TEST(WholeFileTest, NonAsciiLettersAreNotCaseFolded) {
     TempDir dir;
-    std::string path = dir.Write("f.ccs", CrLf({"BEGIN_SECTION \"\xe9\"", "COLOR \"A\" \"1\"",
-                                                "END_SECTION"}));
+    std::string path =
+        dir.Write("f.ccs", CrLf({"BEGIN_SECTION \"\xe9\"", "COLOR \"A\" \"1\"", "END_SECTION"}));
     EXPECT_EQ(ccp::GetColorValue(path, "\xe9", "a"), 1);
     EXPECT_EQ(ccp::GetColorValue(path, "\xc9", "a"), ccp::ColorNotFound);
 }

@@ -13,9 +13,10 @@ namespace {
 
 using ccp::test::TempDir;
 
-const std::map<std::string, std::int32_t> Values = {
-    {"clRed", 255}, {"Minus", -1}, {"Face", static_cast<std::int32_t>(0x8000000F)},
-    {"Missing", ccp::ColorNotFound}};
+const std::map<std::string, std::int32_t> Values = {{"clRed", 255},
+                                                    {"Minus", -1},
+                                                    {"Face", static_cast<std::int32_t>(0x8000000F)},
+                                                    {"Missing", ccp::ColorNotFound}};
 
 std::int32_t Lookup(const std::string& name) {
     auto it = Values.find(name);
@@ -73,7 +74,7 @@ TEST(PascalUnitTest, ALookupErrorBuildsNothing) {
 }
 
 class WritePascalUnitTest : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string path = dir / "out.pas";
 

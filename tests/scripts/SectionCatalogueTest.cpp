@@ -27,7 +27,7 @@ std::string Script(std::initializer_list<std::pair<const char*, const char*>> se
 }
 
 class CatalogueTest : public testing::Test {
-public:
+  public:
     TempDir dir;
     MemoryRegistryStore store;
     ccp::SectionCatalogue catalogue;
@@ -37,7 +37,7 @@ public:
                                                        {"Only1", "COLOR \"B\" \"2\"\r\n"},
                                                        {"a=b", "COLOR \"C\" \"3\"\r\n"}}));
     std::string second = dir.Write("second.ccs", Script({{"x", "COLOR \"A\" \"10\"\r\n"
-                                                                "COLOR \"Z\" \"11\"\r\n"},
+                                                               "COLOR \"Z\" \"11\"\r\n"},
                                                          {"Only2", "COLOR \"D\" \"$FF\"\r\n"}}));
 
     void SetCount(int n) {
@@ -126,32 +126,45 @@ TEST_P(BadListTest, ReportsAndKeepsWhatCameBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadListTest,
-    testing::Values(
-        BadListCase{"CountMissing",
-                    [](CatalogueTest& f) { f.store.hive.SetValue(Key, "Table0", ccp::REG_SZ, f.first); },
-                    "Failed to get data for 'Count'", {}},
-        BadListCase{"CountIsText",
-                    [](CatalogueTest& f) { f.store.hive.SetValue(Key, "Count", ccp::REG_SZ, "2"); },
-                    "Invalid data type for 'Count'", {}},
-        BadListCase{"TableOfAnotherType",
-                    [](CatalogueTest& f) {
-                        f.Register({f.first, f.second});
-                        f.store.hive.SetValue(Key, "Table1", ccp::REG_DWORD, "1234");
-                    },
-                    "Invalid data type for 'Table1'", {"X", "Only1", "a=b"}},
-        BadListCase{"MissingFile",
-                    [](CatalogueTest& f) { f.Register({f.second, f.dir / "gone.ccs", f.first}); },
-                    "File not found", {"x", "Only2"}},
-        BadListCase{"FolderAsFile",
-                    [](CatalogueTest& f) { f.Register({f.dir.Path(), f.first}); },
-                    "File access denied", {}},
-        BadListCase{"MissingTableIsAnEmptyPath",
-                    [](CatalogueTest& f) {
-                        f.SetCount(3);
-                        f.SetTable(0, f.second);
-                        f.SetTable(2, f.first);
-                    },
-                    "I/O error 6", {"x", "Only2"}}),
+    testing::Values(BadListCase{"CountMissing",
+                                [](CatalogueTest& f) {
+                                    f.store.hive.SetValue(Key, "Table0", ccp::REG_SZ, f.first);
+                                },
+                                "Failed to get data for 'Count'",
+                                {}},
+                    BadListCase{"CountIsText",
+                                [](CatalogueTest& f) {
+                                    f.store.hive.SetValue(Key, "Count", ccp::REG_SZ, "2");
+                                },
+                                "Invalid data type for 'Count'",
+                                {}},
+                    BadListCase{"TableOfAnotherType",
+                                [](CatalogueTest& f) {
+                                    f.Register({f.first, f.second});
+                                    f.store.hive.SetValue(Key, "Table1", ccp::REG_DWORD, "1234");
+                                },
+                                "Invalid data type for 'Table1'",
+                                {"X", "Only1", "a=b"}},
+                    BadListCase{"MissingFile",
+                                [](CatalogueTest& f) {
+                                    f.Register({f.second, f.dir / "gone.ccs", f.first});
+                                },
+                                "File not found",
+                                {"x", "Only2"}},
+                    BadListCase{"FolderAsFile",
+                                [](CatalogueTest& f) {
+                                    f.Register({f.dir.Path(), f.first});
+                                },
+                                "File access denied",
+                                {}},
+                    BadListCase{"MissingTableIsAnEmptyPath",
+                                [](CatalogueTest& f) {
+                                    f.SetCount(3);
+                                    f.SetTable(0, f.second);
+                                    f.SetTable(2, f.first);
+                                },
+                                "I/O error 6",
+                                {"x", "Only2"}}),
     ccp::test::CaseName());
 
 TEST(InstalledScriptsTest, ReadsCountEntriesAndIgnoresTheRest) {

@@ -43,18 +43,23 @@ TEST_P(LineRulesTest, SplitsAsTheRunTimeLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LineRulesTest,
-    testing::Values(
-        LineCase{"Empty", "", {}}, LineCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-        LineCase{"NoFinalTerminator", "a\r\nb", {"a", "b"}},
-        LineCase{"LoneCr", "a\rb\r", {"a", "b"}},
-        LineCase{"LoneLfStaysInTheLine", "a\nb\nc\n", {"a\nb\nc\n"}},
-        LineCase{"LfCrIsLfThenLineEnd", "a\n\rb", {"a\n", "b"}},
-        LineCase{"BlankLines", "\r\n\r\nx", {"", "", "x"}},
-        LineCase{"DoubleCrIsTwoLines", "a\r\r\nb", {"a", "", "b"}},
-        LineCase{"CtrlZEndsTheFile", "a\r\nb\x1A" "c\r\nd", {"a", "b"}},
-        LineCase{"CtrlZAtStart", "\x1A" "abc", {}},
-        LineCase{"CtrlZAfterCr", "a\r\x1A\nb", {"a"}},
-        LineCase{"NulIsOrdinary", std::string("a\0b", 3), {std::string("a\0b", 3)}}),
+    testing::Values(LineCase{"Empty", "", {}}, LineCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                    LineCase{"NoFinalTerminator", "a\r\nb", {"a", "b"}},
+                    LineCase{"LoneCr", "a\rb\r", {"a", "b"}},
+                    LineCase{"LoneLfStaysInTheLine", "a\nb\nc\n", {"a\nb\nc\n"}},
+                    LineCase{"LfCrIsLfThenLineEnd", "a\n\rb", {"a\n", "b"}},
+                    LineCase{"BlankLines", "\r\n\r\nx", {"", "", "x"}},
+                    LineCase{"DoubleCrIsTwoLines", "a\r\r\nb", {"a", "", "b"}},
+                    LineCase{"CtrlZEndsTheFile",
+                             "a\r\nb\x1A"
+                             "c\r\nd",
+                             {"a", "b"}},
+                    LineCase{"CtrlZAtStart",
+                             "\x1A"
+                             "abc",
+                             {}},
+                    LineCase{"CtrlZAfterCr", "a\r\x1A\nb", {"a"}},
+                    LineCase{"NulIsOrdinary", std::string("a\0b", 3), {std::string("a\0b", 3)}}),
     ccp::test::CaseName());
 
 TEST(TextFileTest, ReadLnAtTheEndGivesAnEmptyLine) {
@@ -108,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "File access denied"},
         OpenErrorCase{"EmptyPath", [](const TempDir&) { return std::string(); }, "I/O error 6"},
-        OpenErrorCase{"NameTooLong",
-                      [](const TempDir& d) { return d / std::string(300, 'n'); },
+        OpenErrorCase{"NameTooLong", [](const TempDir& d) { return d / std::string(300, 'n'); },
                       "I/O error 36"}),
     ccp::test::CaseName());
 

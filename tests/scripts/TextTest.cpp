@@ -29,7 +29,8 @@ TEST_P(StrToIntTest, ConvertsOrRejects) {
             ccp::StrToInt(c.text);
             ADD_FAILURE() << "accepted";
         } catch (const ccp::EConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid integer value");
+            EXPECT_EQ(std::string(e.what()),
+                      "'" + std::string(c.text) + "' is not a valid integer value");
         }
     }
 }
@@ -40,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         // decimal, at and beyond the 32-bit edges
         ConversionCase{"255", 255}, ConversionCase{"0", 0}, ConversionCase{"-0", 0},
         ConversionCase{"+17", 17}, ConversionCase{"-1", -1},
-        ConversionCase{"2147483647", 2147483647},
-        ConversionCase{"-2147483648", -2147483647 - 1},
+        ConversionCase{"2147483647", 2147483647}, ConversionCase{"-2147483648", -2147483647 - 1},
         ConversionCase{"0000000000000255", 255}, ConversionCase{"2147483648", std::nullopt},
         ConversionCase{"-2147483649", std::nullopt},
         ConversionCase{"99999999999999999999", std::nullopt},
@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"-$FF", std::nullopt}, ConversionCase{"$-1", std::nullopt},
         ConversionCase{"$FG", std::nullopt},
         // leading spaces only; nothing after the digits
-        ConversionCase{"   42", 42}, ConversionCase{"  $1F", 31}, ConversionCase{"42 ", std::nullopt},
-        ConversionCase{"\t42", std::nullopt}, ConversionCase{"4 2", std::nullopt},
-        ConversionCase{"- 1", std::nullopt},
+        ConversionCase{"   42", 42}, ConversionCase{"  $1F", 31},
+        ConversionCase{"42 ", std::nullopt}, ConversionCase{"\t42", std::nullopt},
+        ConversionCase{"4 2", std::nullopt}, ConversionCase{"- 1", std::nullopt},
         // forms other languages accept
         ConversionCase{"", std::nullopt}, ConversionCase{"   ", std::nullopt},
         ConversionCase{"ff", std::nullopt}, ConversionCase{"0xFF", std::nullopt},

@@ -17,7 +17,9 @@ struct CaseName {
 // Prints a case by its name rather than its bytes; a test file brings it in
 // with `using ccp::test::PrintTo;` in the namespace of its case structs.
 template <class T>
-    requires requires(const T& t) { std::string(t.name); }
+requires requires(const T& t) {
+    std::string(t.name);
+}
 void PrintTo(const T& c, std::ostream* os) {
     *os << c.name;
 }

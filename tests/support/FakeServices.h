@@ -16,7 +16,7 @@ namespace ccp::test {
 // Answers file dialogs from a script of answers (nothing left: cancelled) and
 // records what each dialog was asked to show.
 class ScriptedFileDialogs : public FileDialogs {
-public:
+  public:
     std::deque<std::optional<QString>> answers;
     QList<FileDialogOptions> asked;
 
@@ -32,7 +32,7 @@ public:
 
 // System colours that do not depend on the desktop: index i is RGB(i, i, i).
 class FixedSystemColors : public SystemColors {
-public:
+  public:
     QColor Color(int index) const override { return QColor(index, index, index); }
 };
 

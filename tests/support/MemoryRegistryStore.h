@@ -8,7 +8,7 @@ namespace ccp::test {
 // A registry held in memory. `failUpdates` makes every change fail the way a
 // full disk or a read-only folder would.
 class MemoryRegistryStore : public RegistryStore {
-public:
+  public:
     Hive hive;
     bool failUpdates = false;
     int updates = 0;

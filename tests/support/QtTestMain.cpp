@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string config = (std::filesystem::temp_directory_path() / "ccp-test-config-XXXXXX").string();
+    std::string config =
+        (std::filesystem::temp_directory_path() / "ccp-test-config-XXXXXX").string();
     if (::mkdtemp(config.data()))
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     testing::InitGoogleTest(&argc, argv);

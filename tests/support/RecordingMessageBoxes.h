@@ -8,7 +8,7 @@ namespace ccp::test {
 
 // Records every box instead of showing it.
 class RecordingMessageBoxes : public MessageBoxes {
-public:
+  public:
     struct Box {
         QString kind; // "error" or "information"
         QString caption;

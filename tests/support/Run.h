@@ -14,6 +14,6 @@ struct RunResult {
 // Runs a program with the given arguments (no shell), with extra "NAME=value"
 // environment entries, and collects what it printed.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env = {});
+                     const std::vector<std::string>& env = {});
 
 } // namespace ccp::test

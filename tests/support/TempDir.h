@@ -8,7 +8,7 @@ namespace ccp::test {
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,7 +20,7 @@ public:
     // Writes `bytes` to the named file (created or replaced) and gives its path.
     std::string Write(const std::string& name, const std::string& bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -35,13 +35,13 @@ std::vector<std::string> FilesIn(const std::string& folder);
 // While it lives, no file this process writes can grow past `bytes`: writes
 // beyond fail as on a full disk.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(std::size_t bytes);
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     unsigned long long savedCur_, savedMax_;
     void (*savedHandler_)(int);
 };

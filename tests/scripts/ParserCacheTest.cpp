@@ -1,0 +1,115 @@
+#include "scripts/Parser.h"
+
+#include "scripts/Errors.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+using ccp::test::TempDir;
+
+// Either a value or the error text, so both paths can be compared whole.
+std::string Answer(std::int32_t (*lookup)(const std::string&, const std::string&,
+                                          const std::string&),
+                   const std::string& path, const std::string& section, const std::string& color) {
+    try {
+        return std::to_string(lookup(path, section, color));
+    } catch (const ccp::Exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// Scripts built from fragments that sit on every rule's edge, compared
+// answer by answer between the kept reading and the reader's own walk.
+TEST(ParserCacheTest, AnswersAsTheDirectReader) {
+    const std::vector<std::string> fragments = {"BEGIN_SECTION \"A\"",
+                                                "BEGIN_SECTION \"a\"",
+                                                "BEGIN_SECTION \"B\"",
+                                                "begin_section \"B\"",
+                                                "; BEGIN_SECTION \"A\"",
+                                                "END_SECTION",
+                                                "end_section",
+                                                "  END_SECTION",
+                                                "END_SECTION ;",
+                                                "COLOR \"X\" \"1\"",
+                                                "color \"x\" \"$FF\"",
+                                                "COLOR \"X\" \"bad\"",
+                                                "COLOR \"Y\"",
+                                                "COLOR \"XY\" \"2\"",
+                                                "x \"Q\" COLOR \"X\" \"3\"",
+                                                "COLOR \"X\" \"4\" ; note",
+                                                "COLOR \"COLOR \"X\" \"5\"",
+                                                "COLOR \"\" \"6\"",
+                                                "",
+                                                "plain text",
+                                                "COLOR \"Y\" \"-7\"",
+                                                "COLOR \"X\" COLOR \"Y\" \"8\"",
+                                                "COLOR \"\xe9\" \"9\""};
+    const std::vector<std::string> names = {"X",      "x",    "Y",    "XY", "Q",      "",
+                                            "COLOR ", "\xe9", "\xc9", "Z",  "X\" \"1"};
+    const std::vector<std::string> sections = {"A", "a", "B", "", "C"};
+    const std::vector<std::string> endings = {"\r\n", "\r", "\n"};
+    std::mt19937 rng(12345);
+    TempDir dir;
+    for (int round = 0; round < 150; ++round) {
+        std::string text;
+        const int lines = 1 + static_cast<int>(rng() % 25);
+        for (int i = 0; i < lines; ++i)
+            text +=
+                fragments[rng() % fragments.size()] + endings[rng() % 10 == 0 ? 1 + rng() % 2 : 0];
+        if (rng() % 8 == 0)
+            text.insert(rng() % (text.size() + 1), "\x1A");
+        const std::string path = dir.Write("r" + std::to_string(round) + ".ccs", text);
+
+        ccp::StringList cached, direct;
+        ccp::GetSectionNames(path, cached);
+        ccp::direct::GetSectionNames(path, direct);
+        ASSERT_EQ(cached.Items(), direct.Items()) << text;
+        for (const auto& section : sections) {
+            ccp::GetSectionColors(path, section, cached);
+            ccp::direct::GetSectionColors(path, section, direct);
+            ASSERT_EQ(cached.Items(), direct.Items()) << section << "\n" << text;
+            for (const auto& name : names)
+                ASSERT_EQ(Answer(ccp::GetColorValue, path, section, name),
+                          Answer(ccp::direct::GetColorValue, path, section, name))
+                    << section << "/" << name << "\n"
+                    << text;
+        }
+    }
+}
+
+void SetModified(const std::string& path, long seconds) {
+    timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// An edit is seen at the next call, whatever it changes.
+TEST(ParserCacheTest, SeesEveryChangeToTheFile) {
+    TempDir dir;
+    const std::string path = dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"A\" \"1\"\r\n");
+    EXPECT_EQ(ccp::GetColorValue(path, "S", "A"), 1);
+
+    dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"A\" \"2\"\r\n"); // same size
+    SetModified(path, 1000);
+    EXPECT_EQ(ccp::GetColorValue(path, "S", "A"), 2);
+
+    dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"A\" \"3\"\r\n"); // same size and time
+    SetModified(path, 1000);
+    EXPECT_EQ(ccp::GetColorValue(path, "S", "A"), 3); // the change time still moved
+
+    const std::string other = dir.Write("t.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"A\" \"4\"\r\n");
+    ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0); // replaced, not edited
+    EXPECT_EQ(ccp::GetColorValue(path, "S", "A"), 4);
+
+    std::remove(path.c_str());
+    EXPECT_THROW(ccp::GetColorValue(path, "S", "A"), ccp::EInOutError);
+    dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"A\" \"bad\"\r\n");
+    EXPECT_THROW(ccp::GetColorValue(path, "S", "A"), ccp::EConvertError);
+}
+
+} // namespace
