@@ -1,6 +1,7 @@
 #include "scripts/TextFile.h"
 
 #include "scripts/Errors.h"
+#include "scripts/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -65,21 +66,6 @@ bool FolderExists(const std::string& path) {
     }
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 } // namespace
 
 namespace {
@@ -109,7 +95,7 @@ std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
         RaiseInOutError(ErrInvalidHandle);
     // Non-blocking so that a FIFO named by mistake cannot hang the program; it
     // is rejected below like every other file that is not a regular file.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         RaiseFromErrno(errno, path);
     struct stat st {};

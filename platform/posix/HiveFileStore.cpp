@@ -3,6 +3,7 @@
 #include "scripts/AtomicFile.h"
 #include "scripts/Errors.h"
 #include "scripts/TextFile.h"
+#include "scripts/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -37,21 +38,6 @@ void MakeFolders(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         Fail("create the folder of", folder, errno);
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 Hive LoadFile(const std::string& path) {
     struct stat st {};
@@ -93,7 +79,7 @@ void HiveFileStore::Update(const std::function<void(Hive&)>& change) {
     // The lock lives in its own file: the hive itself is replaced by rename,
     // so a lock on it would be a lock on a file that is about to vanish.
     const std::string lockPath = path_ + ".lock";
-    Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0)
         Fail("lock", path_, errno);
     while (::flock(lock.get(), LOCK_EX) != 0)

@@ -22,8 +22,6 @@ namespace {
 
 using ccp::test::TempDir;
 
-const std::string Key = "HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
-
 class ColorListTest : public testing::Test {
   protected:
     TempDir dir;
@@ -38,8 +36,7 @@ class ColorListTest : public testing::Test {
     std::unique_ptr<ccp::TChromaForm> form;
 
     void SetUp() override {
-        services.registry.hive.SetValue(Key, "Count", ccp::REG_DWORD, std::string("\1\0\0\0", 4));
-        services.registry.hive.SetValue(Key, "Table0", ccp::REG_SZ, script);
+        ccp::test::SetInstalledScripts(services.registry.hive, {script});
         form = std::make_unique<ccp::TChromaForm>(services.Get());
     }
 

@@ -25,7 +25,7 @@ using ccp::test::MemoryRegistryStore;
 using ccp::test::RecordingMessageBoxes;
 using ccp::test::TempDir;
 
-const std::string Key = "HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
+const std::string& Key = ccp::test::ColorTablesKey;
 
 class MainFormTest : public testing::Test {
   protected:
@@ -42,12 +42,7 @@ class MainFormTest : public testing::Test {
                                        "END_SECTION\r\n");
 
     void Register(const std::vector<std::string>& paths) {
-        registry.hive.SetValue(Key, "Count", ccp::REG_DWORD,
-                               std::string(1, static_cast<char>(paths.size())) +
-                                   std::string(3, '\0'));
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            registry.hive.SetValue(Key, ccp::TableValueName(static_cast<int>(i)), ccp::REG_SZ,
-                                   paths[i]);
+        ccp::test::SetInstalledScripts(registry.hive, paths);
     }
 
     std::unique_ptr<ccp::TChromaForm> Create() {

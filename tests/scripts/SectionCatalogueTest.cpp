@@ -17,7 +17,7 @@ using ccp::test::MemoryRegistryStore;
 using ccp::test::TempDir;
 using Names = std::vector<std::string>;
 
-const std::string Key = "HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
+const std::string& Key = ccp::test::ColorTablesKey;
 
 std::string Script(std::initializer_list<std::pair<const char*, const char*>> sections) {
     std::string s;
@@ -40,18 +40,8 @@ class CatalogueTest : public testing::Test {
                                                                "COLOR \"Z\" \"11\"\r\n"},
                                                          {"Only2", "COLOR \"D\" \"$FF\"\r\n"}}));
 
-    void SetCount(int n) {
-        store.hive.SetValue(Key, "Count", ccp::REG_DWORD,
-                            std::string(1, static_cast<char>(n)) + std::string(3, '\0'));
-    }
-    void SetTable(int i, const std::string& path) {
-        store.hive.SetValue(Key, ccp::TableValueName(i), ccp::REG_SZ, path);
-    }
-    void Register(std::initializer_list<std::string> paths) {
-        SetCount(static_cast<int>(paths.size()));
-        int i = 0;
-        for (const auto& p : paths)
-            SetTable(i++, p);
+    void Register(const std::vector<std::string>& paths) {
+        ccp::test::SetInstalledScripts(store.hive, paths);
     }
 
     // Loads and gives the error text, empty when there was none.
@@ -159,9 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {}},
                     BadListCase{"MissingTableIsAnEmptyPath",
                                 [](CatalogueTest& f) {
-                                    f.SetCount(3);
-                                    f.SetTable(0, f.second);
-                                    f.SetTable(2, f.first);
+                                    ccp::test::SetInstalledScripts(f.store.hive, {f.second}, 3);
+                                    f.store.hive.SetValue(Key, "Table2", ccp::REG_SZ, f.first);
                                 },
                                 "I/O error 6",
                                 {"x", "Only2"}}),

@@ -3,6 +3,9 @@
 #include "platform/RegistryStore.h"
 #include "scripts/Errors.h"
 
+#include <string>
+#include <vector>
+
 namespace ccp::test {
 
 // A registry held in memory. `failUpdates` makes every change fail the way a
@@ -23,5 +26,22 @@ class MemoryRegistryStore : public RegistryStore {
         ++updates;
     }
 };
+
+inline const std::string ColorTablesKey =
+    "HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables";
+
+// Stores "Count" as given and the paths as Table0, Table1, ...
+inline void SetInstalledScripts(Hive& hive, const std::vector<std::string>& paths, int count) {
+    std::string dword(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        dword[i] = static_cast<char>((static_cast<unsigned>(count) >> (8 * i)) & 0xFF);
+    hive.SetValue(ColorTablesKey, "Count", REG_DWORD, dword);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        hive.SetValue(ColorTablesKey, "Table" + std::to_string(i), REG_SZ, paths[i]);
+}
+
+inline void SetInstalledScripts(Hive& hive, const std::vector<std::string>& paths) {
+    SetInstalledScripts(hive, paths, static_cast<int>(paths.size()));
+}
 
 } // namespace ccp::test

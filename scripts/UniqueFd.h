@@ -1,0 +1,24 @@
+#pragma once
+
+#include <unistd.h>
+
+namespace ccp {
+
+// Owns a file descriptor and closes it when it goes, so that no error path
+// can leave a file open.
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+} // namespace ccp
