@@ -2,12 +2,30 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
 
 namespace ccp {
+
+namespace {
+
+// Plain list items of the box's item height.
+class ItemDelegate : public QStyledItemDelegate {
+  public:
+    explicit ItemDelegate(TStyledComboBox& box) : QStyledItemDelegate(&box), box_(box) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), box_.ItemHeight()};
+    }
+
+  private:
+    TStyledComboBox& box_;
+};
+
+} // namespace
 
 TStyledComboBox::TStyledComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
+    setItemDelegate(new ItemDelegate(*this));
 }
 
 void TStyledComboBox::showPopup() {

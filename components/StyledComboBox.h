@@ -11,12 +11,17 @@ class TStyledComboBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(QColor ColorArrowBackground MEMBER ColorArrowBackground)
     Q_PROPERTY(QColor ColorBorder MEMBER ColorBorder)
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
 
   public:
     explicit TStyledComboBox(QWidget* parent = nullptr);
 
     QColor ColorArrowBackground{239, 233, 224};
     QColor ColorBorder{162, 154, 130};
+
+    // The height of one item of the dropped-down list.
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int height) { itemHeight_ = height; }
 
     void showPopup() override;
 
@@ -25,6 +30,9 @@ class TStyledComboBox : public QComboBox {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    int itemHeight_ = 13;
 };
 
 } // namespace ccp

@@ -7,7 +7,7 @@ namespace ccp {
 std::optional<QString> QtFileDialogs::Execute(QWidget* owner, const FileDialogOptions& options) {
     QFileDialog dialog(owner, options.title);
     dialog.setAcceptMode(options.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(options.save ? QFileDialog::AnyFile : QFileDialog::AnyFile);
+    dialog.setFileMode(QFileDialog::AnyFile); // the file need not exist, also when opening
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::ReadOnly, false);
     // "Description|pattern" pairs onto Qt's "Description (pattern)".
