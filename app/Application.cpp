@@ -11,12 +11,7 @@ TApplication::TApplication(int& argc, char** argv, MessageBoxes& messages)
     : QApplication(argc, argv), messages_(messages) {
     setApplicationName("corvantis-color-picker");
     setApplicationVersion(AppVersion);
-    SetTitle(AppTitle);
     InstallFontSubstitutes();
-}
-
-QString TApplication::Title() {
-    return QGuiApplication::applicationDisplayName();
 }
 
 void TApplication::SetTitle(const QString& title) {

@@ -12,7 +12,6 @@ class TApplication : public QApplication {
   public:
     TApplication(int& argc, char** argv, MessageBoxes& messages);
 
-    static QString Title();
     static void SetTitle(const QString& title);
 
     bool notify(QObject* receiver, QEvent* event) override;

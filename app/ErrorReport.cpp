@@ -1,5 +1,6 @@
 #include "app/ErrorReport.h"
 
+#include "app/QtText.h"
 #include "platform/MessageBoxes.h"
 
 #include <QGuiApplication>
@@ -19,7 +20,7 @@ void ShowException(MessageBoxes& messages, const std::exception& error) {
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     messages.ShowError(QGuiApplication::applicationDisplayName(),
-                       ErrorReportText(QString::fromLocal8Bit(error.what())));
+                       ErrorReportText(ToQt(error.what())));
 }
 
 } // namespace ccp

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/ErrorReport.h"
+#include "app/QtText.h"
 #include "app/WidgetStrings.h"
 #include "platform/Registry.h"
 #include "scripts/Errors.h"
@@ -142,7 +143,7 @@ void TChromaForm::AddColorTable(const std::string& path) {
 }
 
 std::string TChromaForm::SelectorText() const {
-    return ColorType->currentText().toLocal8Bit().toStdString();
+    return FromQt(ColorType->currentText());
 }
 
 void TChromaForm::ColorTypeChange() {
@@ -173,7 +174,7 @@ void TChromaForm::ListBoxDrawItem(QPainter& canvas, int index, const QRect& rect
     const QRect inside = swatch.adjusted(1, 1, -1, -1);
     std::int32_t value = 0;
     try {
-        value = LookupColor(SelectorText(), text.toLocal8Bit().toStdString());
+        value = LookupColor(SelectorText(), FromQt(text));
     } catch (const std::exception& e) {
         // Unreadable: a grey square with a question mark.
         canvas.fillRect(swatch, Qt::black);
@@ -211,7 +212,7 @@ void TChromaForm::CopyBtnClick() {
     for (int i = 0; i < SectionCatalogue->Count(); ++i) {
         if (!EqualsUpper(SectionCatalogue->Names(i), upper))
             continue;
-        const std::string color = item->text().toLocal8Bit().toStdString();
+        const std::string color = FromQt(item->text());
         const std::int32_t value = LookupColor(section, color);
         CopyBuffer->setText(QString::fromStdString(ColorLiteral(value)));
         CopyBuffer->selectAll();
@@ -222,15 +223,14 @@ void TChromaForm::CopyBtnClick() {
 void TChromaForm::ExportBtnClick() {
     if (!SaveDlg.Execute(services_.fileDialogs, this))
         return;
-    const std::string path = SaveDlg.FileName.toLocal8Bit().toStdString();
+    const std::string path = FromQt(SaveDlg.FileName);
     const std::string section = SelectorText();
     std::vector<std::string> colors;
     for (int i = 0; i < ListBox->count(); ++i)
-        colors.push_back(ListBox->item(i)->text().toLocal8Bit().toStdString());
-    const std::string text = BuildPascalUnit(
-        UnitNameFor(path), colors, [&](const std::string& c) { return LookupColor(section, c); });
-    WritePascalUnit(path, text);
+        colors.push_back(FromQt(ListBox->item(i)->text()));
+    ExportPascalUnit(path, colors, [&](const std::string& c) { return LookupColor(section, c); });
 }
+
 void TChromaForm::OptionsBtnClick() {}
 void TChromaForm::AboutBtnClick() {}
 

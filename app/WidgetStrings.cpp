@@ -1,21 +1,12 @@
 #include "app/WidgetStrings.h"
 
+#include "app/QtText.h"
+
 #include <QComboBox>
 #include <QListWidget>
 #include <QSignalBlocker>
 
 namespace ccp {
-
-namespace {
-
-QString ToQt(const std::string& s) {
-    return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string FromQt(const QString& s) {
-    return s.toLocal8Bit().toStdString();
-}
-
-} // namespace
 
 void ComboBoxStrings::Clear() {
     QSignalBlocker block(box_);

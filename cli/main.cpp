@@ -86,11 +86,9 @@ const Command Commands[] = {
          ccp::StringList selector, colors;
          catalogue.LoadColorTables(reg, selector);
          catalogue.SectionColors(section, colors);
-         ccp::WritePascalUnit(path, ccp::BuildPascalUnit(ccp::UnitNameFor(path), colors.Items(),
-                                                         [&](const std::string& color) {
-                                                             return catalogue.LookupColor(section,
-                                                                                          color);
-                                                         }));
+         ccp::ExportPascalUnit(path, colors.Items(), [&](const std::string& color) {
+             return catalogue.LookupColor(section, color);
+         });
      }},
 };
 

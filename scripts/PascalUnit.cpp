@@ -70,4 +70,9 @@ void WritePascalUnit(const std::string& path, const std::string& text) {
         throw EFCreateError("Cannot create file " + path);
 }
 
+void ExportPascalUnit(const std::string& path, const std::vector<std::string>& colors,
+                      const std::function<std::int32_t(const std::string&)>& lookup) {
+    WritePascalUnit(path, BuildPascalUnit(UnitNameFor(path), colors, lookup));
+}
+
 } // namespace ccp

@@ -21,4 +21,8 @@ std::string BuildPascalUnit(const std::string& unitName, const std::vector<std::
 // that fails; the old file is then left as it was.
 void WritePascalUnit(const std::string& path, const std::string& text);
 
+// Builds the unit named after `path` and writes it there: what Export does.
+void ExportPascalUnit(const std::string& path, const std::vector<std::string>& colors,
+                      const std::function<std::int32_t(const std::string&)>& lookup);
+
 } // namespace ccp
