@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "app/ErrorReport.h"
+#include "chrome/ErrorReport.h"
 #include "scripts/Konsts.h"
 
 #include <QFont>

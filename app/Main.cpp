@@ -1,16 +1,16 @@
 #include "app/Main.h"
 
 #include "app/Application.h"
-#include "app/ErrorReport.h"
-#include "app/QtText.h"
-#include "app/WidgetStrings.h"
+#include "base/Errors.h"
+#include "chrome/ErrorReport.h"
+#include "chrome/QtText.h"
+#include "chrome/WidgetStrings.h"
 #include "platform/Registry.h"
-#include "scripts/Errors.h"
 
-#include "platform/SystemColors.h"
+#include "base/Text.h"
+#include "platform/qt/SystemColors.h"
 #include "scripts/Konsts.h"
 #include "scripts/PascalUnit.h"
-#include "scripts/Text.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

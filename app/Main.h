@@ -1,8 +1,8 @@
 #pragma once
 
 #include "chrome/ChromeForm.h"
-#include "platform/FileDialogs.h"
 #include "platform/Services.h"
+#include "platform/qt/FileDialogs.h"
 #include "scripts/SectionCatalogue.h"
 #include "ui_Main.h"
 

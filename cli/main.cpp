@@ -1,11 +1,11 @@
 // ccs-tool: the picker's colour script operations from a terminal.
+#include "base/Errors.h"
+#include "base/Text.h"
 #include "platform/Registry.h"
-#include "scripts/Errors.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
 #include "scripts/SectionCatalogue.h"
-#include "scripts/Text.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,7 +1,7 @@
 #include "platform/Hive.h"
 
-#include "scripts/Errors.h"
-#include "scripts/Text.h"
+#include "base/Errors.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cstdio>

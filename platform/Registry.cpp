@@ -1,6 +1,6 @@
 #include "platform/Registry.h"
 
-#include "scripts/Errors.h"
+#include "base/Errors.h"
 
 namespace ccp {
 

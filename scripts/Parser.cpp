@@ -1,7 +1,7 @@
 #include "scripts/Parser.h"
 
-#include "scripts/Text.h"
-#include "scripts/TextFile.h"
+#include "base/Text.h"
+#include "base/TextFile.h"
 
 #include <list>
 #include <map>

@@ -1,9 +1,9 @@
 #include "scripts/PascalUnit.h"
 
-#include "scripts/AtomicFile.h"
-#include "scripts/Errors.h"
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
+#include "base/Text.h"
 #include "scripts/Konsts.h"
-#include "scripts/Text.h"
 #include "scripts/Utils.h"
 
 namespace ccp {

@@ -1,8 +1,8 @@
 #include "scripts/SectionCatalogue.h"
 
+#include "base/Text.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Parser.h"
-#include "scripts/Text.h"
 
 namespace ccp {
 

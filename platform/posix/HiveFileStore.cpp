@@ -1,9 +1,9 @@
 #include "platform/posix/HiveFileStore.h"
 
-#include "scripts/AtomicFile.h"
-#include "scripts/Errors.h"
-#include "scripts/TextFile.h"
-#include "scripts/UniqueFd.h"
+#include "base/AtomicFile.h"
+#include "base/Errors.h"
+#include "base/TextFile.h"
+#include "base/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemColors.h"
+#include "platform/qt/SystemColors.h"
 
 namespace ccp {
 

@@ -1,8 +1,8 @@
 #include "app/Main.h"
 
-#include "app/ErrorReport.h"
+#include "base/Errors.h"
+#include "chrome/ErrorReport.h"
 #include "platform/posix/HiveFileStore.h"
-#include "scripts/Errors.h"
 #include "scripts/InstalledScripts.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/QtPrinters.h"

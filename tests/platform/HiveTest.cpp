@@ -1,6 +1,6 @@
 #include "platform/Hive.h"
 
-#include "scripts/Errors.h"
+#include "base/Errors.h"
 #include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>

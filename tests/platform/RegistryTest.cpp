@@ -1,7 +1,7 @@
 #include "platform/Registry.h"
 
+#include "base/Errors.h"
 #include "platform/posix/HiveFileStore.h"
-#include "scripts/Errors.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/MemoryRegistryStore.h"
 #include "tests/support/TempDir.h"

@@ -1,6 +1,6 @@
 #include "scripts/Parser.h"
 
-#include "scripts/Errors.h"
+#include "base/Errors.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

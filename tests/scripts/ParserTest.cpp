@@ -1,6 +1,6 @@
 #include "scripts/Parser.h"
 
-#include "scripts/Errors.h"
+#include "base/Errors.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 

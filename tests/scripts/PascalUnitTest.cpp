@@ -1,6 +1,6 @@
 #include "scripts/PascalUnit.h"
 
-#include "scripts/Errors.h"
+#include "base/Errors.h"
 #include "scripts/Konsts.h"
 #include "tests/support/TempDir.h"
 

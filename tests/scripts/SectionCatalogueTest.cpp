@@ -1,6 +1,6 @@
 #include "scripts/SectionCatalogue.h"
 
-#include "scripts/Errors.h"
+#include "base/Errors.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Konsts.h"
 #include "tests/support/CaseName.h"

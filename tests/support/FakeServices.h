@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/FileDialogs.h"
 #include "platform/Services.h"
-#include "platform/SystemColors.h"
+#include "platform/qt/FileDialogs.h"
+#include "platform/qt/SystemColors.h"
 #include "tests/support/MemoryRegistryStore.h"
 #include "tests/support/RecordingMessageBoxes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Errors.h"
 #include "platform/RegistryStore.h"
-#include "scripts/Errors.h"
 
 #include <string>
 #include <vector>

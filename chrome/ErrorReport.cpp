@@ -1,7 +1,7 @@
-#include "app/ErrorReport.h"
+#include "chrome/ErrorReport.h"
 
-#include "app/QtText.h"
-#include "platform/MessageBoxes.h"
+#include "chrome/QtText.h"
+#include "platform/qt/MessageBoxes.h"
 
 #include <QGuiApplication>
 

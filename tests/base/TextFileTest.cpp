@@ -1,6 +1,6 @@
-#include "scripts/TextFile.h"
+#include "base/TextFile.h"
 
-#include "scripts/Errors.h"
+#include "base/Errors.h"
 #include "scripts/Parser.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"

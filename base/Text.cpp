@@ -1,6 +1,6 @@
-#include "scripts/Text.h"
+#include "base/Text.h"
 
-#include "scripts/Errors.h"
+#include "base/Errors.h"
 
 #include <algorithm>
 

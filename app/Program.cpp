@@ -1,5 +1,5 @@
-#include "app/Main.h"
 #include "app/Application.h"
+#include "app/Main.h"
 #include "platform/RegistryStore.h"
 #include "platform/qt/PaletteSystemColors.h"
 #include "platform/qt/QtFileDialogs.h"

@@ -1,6 +1,6 @@
-#include "app/WidgetStrings.h"
+#include "chrome/WidgetStrings.h"
 
-#include "app/QtText.h"
+#include "chrome/QtText.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "platform/FileDialogs.h"
+#include "platform/qt/FileDialogs.h"
 
 namespace ccp {
 

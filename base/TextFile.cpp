@@ -1,7 +1,7 @@
-#include "scripts/TextFile.h"
+#include "base/TextFile.h"
 
-#include "scripts/Errors.h"
-#include "scripts/UniqueFd.h"
+#include "base/Errors.h"
+#include "base/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "scripts/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
