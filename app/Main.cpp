@@ -64,26 +64,10 @@ const QColor Navy{0, 0, 128};
 
 } // namespace
 
-template <class Sender, class Signal, class Handler>
-void TChromaForm::Bind(Sender* sender, Signal signal, Handler handler) {
-    connect(sender, signal, this, [this, handler] {
-        Guard(services_.messages, [this, handler] { (this->*handler)(); });
-    });
-}
-
 TChromaForm::TChromaForm(const Services& services, QWidget* parent)
-    : TChromeForm(parent), services_(services) {
+    : TChromeForm(services, parent) {
     setupUi(this);
-    QFont f = font();
-    f.setPixelSize(11);
-    setFont(f);
-    for (TStyledButton* b : SystemButtons()) {
-        QFont glyph = b->font();
-        glyph.setPixelSize(13);
-        b->setFont(glyph);
-        b->Color = b->ColorFocused = b->ColorDown = b->ColorBorder = Qt::black;
-        b->SetFontColor(Qt::white);
-    }
+    InitChrome();
     SectionLabel->adjustSize();
     ColorLabel->adjustSize();
     ListBoxHolder->setPalette(QPalette(QColor(162, 154, 130)));
@@ -152,7 +136,9 @@ void TChromaForm::ColorTypeChange() {
     SectionCatalogue->SectionColors(SelectorText(), list);
 }
 
-void TChromaForm::ColorTypeDropDown() {}
+void TChromaForm::ColorTypeDropDown() {
+    ClickSound.PlayEvent(seMenu);
+}
 
 std::int32_t TChromaForm::LookupColor(const std::string& section, const std::string& color) {
     return SectionCatalogue->LookupColor(section, color);
@@ -204,6 +190,7 @@ void TChromaForm::ReportDrawError(const std::string& text) {
 }
 
 void TChromaForm::CopyBtnClick() {
+    ClickSound.Play();
     QListWidgetItem* item = ListBox->currentItem();
     if (!item || !item->isSelected())
         return;
@@ -221,6 +208,7 @@ void TChromaForm::CopyBtnClick() {
 }
 
 void TChromaForm::ExportBtnClick() {
+    ClickSound.Play();
     if (!SaveDlg.Execute(services_.fileDialogs, this))
         return;
     const std::string path = FromQt(SaveDlg.FileName);
@@ -231,18 +219,26 @@ void TChromaForm::ExportBtnClick() {
     ExportPascalUnit(path, colors, [&](const std::string& c) { return LookupColor(section, c); });
 }
 
-void TChromaForm::OptionsBtnClick() {}
-void TChromaForm::AboutBtnClick() {}
+void TChromaForm::OptionsBtnClick() {
+    ClickSound.Play();
+}
+
+void TChromaForm::AboutBtnClick() {
+    ClickSound.Play();
+}
 
 void TChromaForm::CloseBtnClick() {
+    ClickSound.Play();
     QCoreApplication::quit();
 }
 
 void TChromaForm::SysMinBtnClick() {
-    showMinimized();
+    ClickSound.Play();
+    MinimizeApplication();
 }
 
 void TChromaForm::SysCloseBtnClick() {
+    ClickSound.Play();
     QCoreApplication::quit();
 }
 

@@ -53,15 +53,10 @@ class TChromaForm : public TChromeForm, public Ui::TChromaForm {
     QList<TStyledButton*> SystemButtons() const override { return {SysMinBtn, SysCloseBtn}; }
 
   private:
-    // Connects a signal to a handler that runs under the error guard.
-    template <class Sender, class Signal, class Handler>
-    void Bind(Sender* sender, Signal signal, Handler handler);
-
     // An item whose value cannot be read is drawn without its colour, and its
     // error is reported once, after the paint, rather than at every repaint.
     void ReportDrawError(const std::string& text);
 
-    Services services_;
     std::set<std::string> reportedDrawErrors_;
 };
 

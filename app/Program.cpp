@@ -1,19 +1,22 @@
 #include "app/Application.h"
 #include "app/Main.h"
 #include "platform/RegistryStore.h"
+#include "platform/Sound.h"
 #include "platform/qt/PaletteSystemColors.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "scripts/Konsts.h"
 
 int main(int argc, char** argv) {
+    // The services outlive the application object and every window.
     ccp::QtMessageBoxes messages;
-    ccp::TApplication app(argc, argv, messages);
-    ccp::TApplication::SetTitle(ccp::AppTitle);
     auto registry = ccp::CreateUserRegistryStore();
+    auto sound = ccp::CreateSystemSound();
     ccp::QtFileDialogs fileDialogs;
     ccp::PaletteSystemColors systemColors;
-    ccp::TChromaForm ChromaForm({*registry, messages, fileDialogs, systemColors});
+    ccp::TApplication app(argc, argv, messages);
+    ccp::TApplication::SetTitle(ccp::AppTitle);
+    ccp::TChromaForm ChromaForm({*registry, messages, fileDialogs, systemColors, *sound});
     ChromaForm.show();
     return app.exec();
 }

@@ -1,17 +1,58 @@
 #include "chrome/ChromeForm.h"
 
 #include "chrome/EPCtrls.h"
+#include "components/HintStyler.h"
 #include "components/StyledButton.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
+#include <QWindowStateChangeEvent>
 
 namespace ccp {
 
-TChromeForm::TChromeForm(QWidget* parent) : QWidget(parent) {
+namespace {
+
+// Windows minimised together by MinimizeApplication, restored together.
+QList<QPointer<TChromeForm>>& MinimizedTogether() {
+    static QList<QPointer<TChromeForm>> windows;
+    return windows;
+}
+
+} // namespace
+
+TChromeForm::TChromeForm(const Services& services, QWidget* parent)
+    : QWidget(parent), ClickSound(services.sound), HintStyler(new THintStyler(this)),
+      services_(services) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+}
+
+TChromeForm::~TChromeForm() {
+    if (loop_)
+        loop_->quit();
+}
+
+void TChromeForm::InitChrome() {
+    // The designs give 8-point type at 96 pixels per inch: 11 pixels, whatever
+    // this screen's resolution.
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    for (TStyledButton* b : SystemButtons()) {
+        QFont glyph = b->font();
+        glyph.setPixelSize(13);
+        glyph.setBold(true);
+        b->setFont(glyph);
+        b->Color = b->ColorFocused = b->ColorDown = b->ColorBorder = Qt::black;
+        b->SetFontColor(Qt::white);
+    }
+    // Activation must never move the keyboard focus into a control by itself:
+    // with the window holding the focus, Qt's activation restores it to the
+    // window rather than to the first control in tab order.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TChromeForm::SetBackgroundColor() {
@@ -65,6 +106,14 @@ void TChromeForm::changeEvent(QEvent* event) {
             FormActivate();
         else
             FormDeactivate();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
+            auto windows = std::exchange(MinimizedTogether(), {});
+            for (const QPointer<TChromeForm>& w : windows)
+                if (w && w != this)
+                    w->showNormal();
+        }
     }
     QWidget::changeEvent(event);
 }
@@ -78,6 +127,49 @@ void TChromeForm::showEvent(QShowEvent* event) {
         }
     }
     QWidget::showEvent(event);
+}
+
+void TChromeForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // However the window went away, its modal display is over.
+    if (loop_ && !isMinimized())
+        loop_->quit();
+}
+
+int TChromeForm::ShowModal() {
+    modalResult_ = 0;
+    // As on the desktop the program was designed for, the window that was
+    // active before gets the activation back when the dialog closes.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    show();
+    raise();
+    activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    loop_ = nullptr;
+    if (isVisible())
+        hide();
+    if (previous && previous->isVisible())
+        previous->activateWindow();
+    return modalResult_ ? modalResult_ : mrCancel;
+}
+
+void TChromeForm::CloseModal() {
+    modalResult_ = mrCancel;
+    hide();
+}
+
+void TChromeForm::MinimizeApplication() {
+    QList<QPointer<TChromeForm>>& together = MinimizedTogether();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<TChromeForm*>(w);
+        if (!form || !form->isVisible() || form->isMinimized())
+            continue;
+        together.append(form);
+        form->showMinimized();
+    }
 }
 
 } // namespace ccp

@@ -72,14 +72,13 @@ void TStyledButton::paintEvent(QPaintEvent*) {
     const bool pressed = isDown();
     const bool hot = underMouse();
     p.fillRect(r, pressed ? ColorDown : hot ? ColorFocused : Color);
-    const QRect frame = r.adjusted(0, 0, -1, -1);
     if (pressed)
-        Edge(p, frame, ColorShadow, ColorHighLight);
+        Edge(p, r, ColorShadow, ColorHighLight);
     else if (hot)
-        Edge(p, frame, ColorHighLight, ColorShadow);
+        Edge(p, r, ColorHighLight, ColorShadow);
     else {
         p.setPen(ColorBorder);
-        p.drawRect(frame);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
     }
 
     const QColor textColor = FontColor();

@@ -5,6 +5,7 @@ namespace ccp {
 class FileDialogs;
 class MessageBoxes;
 class RegistryStore;
+class Sound;
 class SystemColors;
 
 // The operating-system services the windows use, handed to them so that tests
@@ -14,6 +15,7 @@ struct Services {
     MessageBoxes& messages;
     FileDialogs& fileDialogs;
     SystemColors& systemColors;
+    Sound& sound;
 };
 
 } // namespace ccp

@@ -202,8 +202,8 @@ TEST_F(MainFormTest, AgreesWithCcsToolOnTheUsersSettingsFile) {
         reg.WriteString("Table2", dir / "missing.ccs");
     }
     ccp::Services withUserStore = services.Get();
-    ccp::TChromaForm form(
-        {userStore, withUserStore.messages, withUserStore.fileDialogs, withUserStore.systemColors});
+    ccp::TChromaForm form({userStore, withUserStore.messages, withUserStore.fileDialogs,
+                           withUserStore.systemColors, withUserStore.sound});
     EXPECT_EQ(messages.Texts(), QStringList{"File not found."});
 
     auto catalogue = ccp::test::RunProgram(CCS_TOOL_PATH, {"catalogue"});

@@ -5,6 +5,7 @@
 #include "platform/qt/SystemColors.h"
 #include "tests/support/MemoryRegistryStore.h"
 #include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/RecordingSound.h"
 
 #include <QList>
 
@@ -24,7 +25,8 @@ class ScriptedFileDialogs : public FileDialogs {
         asked.append(options);
         if (answers.empty())
             return std::nullopt;
-        auto a = answers.front();
+        std::optional<QString> a;
+        a.swap(answers.front());
         answers.pop_front();
         return a;
     }
@@ -42,8 +44,9 @@ struct FakeServices {
     RecordingMessageBoxes messages;
     ScriptedFileDialogs fileDialogs;
     FixedSystemColors systemColors;
+    RecordingSound sound;
 
-    Services Get() { return {registry, messages, fileDialogs, systemColors}; }
+    Services Get() { return {registry, messages, fileDialogs, systemColors, sound}; }
 };
 
 } // namespace ccp::test

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -26,8 +27,17 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     argv.push_back(nullptr);
 
     std::vector<std::string> envStore;
+    // An entry given here replaces the inherited one of the same name.
+    auto overridden = [&](std::string_view entry) {
+        const auto name = entry.substr(0, entry.find('=') + 1);
+        for (const auto& e : env)
+            if (e.compare(0, name.size(), name) == 0)
+                return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e)
-        envStore.emplace_back(*e);
+        if (!overridden(*e))
+            envStore.emplace_back(*e);
     envStore.insert(envStore.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (auto& e : envStore)

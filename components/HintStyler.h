@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace ccp {
+
+// The styled hint window: white with a black 1-pixel border, and at its left
+// an arrow field with an arrow pointing up at the control the hint is for.
+// The text wraps so that the window is at most MaxHintWidth pixels wide.
+class THintWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    THintWindow();
+
+    QColor ColorBackground{Qt::white};
+    QColor ColorBorder{Qt::black};
+    QColor ColorArrowBackground{255, 210, 83};
+    QColor ColorArrow{Qt::black};
+    int MaxHintWidth = 200;
+
+    static constexpr int ArrowFieldWidth = 13;
+
+    // Shows `text` with the window's top-left corner at `pos` (global).
+    void ActivateHint(const QPoint& pos, const QString& text);
+    QString Text() const { return text_; }
+    // The size the window takes for `text`.
+    QSize HintSize(const QString& text) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QRect TextRect(const QString& text) const;
+    QString text_;
+};
+
+// The application's hints: which hint window shows them, and when. One for the
+// whole application; every hinted control of every window uses it. Qt's own
+// tooltips never show while it is installed.
+class THintManager : public QObject {
+    Q_OBJECT
+
+  public:
+    // The application's one manager, made (and installed) on first use.
+    static THintManager& Instance();
+
+    // Milliseconds the pointer rests on a hinted control before its hint shows.
+    int HintPause = 500;
+    // Milliseconds to the next control's hint while a hint is showing.
+    int HintShortPause = 25;
+    // Milliseconds a hint stays up.
+    int HintHidePause = 5000;
+
+    THintWindow& HintWindow() { return *window_; }
+    void SetHintWindow(std::unique_ptr<THintWindow> window);
+
+    // The hinted control the pointer is over, if any.
+    QWidget* HintControl() const { return control_; }
+    void CancelHint();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    THintManager();
+    void SetHintControl(QWidget* control);
+    void ShowHint();
+    void HideHint();
+
+    std::unique_ptr<THintWindow> window_;
+    QPointer<QWidget> control_;
+    QTimer showTimer_;
+    QTimer hideTimer_;
+    bool hintActive_ = false;
+};
+
+// The hint component every window carries. Creating one makes a hint window
+// with its look the application's hint window and sets the application's hint
+// timing: 500 ms to show, 25 ms to the next hint, hidden after 5000 ms.
+class THintStyler : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit THintStyler(QObject* owner);
+
+    QFont Font;
+    QColor ColorBackground{Qt::white};
+    QColor ColorBorder{Qt::black};
+    QColor ColorArrowBackground{255, 210, 83};
+    QColor ColorArrow{Qt::black};
+    int MaxHintWidth = 200;
+};
+
+} // namespace ccp

@@ -1,0 +1,91 @@
+#include "app/Main.h"
+
+#include "scripts/InstalledScripts.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/TempDir.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ccp::test::RecordingSound;
+
+// Each button's click sound plays to its end before the button's action
+// starts: at the moment of playing, the action has not happened yet.
+class SoundOrderTest : public testing::Test {
+  protected:
+    ccp::test::TempDir dir;
+    ccp::test::FakeServices services;
+    std::unique_ptr<ccp::TChromaForm> form;
+    std::vector<std::string> journal;
+
+    void SetUp() override {
+        ccp::test::SetInstalledScripts(
+            services.registry.hive,
+            {dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"Red\" \"255\"\r\nEND_SECTION\r\n"
+                                "BEGIN_SECTION \"T\"\r\nEND_SECTION\r\n")});
+        form = std::make_unique<ccp::TChromaForm>(services.Get());
+        services.sound.onPlay = [this] { journal.push_back("sound"); };
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, form.get(),
+                         [this] { journal.push_back("clipboard"); });
+    }
+};
+
+TEST_F(SoundOrderTest, CopyClicksThenCopiesEachTime) {
+    form->ListBox->setCurrentRow(0);
+    QGuiApplication::clipboard()->clear();
+    journal.clear();
+    QTest::mouseClick(form->CopyBtn, Qt::LeftButton);
+    QTest::mouseClick(form->CopyBtn, Qt::LeftButton);
+    EXPECT_EQ(journal, (std::vector<std::string>{"sound", "clipboard", "sound", "clipboard"}));
+    EXPECT_EQ(services.sound.played,
+              (std::vector<std::size_t>{RecordingSound::Click, RecordingSound::Click}));
+}
+
+TEST_F(SoundOrderTest, ExportClicksBeforeTheDialogAsks) {
+    std::size_t askedAtSound = 99;
+    services.sound.onPlay = [&] { askedAtSound = std::size_t(services.fileDialogs.asked.size()); };
+    QTest::mouseClick(form->ExportBtn, Qt::LeftButton);
+    EXPECT_EQ(askedAtSound, 0u);
+    EXPECT_EQ(services.fileDialogs.asked.size(), 1);
+}
+
+TEST_F(SoundOrderTest, MinimiseClicksBeforeTheWindowGoes) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    bool minimizedAtSound = true;
+    services.sound.onPlay = [&] { minimizedAtSound = form->isMinimized(); };
+    QTest::mouseClick(form->SysMinBtn, Qt::LeftButton);
+    EXPECT_FALSE(minimizedAtSound);
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_EQ(services.sound.played, std::vector<std::size_t>{RecordingSound::Click});
+}
+
+TEST_F(SoundOrderTest, OtherButtonsClickFirst) {
+    for (QPushButton* b : {form->OptionsBtn, form->AboutBtn}) {
+        services.sound.played.clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(services.sound.played, std::vector<std::size_t>{RecordingSound::Click})
+            << b->objectName().toStdString();
+    }
+}
+
+TEST_F(SoundOrderTest, TheSelectorSwishesAsItsListDropsDown) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    bool listShownAtSound = true;
+    services.sound.onPlay = [&] { listShownAtSound = form->ColorType->view()->isVisible(); };
+    form->ColorType->showPopup();
+    EXPECT_FALSE(listShownAtSound);
+    EXPECT_TRUE(form->ColorType->view()->isVisible());
+    EXPECT_EQ(services.sound.played, std::vector<std::size_t>{RecordingSound::Menu});
+    form->ColorType->hidePopup();
+}
+
+} // namespace

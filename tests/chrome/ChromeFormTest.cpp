@@ -1,0 +1,326 @@
+#include "chrome/ChromeForm.h"
+
+#include "chrome/EPCtrls.h"
+#include "components/StyledButton.h"
+#include "tests/support/FakeServices.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using ccp::TChromeForm;
+using ccp::TepMoveForm;
+using ccp::TStyledButton;
+
+const QColor Grey{162, 154, 130};
+
+// The smallest window with the shared chrome: a title strip and a close
+// button that ends its modal display.
+class TestForm : public TChromeForm {
+  public:
+    TestForm(const ccp::Services& s, int width, const QString& caption) : TChromeForm(s) {
+        resize(width, 60);
+        setWindowTitle(caption);
+        setFont(QFont("MS Sans Serif"));
+        mover = new TepMoveForm(this);
+        mover->setGeometry(0, 0, width, 17);
+        closeBtn = new TStyledButton(this);
+        closeBtn->setGeometry(width - 17, 0, 17, 17);
+        closeBtn->setText("r");
+        closeBtn->setFont(QFont("Marlett"));
+        other = new TStyledButton(this);
+        other->setGeometry(8, 30, 65, 25);
+        other->setText("&Other");
+        InitChrome();
+        SetBackgroundColor();
+        Bind(closeBtn, &QPushButton::clicked, &TestForm::SysCloseBtnClick);
+    }
+    void SysCloseBtnClick() {
+        ClickSound.Play();
+        CloseModal();
+    }
+
+    TepMoveForm* mover;
+    TStyledButton* closeBtn;
+    TStyledButton* other;
+
+  protected:
+    TepMoveForm* Mover() const override { return mover; }
+    QList<TStyledButton*> SystemButtons() const override { return {closeBtn}; }
+};
+
+class ChromeFormTest : public testing::Test {
+  protected:
+    ccp::test::FakeServices services;
+
+    std::unique_ptr<TestForm> Make(int width, const QString& caption) {
+        return std::make_unique<TestForm>(services.Get(), width, caption);
+    }
+};
+
+bool HasColor(const QImage& image, const QRect& area, const QColor& color) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == color)
+                return true;
+    return false;
+}
+
+// The caption is antialiased, so its colour is read off its brightest pixel.
+QColor Brightest(const QImage& image, const QRect& area) {
+    QColor best(Qt::black);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > best.red() + best.green() + best.blue())
+                best = c;
+        }
+    return best;
+}
+
+bool IsWhite(const QColor& c) {
+    return c.red() > 200 && c.green() > 200 && c.blue() > 200;
+}
+
+// RGB(162, 154, 130), or a blend of it with the black strip.
+bool IsGrey(const QColor& c) {
+    return c.red() > 100 && c.red() <= 162 && c.green() < c.red() && c.blue() < c.green() - 10;
+}
+
+TEST_F(ChromeFormTest, FrameStripAndBackground) {
+    auto form = Make(200, "Options");
+    const QImage image = form->grab().toImage();
+    for (int x : {0, 100, 199}) {
+        EXPECT_EQ(image.pixelColor(x, 59), QColor(Qt::black)) << "bottom row, x " << x;
+        for (int y : {0, 10, 16})
+            EXPECT_EQ(image.pixelColor(x == 100 ? 2 : x, y), QColor(Qt::black)) << x << "," << y;
+    }
+    for (int y : {17, 40, 59}) {
+        EXPECT_EQ(image.pixelColor(0, y), QColor(Qt::black)) << "left column, y " << y;
+        EXPECT_EQ(image.pixelColor(199, y), QColor(Qt::black)) << "right column, y " << y;
+    }
+    EXPECT_EQ(image.pixelColor(1, 17), TChromeForm::WindowColor);
+    EXPECT_EQ(image.pixelColor(150, 40), TChromeForm::WindowColor);
+}
+
+struct CaptionCase {
+    const char* name;
+    int width;
+    const char* caption;
+    // X for a caption `tw` pixels wide, as the window must compute it.
+    int (*expectedX)(int width, int tw);
+};
+
+// Each half truncated on its own (toward zero), not the difference halved.
+int HalvesApart(int width, int tw) {
+    return width / 2 - tw / 2;
+}
+
+class CaptionTest : public ChromeFormTest, public testing::WithParamInterface<CaptionCase> {};
+
+// The strip is compared pixel for pixel with the caption drawn at the place the
+// design gives, so an off-by-one in the centring shows.
+TEST_P(CaptionTest, SitsWhereTheDesignPutsIt) {
+    const CaptionCase& c = GetParam();
+    auto form = Make(c.width, c.caption);
+    form->FormActivate();
+    const QImage image = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QFont font = form->font();
+    const QFontMetrics fm(font);
+    const int tw = fm.horizontalAdvance(c.caption);
+    const int th = fm.height();
+    // The designed font measures 13; its stand-in 12 or 13. Either way the
+    // caption's top is row 2, as designed.
+    EXPECT_EQ(17 / 2 - th / 2, 2) << "th " << th;
+    QImage expected(c.width, 17, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter p(&expected);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(c.expectedX(c.width, tw), 17 / 2 - th / 2, tw, th),
+                   Qt::AlignLeft | Qt::AlignTop, c.caption);
+    }
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < c.width - 17; ++x)
+            ASSERT_EQ(image.pixelColor(x, y), expected.pixelColor(x, y))
+                << "at " << x << "," << y << " with tw " << tw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captions, CaptionTest,
+    testing::Values(CaptionCase{"MainWindow", 449, "Corvantis Color Picker", HalvesApart},
+                    // An even strip and an odd caption: the two ways of halving differ
+                    // by a pixel for whichever of these measures odd.
+                    CaptionCase{"EvenStrip1", 100, "About", HalvesApart},
+                    CaptionCase{"EvenStrip2", 100, "Abouts", HalvesApart},
+                    CaptionCase{"EvenStrip3", 100, "Colour", HalvesApart},
+                    // Wider than the strip: a negative X, cut at the left edge.
+                    CaptionCase{"WiderThanTheStrip", 60, "A caption far wider than its strip",
+                                HalvesApart}),
+    [](const testing::TestParamInfo<CaptionCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ChromeFormTest, CaptionAndGlyphsFollowActivation) {
+    auto form = Make(200, "Options");
+    const QRect caption(40, 1, 120, 15), glyph(183, 0, 17, 17);
+    // Created inactive: a grey caption, while the glyph keeps its designed white.
+    QImage image = form->grab().toImage();
+    EXPECT_TRUE(IsGrey(Brightest(image, caption)));
+    EXPECT_TRUE(HasColor(image, glyph, Qt::white));
+
+    form->FormActivate();
+    image = form->grab().toImage();
+    EXPECT_TRUE(form->TitleActive);
+    EXPECT_TRUE(IsWhite(Brightest(image, caption)));
+    EXPECT_TRUE(HasColor(image, glyph, Qt::white));
+
+    form->FormDeactivate();
+    image = form->grab().toImage();
+    EXPECT_FALSE(form->TitleActive);
+    EXPECT_TRUE(IsGrey(Brightest(image, caption)));
+    EXPECT_TRUE(HasColor(image, glyph, Grey));
+    EXPECT_FALSE(HasColor(image, glyph, Qt::white));
+}
+
+// A mouse event on the strip, at a point in its own coordinates.
+void Send(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+struct DragStep {
+    QEvent::Type type;
+    Qt::MouseButton button;
+    QPoint at;
+};
+
+struct DragCase {
+    const char* name;
+    std::vector<DragStep> steps;
+    QPoint moved;
+};
+
+class MoverTest : public ChromeFormTest, public testing::WithParamInterface<DragCase> {};
+
+TEST_P(MoverTest, MovesTheWindowOnlyWhileTheLeftButtonDrags) {
+    auto form = Make(200, "Options");
+    form->move(300, 200);
+    const QPoint start = form->pos();
+    Qt::MouseButtons held;
+    for (const DragStep& s : GetParam().steps) {
+        if (s.type == QEvent::MouseButtonPress)
+            held |= s.button;
+        if (s.type == QEvent::MouseButtonRelease)
+            held &= ~Qt::MouseButtons(s.button);
+        Send(form->mover, s.type, s.button, s.at, held);
+    }
+    EXPECT_EQ(form->pos() - start, GetParam().moved);
+}
+
+constexpr auto Press = QEvent::MouseButtonPress;
+constexpr auto Move = QEvent::MouseMove;
+constexpr auto Release = QEvent::MouseButtonRelease;
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, MoverTest,
+    testing::Values(
+        DragCase{
+            "LeftDrag", {{Press, Qt::LeftButton, {10, 5}}, {Move, Qt::NoButton, {40, 9}}}, {30, 4}},
+        DragCase{"UpAndLeftPastTheScreenEdge",
+                 {{Press, Qt::LeftButton, {100, 8}}, {Move, Qt::NoButton, {-900, -700}}},
+                 {-1000, -708}},
+        DragCase{"RightPressStartsNoDrag",
+                 {{Press, Qt::RightButton, {10, 5}}, {Move, Qt::NoButton, {40, 9}}},
+                 {0, 0}},
+        DragCase{"RightPressDuringADragRecordsTheGrabPointAgain",
+                 {{Press, Qt::LeftButton, {10, 5}},
+                  {Press, Qt::RightButton, {50, 5}},
+                  {Move, Qt::NoButton, {60, 7}}},
+                 {10, 2}},
+        DragCase{"ReleasingAnyButtonEndsTheDrag",
+                 {{Press, Qt::LeftButton, {10, 5}},
+                  {Press, Qt::RightButton, {10, 5}},
+                  {Release, Qt::RightButton, {10, 5}},
+                  {Move, Qt::NoButton, {40, 9}}},
+                 {0, 0}},
+        DragCase{"ReleaseThenMoveDoesNothing",
+                 {{Press, Qt::LeftButton, {10, 5}},
+                  {Move, Qt::NoButton, {20, 5}},
+                  {Release, Qt::LeftButton, {10, 5}},
+                  {Move, Qt::NoButton, {90, 9}}},
+                 {10, 0}}),
+    [](const testing::TestParamInfo<DragCase>& p) { return p.param.name; });
+
+TEST_F(ChromeFormTest, AModalDialogTakesTheActivationAndGivesItBack) {
+    auto main = Make(300, "Main");
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    EXPECT_TRUE(main->TitleActive);
+
+    auto dialog = Make(200, "Dialog");
+    bool mainActiveInside = true, dialogActiveInside = false, stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitForWindowActive(dialog.get());
+        mainActiveInside = main->TitleActive;
+        dialogActiveInside = dialog->TitleActive;
+        // No key closes a dialog unless the window binds one.
+        QTest::keyClick(dialog.get(), Qt::Key_Return);
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        stillOpen = dialog->isVisible() && dialog->InModal();
+        QTest::mouseClick(dialog->closeBtn, Qt::LeftButton);
+    });
+    const int result = dialog->ShowModal();
+
+    EXPECT_EQ(result, TChromeForm::mrCancel);
+    EXPECT_FALSE(mainActiveInside);
+    EXPECT_TRUE(dialogActiveInside);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(services.sound.played, std::vector<std::size_t>{ccp::test::RecordingSound::Click});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    EXPECT_TRUE(main->TitleActive);
+    EXPECT_FALSE(dialog->TitleActive);
+}
+
+TEST_F(ChromeFormTest, ActivationLeavesTheKeyboardFocusWhereItWas) {
+    auto form = Make(300, "Main");
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // Not moved into the first control in tab order.
+    EXPECT_EQ(QApplication::focusWidget(), form.get());
+
+    auto other = Make(200, "Other");
+    other->show();
+    other->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other.get()));
+    form->other->setFocus();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), form->other);
+}
+
+TEST_F(ChromeFormTest, MinimisingTakesEveryWindowAwayAndRestoringBringsThemBack) {
+    auto a = Make(300, "A");
+    auto b = Make(200, "B");
+    a->show();
+    b->show();
+    TChromeForm::MinimizeApplication();
+    EXPECT_TRUE(a->isMinimized());
+    EXPECT_TRUE(b->isMinimized());
+    TChromeForm::MinimizeApplication(); // already minimised: nothing changes
+    a->showNormal();
+    EXPECT_FALSE(a->isMinimized());
+    EXPECT_FALSE(b->isMinimized());
+}
+
+} // namespace
