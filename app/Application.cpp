@@ -4,6 +4,7 @@
 #include "scripts/Konsts.h"
 
 #include <QFont>
+#include <QIcon>
 
 namespace ccp {
 
@@ -12,6 +13,7 @@ TApplication::TApplication(int& argc, char** argv, MessageBoxes& messages)
     setApplicationName("corvantis-color-picker");
     setApplicationVersion(AppVersion);
     InstallFontSubstitutes();
+    setWindowIcon(QIcon(":/icons/ccp.ico"));
 }
 
 void TApplication::SetTitle(const QString& title) {

@@ -5,6 +5,8 @@
 #include "chrome/ErrorReport.h"
 #include "chrome/QtText.h"
 #include "chrome/WidgetStrings.h"
+#include "dialogs/About.h"
+#include "dialogs/Options.h"
 #include "platform/Registry.h"
 
 #include "base/Text.h"
@@ -70,10 +72,7 @@ TChromaForm::TChromaForm(const Services& services, QWidget* parent)
     InitChrome();
     SectionLabel->adjustSize();
     ColorLabel->adjustSize();
-    ListBoxHolder->setPalette(QPalette(QColor(162, 154, 130)));
-    QPalette listPalette = ListBox->palette();
-    listPalette.setColor(QPalette::Base, Qt::white);
-    ListBox->setPalette(listPalette);
+    FrameList(ListBoxHolder, ListBox);
     ListBox->setItemDelegate(new ListBoxDelegate(*this));
 
     SaveDlg.Title = "Export Colors To...";
@@ -127,7 +126,9 @@ void TChromaForm::AddColorTable(const std::string& path) {
 }
 
 std::string TChromaForm::SelectorText() const {
-    return FromQt(ColorType->currentText());
+    if (ColorType->currentIndex() < 0)
+        return {};
+    return ComboItemBytes(*ColorType, ColorType->currentIndex());
 }
 
 void TChromaForm::ColorTypeChange() {
@@ -160,7 +161,7 @@ void TChromaForm::ListBoxDrawItem(QPainter& canvas, int index, const QRect& rect
     const QRect inside = swatch.adjusted(1, 1, -1, -1);
     std::int32_t value = 0;
     try {
-        value = LookupColor(SelectorText(), FromQt(text));
+        value = LookupColor(SelectorText(), ListItemBytes(*ListBox->item(index)));
     } catch (const std::exception& e) {
         // Unreadable: a grey square with a question mark.
         canvas.fillRect(swatch, Qt::black);
@@ -199,7 +200,7 @@ void TChromaForm::CopyBtnClick() {
     for (int i = 0; i < SectionCatalogue->Count(); ++i) {
         if (!EqualsUpper(SectionCatalogue->Names(i), upper))
             continue;
-        const std::string color = FromQt(item->text());
+        const std::string color = ListItemBytes(*item);
         const std::int32_t value = LookupColor(section, color);
         CopyBuffer->setText(QString::fromStdString(ColorLiteral(value)));
         CopyBuffer->selectAll();
@@ -215,16 +216,20 @@ void TChromaForm::ExportBtnClick() {
     const std::string section = SelectorText();
     std::vector<std::string> colors;
     for (int i = 0; i < ListBox->count(); ++i)
-        colors.push_back(FromQt(ListBox->item(i)->text()));
+        colors.push_back(ListItemBytes(*ListBox->item(i)));
     ExportPascalUnit(path, colors, [&](const std::string& c) { return LookupColor(section, c); });
 }
 
+// The dialogs are made afresh for every showing and kept, hidden, until the
+// program ends: the main window, which lives until then, owns them.
 void TChromaForm::OptionsBtnClick() {
     ClickSound.Play();
+    (new TOpsForm(services_, this))->ShowModal();
 }
 
 void TChromaForm::AboutBtnClick() {
     ClickSound.Play();
+    (new TAboutForm(services_, this))->ShowModal();
 }
 
 void TChromaForm::CloseBtnClick() {

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/Main.h"
+#include "platform/MemoryStatus.h"
 #include "platform/RegistryStore.h"
 #include "platform/Sound.h"
 #include "platform/qt/PaletteSystemColors.h"
@@ -12,11 +13,12 @@ int main(int argc, char** argv) {
     ccp::QtMessageBoxes messages;
     auto registry = ccp::CreateUserRegistryStore();
     auto sound = ccp::CreateSystemSound();
+    auto memory = ccp::CreateMemoryStatus();
     ccp::QtFileDialogs fileDialogs;
     ccp::PaletteSystemColors systemColors;
     ccp::TApplication app(argc, argv, messages);
     ccp::TApplication::SetTitle(ccp::AppTitle);
-    ccp::TChromaForm ChromaForm({*registry, messages, fileDialogs, systemColors, *sound});
+    ccp::TChromaForm ChromaForm({*registry, messages, fileDialogs, systemColors, *sound, *memory});
     ChromaForm.show();
     return app.exec();
 }

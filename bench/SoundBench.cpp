@@ -45,7 +45,7 @@ void CopyClick(benchmark::State& state, bool withSound) {
     std::unique_ptr<ccp::Sound> sound =
         withSound ? ccp::CreateSystemSound() : std::make_unique<Silent>();
     ccp::TChromaForm form(
-        {fakes.registry, fakes.messages, fakes.fileDialogs, fakes.systemColors, *sound});
+        {fakes.registry, fakes.messages, fakes.fileDialogs, fakes.systemColors, *sound, fakes.memory});
     form.ListBox->setCurrentRow(0);
     for (auto _ : state)
         form.CopyBtnClick();

@@ -55,6 +55,14 @@ void TChromeForm::InitChrome() {
     setFocus(Qt::OtherFocusReason);
 }
 
+void TChromeForm::FrameList(QWidget* holder, QWidget* list) {
+    holder->setPalette(QPalette(InactiveColor));
+    holder->setAutoFillBackground(true);
+    QPalette p = list->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    list->setPalette(p);
+}
+
 void TChromeForm::SetBackgroundColor() {
     QPalette p = palette();
     p.setColor(QPalette::Window, WindowColor);

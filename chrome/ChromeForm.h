@@ -62,6 +62,9 @@ class TChromeForm : public QWidget {
     // the system buttons' look and the keyboard focus staying put.
     void InitChrome();
 
+    // Puts a list in its holder's 1-pixel frame of the window's frame grey.
+    static void FrameList(QWidget* holder, QWidget* list);
+
     // Sets the window background colour; each window's creation handler calls it.
     void SetBackgroundColor();
     void FormPaint(QPainter& canvas);

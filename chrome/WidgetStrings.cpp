@@ -16,7 +16,7 @@ void ComboBoxStrings::Clear() {
 void ComboBoxStrings::Add(const std::string& s) {
     QSignalBlocker block(box_);
     const int before = box_.currentIndex();
-    box_.addItem(ToQt(s));
+    box_.addItem(ToQt(s), QByteArray(s.data(), static_cast<qsizetype>(s.size())));
     box_.setCurrentIndex(before);
 }
 
@@ -24,20 +24,40 @@ int ComboBoxStrings::Count() const {
     return box_.count();
 }
 std::string ComboBoxStrings::Get(int index) const {
-    return FromQt(box_.itemText(index));
+    return ComboItemBytes(box_, index);
+}
+
+std::string ComboItemBytes(const QComboBox& box, int index) {
+    const QVariant bytes = box.itemData(index);
+    if (bytes.isValid())
+        return bytes.toByteArray().toStdString();
+    return FromQt(box.itemText(index));
+}
+
+std::string ListItemBytes(const QListWidgetItem& item) {
+    const QVariant bytes = item.data(Qt::UserRole);
+    if (bytes.isValid())
+        return bytes.toByteArray().toStdString();
+    return FromQt(item.text());
+}
+
+void AddListItem(QListWidget& list, const std::string& s) {
+    auto* item = new QListWidgetItem(ToQt(s));
+    item->setData(Qt::UserRole, QByteArray(s.data(), static_cast<qsizetype>(s.size())));
+    list.addItem(item);
 }
 
 void ListWidgetStrings::Clear() {
     list_.clear();
 }
 void ListWidgetStrings::Add(const std::string& s) {
-    list_.addItem(ToQt(s));
+    AddListItem(list_, s);
 }
 int ListWidgetStrings::Count() const {
     return list_.count();
 }
 std::string ListWidgetStrings::Get(int index) const {
-    return FromQt(list_.item(index)->text());
+    return ListItemBytes(*list_.item(index));
 }
 
 } // namespace ccp

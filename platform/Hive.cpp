@@ -309,6 +309,11 @@ bool Hive::DeleteKey(std::string_view path) {
     return n > 0;
 }
 
+void Hive::ReplaceKey(std::string_view path, std::vector<HiveValue> values) {
+    DeleteKey(path);
+    keys_.push_back(HiveKey{std::string(path), std::move(values)});
+}
+
 const HiveValue* Hive::GetValue(std::string_view key, std::string_view name) const {
     const HiveKey* k = FindKey(key);
     if (!k)

@@ -46,6 +46,9 @@ class Hive {
     HiveKey& CreateKey(std::string_view path);
     // Removes the key and everything below it; false when there was nothing.
     bool DeleteKey(std::string_view path);
+    // Removes the key and everything below it, then adds it back holding
+    // exactly `values`, in their order.
+    void ReplaceKey(std::string_view path, std::vector<HiveValue> values);
 
     const HiveValue* GetValue(std::string_view key, std::string_view name) const;
     void SetValue(std::string_view key, std::string_view name, std::uint32_t type,

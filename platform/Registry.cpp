@@ -84,16 +84,36 @@ void TRegistry::WriteValue(const std::string& name, std::uint32_t type, std::str
     snapshot_->SetValue(currentKey_, name, type, std::move(data));
 }
 
-void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
+HiveValue TRegistry::IntegerValue(const std::string& name, std::int32_t value) {
     auto u = static_cast<std::uint32_t>(value);
     std::string data(4, '\0');
     for (std::size_t i = 0; i < 4; ++i)
         data[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-    WriteValue(name, REG_DWORD, std::move(data));
+    return {name, REG_DWORD, std::move(data)};
+}
+
+HiveValue TRegistry::StringValue(const std::string& name, const std::string& value) {
+    return {name, REG_SZ, value};
+}
+
+void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
+    HiveValue v = IntegerValue(name, value);
+    WriteValue(name, v.type, std::move(v.data));
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
     WriteValue(name, REG_SZ, value);
+}
+
+void TRegistry::ReplaceKey(const std::string& key, std::vector<HiveValue> values) {
+    CloseKey();
+    const std::string first = values.empty() ? std::string() : values.front().name;
+    const std::string path = FullPath(key);
+    try {
+        store_.Update([&](Hive& h) { h.ReplaceKey(path, values); });
+    } catch (const ERegistryException&) {
+        throw ERegistryException("Failed to set data for '" + first + "'");
+    }
 }
 
 } // namespace ccp

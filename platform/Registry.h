@@ -39,6 +39,15 @@ class TRegistry {
     // Stored as the bytes without a terminating zero.
     void WriteString(const std::string& name, const std::string& value);
 
+    // Replaces the key, and everything below it, with a key holding exactly
+    // `values`, in one step of the store: all of it is stored, or nothing is
+    // and "Failed to set data for '%s'" names the first value. No key need be
+    // open; afterwards none is.
+    void ReplaceKey(const std::string& key, std::vector<HiveValue> values);
+
+    static HiveValue IntegerValue(const std::string& name, std::int32_t value);
+    static HiveValue StringValue(const std::string& name, const std::string& value);
+
   private:
     std::string FullPath(const std::string& key) const;
     void WriteValue(const std::string& name, std::uint32_t type, std::string data);

@@ -3,6 +3,7 @@
 namespace ccp {
 
 class FileDialogs;
+class MemoryStatus;
 class MessageBoxes;
 class RegistryStore;
 class Sound;
@@ -16,6 +17,7 @@ struct Services {
     FileDialogs& fileDialogs;
     SystemColors& systemColors;
     Sound& sound;
+    MemoryStatus& memory;
 };
 
 } // namespace ccp

@@ -14,4 +14,12 @@ bool TSaveDialog::Execute(FileDialogs& dialogs, QWidget* owner) {
     return true;
 }
 
+bool TOpenDialog::Execute(FileDialogs& dialogs, QWidget* owner) {
+    auto chosen = dialogs.Execute(owner, {Title, Filter, FileName, false});
+    if (!chosen)
+        return false;
+    FileName = *chosen;
+    return true;
+}
+
 } // namespace ccp

@@ -35,4 +35,15 @@ class TSaveDialog {
     bool Execute(FileDialogs& dialogs, QWidget* owner);
 };
 
+// An open dialog component: one file, which need not exist, no default
+// extension; it keeps the path chosen last and shows it at the next run.
+class TOpenDialog {
+  public:
+    QString Title;
+    QString Filter;
+    QString FileName;
+
+    bool Execute(FileDialogs& dialogs, QWidget* owner);
+};
+
 } // namespace ccp

@@ -18,7 +18,12 @@ std::optional<QString> QtFileDialogs::Execute(QWidget* owner, const FileDialogOp
     dialog.setNameFilters(filters);
     if (!options.fileName.isEmpty())
         dialog.selectFile(options.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The owner takes the activation back, as with the desktop's own dialogs,
+    // also where no window manager hands it on.
+    if (owner)
+        owner->activateWindow();
+    if (!accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
 }

@@ -11,6 +11,8 @@ void Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const 
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+    if (owner)
+        owner->activateWindow();
 }
 
 } // namespace

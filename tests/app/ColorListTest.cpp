@@ -198,7 +198,7 @@ TEST_F(ExportTest, ByteIdenticalToCcsTool) {
         reg.WriteString("Table0", script);
     }
     ccp::Services s = services.Get();
-    ccp::TChromaForm picker({userStore, s.messages, s.fileDialogs, s.systemColors, s.sound});
+    ccp::TChromaForm picker({userStore, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory});
     services.fileDialogs.answers.push_back(QString::fromStdString(dir / "gui.pas"));
     picker.ExportBtnClick();
     std::filesystem::create_directories(dir / "cli");

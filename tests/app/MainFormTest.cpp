@@ -203,7 +203,7 @@ TEST_F(MainFormTest, AgreesWithCcsToolOnTheUsersSettingsFile) {
     }
     ccp::Services withUserStore = services.Get();
     ccp::TChromaForm form({userStore, withUserStore.messages, withUserStore.fileDialogs,
-                           withUserStore.systemColors, withUserStore.sound});
+                           withUserStore.systemColors, withUserStore.sound, withUserStore.memory});
     EXPECT_EQ(messages.Texts(), QStringList{"File not found."});
 
     auto catalogue = ccp::test::RunProgram(CCS_TOOL_PATH, {"catalogue"});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MemoryStatus.h"
 #include "platform/Services.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/SystemColors.h"
@@ -38,6 +39,15 @@ class FixedSystemColors : public SystemColors {
     QColor Color(int index) const override { return QColor(index, index, index); }
 };
 
+// A machine with as much memory as the test says.
+class FixedMemoryStatus : public MemoryStatus {
+  public:
+    std::uint64_t total = 0;
+    std::string system = "Linux";
+    std::uint64_t TotalPhys() override { return total; }
+    std::string SystemName() override { return system; }
+};
+
 // Every service the windows use, as fakes.
 struct FakeServices {
     MemoryRegistryStore registry;
@@ -45,8 +55,9 @@ struct FakeServices {
     ScriptedFileDialogs fileDialogs;
     FixedSystemColors systemColors;
     RecordingSound sound;
+    FixedMemoryStatus memory;
 
-    Services Get() { return {registry, messages, fileDialogs, systemColors, sound}; }
+    Services Get() { return {registry, messages, fileDialogs, systemColors, sound, memory}; }
 };
 
 } // namespace ccp::test

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Draws the program icon into resources/icons/ccp.ico: 32 x 32 pixels in
+256 colours (an 8-bit palette image with a transparency mask).
+
+The picture is a palette card: a light card with a dark edge and a soft
+shadow, holding a 3 x 3 grid of colour swatches. The output is the same on
+every run.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "resources", "icons", "ccp.ico")
+N = 32
+
+SWATCHES = [
+    (220, 50, 47), (245, 166, 35), (250, 220, 60),
+    (46, 160, 67), (38, 139, 210), (108, 80, 200),
+    (211, 54, 130), (0, 0, 128), (88, 88, 88),
+]
+EDGE = (40, 40, 48)
+CARD = (239, 233, 224)   # the buttons' face colour
+SHADOW = (120, 115, 100)
+GRID = (162, 154, 130)   # the windows' frame grey
+
+
+def draw():
+    px = [[None] * N for _ in range(N)]  # None: transparent
+
+    def rect(x0, y0, x1, y1, c):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                px[y][x] = c
+
+    # shadow, offset by one pixel down and right
+    rect(3, 3, 30, 30, SHADOW)
+    # the card: rounded by leaving its corners out
+    rect(1, 1, 29, 29, EDGE)
+    for x, y in [(1, 1), (29, 1), (1, 29), (29, 29)]:
+        px[y][x] = None
+    rect(2, 2, 28, 28, CARD)
+    # 3 x 3 swatches of 7 x 7 with one-pixel grey gaps, inside a 3-pixel margin
+    for i, c in enumerate(SWATCHES):
+        x0 = 4 + (i % 3) * 8
+        y0 = 4 + (i // 3) * 8
+        rect(x0 - 1, y0 - 1, x0 + 7, y0 + 7, GRID)
+        rect(x0, y0, x0 + 6, y0 + 6, c)
+        # a highlight on each swatch's top-left, as if lit from above
+        lit = tuple(min(255, v + 60) for v in c)
+        rect(x0, y0, x0 + 6, y0, lit)
+        rect(x0, y0, x0, y0 + 6, lit)
+    return px
+
+
+def ico(px):
+    colours = []
+    for row in px:
+        for c in row:
+            if c is not None and c not in colours:
+                colours.append(c)
+    assert len(colours) <= 255
+    palette = [(0, 0, 0)] + colours  # index 0: behind the transparent pixels
+    palette += [(0, 0, 0)] * (256 - len(palette))
+    index = {c: i for i, c in enumerate(palette) if i}
+
+    header = struct.pack("<IiiHHIIiiII", 40, N, N * 2, 1, 8, 0, N * N + N * 4, 0, 0, 256, 0)
+    pal = b"".join(struct.pack("BBBB", b, g, r, 0) for r, g, b in palette)
+    xor = b"".join(bytes(index.get(c, 0) if c else 0 for c in row) for row in reversed(px))
+    mask = b""
+    for row in reversed(px):
+        bits = 0
+        for x, c in enumerate(row):
+            if c is None:
+                bits |= 1 << (31 - x)
+        mask += struct.pack(">I", bits)
+    image = header + pal + xor + mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", N, N, 0, 0, 1, 8, len(image), 6 + 16)
+    return directory + entry + image
+
+
+def main():
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    with open(OUT, "wb") as f:
+        f.write(ico(draw()))
+
+
+if __name__ == "__main__":
+    main()
