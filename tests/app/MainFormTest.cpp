@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "chrome/ErrorReport.h"
+#include "dialogs/Options.h"
 #include "platform/posix/HiveFileStore.h"
 #include "scripts/InstalledScripts.h"
 #include "tests/support/FakeServices.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +152,24 @@ TEST_F(MainFormTest, StartUpSelectsTheFirstSectionAndListsItsColours) {
     QTest::keyClick(form->ColorType, Qt::Key_Down);
     EXPECT_EQ(Items(*form->ListBox), QStringList{"Silver"});
     EXPECT_EQ(form->LookupColor("grey", "silver"), 0xC0C0C0);
+}
+
+// A saved list takes effect at the next start; the running window keeps what
+// it loaded.
+TEST_F(MainFormTest, AnOptionsSaveLeavesTheSectionsAsLoaded) {
+    Register({a});
+    auto form = Create();
+    services.fileDialogs.answers = {QString::fromStdString(b)};
+    QTimer::singleShot(0, [] {
+        auto* options = qobject_cast<ccp::TOpsForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(options, nullptr);
+        QTest::mouseClick(options->AddBtn, Qt::LeftButton);
+        QTest::mouseClick(options->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->OptionsBtn, Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), QStringList{ccp::TOpsForm::RestartMessage});
+    EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold"}));
+    EXPECT_EQ(Items(*Create()->ColorType), (QStringList{"Warm", "Cold", "Grey"}));
 }
 
 // A failing file in the middle: its error is reported, the sections read

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,12 +68,30 @@ TEST_F(SoundOrderTest, MinimiseClicksBeforeTheWindowGoes) {
     EXPECT_EQ(services.sound.played, std::vector<std::size_t>{RecordingSound::Click});
 }
 
-TEST_F(SoundOrderTest, OtherButtonsClickFirst) {
-    for (QPushButton* b : {form->OptionsBtn, form->AboutBtn}) {
+// Options and About click, then open a new modal dialog each time; the dialog
+// clicks again as it closes.
+TEST_F(SoundOrderTest, DialogButtonsClickBeforeTheDialogOpens) {
+    for (QPushButton* b : {form->OptionsBtn, form->AboutBtn, form->AboutBtn}) {
         services.sound.played.clear();
+        int dialogsAtSound = -1;
+        const int before = int(form->findChildren<ccp::TChromeForm*>().size());
+        services.sound.onPlay = [&] {
+            if (dialogsAtSound < 0)
+                dialogsAtSound = int(form->findChildren<ccp::TChromeForm*>().size());
+        };
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<ccp::TChromeForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->windowTitle();
+            QTest::mouseClick(dialog->findChild<QPushButton*>("SysCloseBtn"), Qt::LeftButton);
+        });
         QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_EQ(services.sound.played, std::vector<std::size_t>{RecordingSound::Click})
-            << b->objectName().toStdString();
+        EXPECT_EQ(dialogsAtSound, before) << b->objectName().toStdString();
+        EXPECT_EQ(shown, b == form->OptionsBtn ? "Options" : "About");
+        EXPECT_EQ(form->findChildren<ccp::TChromeForm*>().size(), before + 1) << "a new one";
+        EXPECT_EQ(services.sound.played,
+                  (std::vector<std::size_t>{RecordingSound::Click, RecordingSound::Click}));
     }
 }
 
