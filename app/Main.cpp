@@ -196,16 +196,12 @@ void TChromaForm::CopyBtnClick() {
     if (!item || !item->isSelected())
         return;
     const std::string section = SelectorText();
-    const std::string upper = UpperCase(section);
-    for (int i = 0; i < SectionCatalogue->Count(); ++i) {
-        if (!EqualsUpper(SectionCatalogue->Names(i), upper))
-            continue;
-        const std::string color = ListItemBytes(*item);
-        const std::int32_t value = LookupColor(section, color);
-        CopyBuffer->setText(QString::fromStdString(ColorLiteral(value)));
-        CopyBuffer->selectAll();
-        CopyBuffer->cut();
-    }
+    if (!SectionCatalogue->HasSection(section))
+        return;
+    const std::int32_t value = LookupColor(section, ListItemBytes(*item));
+    CopyBuffer->setText(QString::fromStdString(ColorLiteral(value)));
+    CopyBuffer->selectAll();
+    CopyBuffer->cut();
 }
 
 void TChromaForm::ExportBtnClick() {

@@ -90,7 +90,7 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
-std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
+UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp) {
     if (path.empty())
         RaiseInOutError(ErrInvalidHandle);
     // Non-blocking so that a FIFO named by mistake cannot hang the program; it
@@ -105,21 +105,31 @@ std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
         RaiseInOutError(ErrAccessDenied);
     if (stamp)
         *stamp = ToStamp(st);
+    return fd;
+}
 
-    std::string data;
-    data.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
+std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer, std::size_t size,
+                      long long offset) {
     for (;;) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = offset < 0 ? ::read(fd.get(), buffer, size)
+                                     : ::pread(fd.get(), buffer, size, static_cast<off_t>(offset));
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
             RaiseFromErrno(errno, path);
-        }
-        if (n == 0)
-            break;
-        data.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
+    FileStamp st;
+    UniqueFd fd = OpenInputFile(path, &st);
+    if (stamp)
+        *stamp = st;
+    std::string data;
+    data.reserve(static_cast<std::size_t>(st.size));
+    char buf[65536];
+    while (const std::size_t n = ReadInput(fd, path, buf, sizeof buf))
+        data.append(buf, n);
     return data;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/UniqueFd.h"
+
 #include <string>
 #include <string_view>
 
@@ -50,5 +52,16 @@ struct FileStamp {
 
 // The stamp of the file at `path` now; false when it cannot be had.
 bool StampOf(const std::string& path, FileStamp& stamp);
+
+// A user's file opened for reading, with the errors TextFile reports: only a
+// regular file is opened, never waited on. `stamp`, when given, receives its
+// identity.
+UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp = nullptr);
+
+// Reads up to `size` bytes at the file position (`offset` < 0) or at
+// `offset`; 0 at the end. Read failures throw EInOutError with TextFile's
+// texts, naming `path`'s error.
+std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer, std::size_t size,
+                      long long offset = -1);
 
 } // namespace ccp

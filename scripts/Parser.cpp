@@ -3,6 +3,9 @@
 #include "base/Text.h"
 #include "base/TextFile.h"
 
+#include <algorithm>
+#include <cstring>
+#include <ctime>
 #include <list>
 #include <map>
 #include <memory>
@@ -107,62 +110,223 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
 
 namespace {
 
-// One read of a script, kept while the file on disk is unchanged. The lines
-// point into `file`, so a Script never moves once built.
+constexpr std::size_t Block = 1 << 20; // what one read takes from the file
+
+// Hands out a text's lines by the run-time library's rules (CR LF or a lone
+// CR ends a line, a Ctrl-Z byte ends the text) while reading it in large
+// blocks, so that nothing but the current block and one line is held. A line
+// is valid until the next call.
+class LineReader {
+  public:
+    // Reads from `fd`, from its current position.
+    LineReader(const UniqueFd& fd, const std::string& path) : fd_(&fd), path_(&path) {}
+    // Reads the text in memory.
+    explicit LineReader(std::string_view text) : text_(text), eof_(true) { Cut(0); }
+
+    // The next line and the offset just past its line end; false at the end.
+    bool Next(std::string_view& line, std::uint64_t& end) {
+        for (;;) {
+            const char* begin = Data() + start_;
+            const std::size_t left = len_ - start_;
+            if (left == 0 && eof_)
+                return false;
+            const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', left));
+            if (cr) {
+                std::size_t next = static_cast<std::size_t>(cr - Data()) + 1;
+                if (next == len_ && !eof_) {
+                    Refill(); // the byte after the CR decides whether an LF goes with it
+                    continue;
+                }
+                if (next < len_ && Data()[next] == '\n')
+                    ++next;
+                line = std::string_view(begin, static_cast<std::size_t>(cr - begin));
+                start_ = next;
+                end = base_ + next;
+                return true;
+            }
+            if (eof_) {
+                line = std::string_view(begin, left);
+                start_ = len_;
+                end = base_ + len_;
+                return true;
+            }
+            Refill();
+        }
+    }
+
+  private:
+    const char* Data() const { return fd_ ? buffer_.data() : text_.data(); }
+
+    // Moves the unread rest to the front and reads behind it; a line longer
+    // than a block makes room for itself.
+    void Refill() {
+        const std::size_t rest = len_ - start_;
+        if (rest > 0 && start_ > 0)
+            std::memmove(buffer_.data(), buffer_.data() + start_, rest);
+        base_ += start_;
+        start_ = 0;
+        len_ = rest;
+        if (buffer_.size() < std::max(Block, 2 * rest))
+            buffer_.resize(std::max(Block, 2 * rest));
+        const std::size_t n = ReadInput(*fd_, *path_, buffer_.data() + len_, buffer_.size() - len_);
+        if (n == 0) {
+            eof_ = true;
+            return;
+        }
+        len_ += n;
+        Cut(len_ - n);
+    }
+
+    // A Ctrl-Z ends the text: nothing after it is read.
+    void Cut(std::size_t from) {
+        if (!fd_)
+            len_ = text_.size();
+        const auto* z = static_cast<const char*>(std::memchr(Data() + from, TextFile::CtrlZ, len_ - from));
+        if (z) {
+            len_ = static_cast<std::size_t>(z - Data());
+            eof_ = true;
+        }
+    }
+
+    const UniqueFd* fd_ = nullptr;
+    const std::string* path_ = nullptr;
+    std::string_view text_;
+    std::vector<char> buffer_;
+    std::uint64_t base_ = 0; // offset of the buffer's first byte in the text
+    std::size_t start_ = 0, len_ = 0;
+    bool eof_ = false;
+};
+
+bool IsEndSectionLine(std::string_view line) {
+    return line.size() == EndSection.size() && EqualsUpper(line, EndSection);
+}
+
+// A script as kept between calls: where its sections are, and the entries of
+// the sections asked for so far. The script's bytes themselves are not kept;
+// a section's body is read again from the file when it is first asked for.
 class Script {
   public:
-    explicit Script(std::string data) : file_(TextFile::FromBytes(std::move(data))) {
-        while (!file_.Eof())
-            lines_.push_back(file_.ReadLn());
-        for (std::string_view line : lines_)
-            if (Contains(line, BeginSection))
-                sectionNames_.emplace_back(SectionName(line));
+    Script(const UniqueFd& fd, const std::string& path, const FileStamp& stamp, bool trusted)
+        : stamp_(stamp), trusted_(trusted) {
+        LineReader reader(fd, path);
+        std::string_view line;
+        std::uint64_t lineStart = 0, end = 0;
+        std::vector<std::size_t> open; // sections waiting for their closing line
+        while (reader.Next(line, end)) {
+            if (Contains(line, BeginSection)) {
+                Index entry{std::string(SectionName(line)), lineStart, end, 0};
+                cost_ += sizeof(Index) + entry.name.size();
+                byName_[UpperCase(entry.name)].push_back(static_cast<std::uint32_t>(index_.size()));
+                open.push_back(index_.size());
+                index_.push_back(std::move(entry));
+            }
+            if (IsEndSectionLine(line)) {
+                for (std::size_t i : open)
+                    index_[i].bodyEnd = end;
+                open.clear();
+            }
+            lineStart = end;
+        }
+        // A section that is never closed runs to the end.
+        for (std::size_t i : open)
+            index_[i].bodyEnd = lineStart;
+        for (const auto& [name, list] : byName_)
+            cost_ += name.size() + list.size() * sizeof(std::uint32_t) + 64;
     }
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
     struct Section {
+        std::string text; // the body lines, each ended by a zero byte
+        std::vector<std::string_view> body;
         std::vector<std::string> colorNames;
         // Upper-cased name after each `COLOR "` of a body line -> the body
         // lines that name it, in file order.
         std::unordered_map<std::string, std::vector<std::size_t>> linesByName;
-        std::vector<std::string_view> body;
+        std::size_t cost = 0;
     };
 
-    const std::vector<std::string>& SectionNames() const { return sectionNames_; }
+    const FileStamp& Stamp() const { return stamp_; }
+    bool Trusted() const { return trusted_; }
+    std::size_t Cost() const { return cost_; }
 
-    const Section& Get(const std::string& upperSection) {
+    void SectionNames(Strings& list) const {
+        for (const auto& entry : index_)
+            list.Add(entry.name);
+    }
+
+    // Parses the section on first use, reading its body from `fd`.
+    const Section& Get(const std::string& upperSection, const UniqueFd& fd,
+                       const std::string& path) {
         auto it = sections_.find(upperSection);
-        if (it == sections_.end())
-            it = sections_.emplace(upperSection, Collect(upperSection)).first;
-        return it->second;
+        if (it != sections_.end())
+            return it->second;
+        Section s = Collect(upperSection, fd, path);
+        cost_ += s.cost;
+        return sections_.emplace(upperSection, std::move(s)).first->second;
+    }
+
+    bool Parsed(const std::string& upperSection) const {
+        return sections_.count(upperSection) != 0;
     }
 
   private:
-    // The same walk as the reader's, over the lines read once.
-    Section Collect(const std::string& upperSection) const {
+    struct Index {
+        std::string name;
+        std::uint64_t start, bodyStart, bodyEnd;
+    };
+
+    // The same walk as the reader's: a start inside the body of an earlier
+    // start of the same name belongs to that body.
+    Section Collect(const std::string& upperSection, const UniqueFd& fd,
+                    const std::string& path) const {
         Section s;
-        const std::size_t n = lines_.size();
-        for (std::size_t i = 0; i < n;) {
-            std::string_view line = lines_[i++];
-            if (!Contains(line, BeginSection) || !EqualsUpper(SectionName(line), upperSection))
+        auto found = byName_.find(upperSection);
+        if (found == byName_.end())
+            return s;
+        std::string bytes;
+        std::uint64_t consumed = 0;
+        for (std::uint32_t i : found->second) {
+            const Index& entry = index_[i];
+            if (entry.start < consumed)
                 continue;
-            while (i < n) {
-                line = lines_[i++];
-                if (IsBodyLine(line))
-                    s.body.push_back(line);
-                if (EqualsUpper(line, EndSection))
-                    break;
+            const std::size_t at = bytes.size();
+            bytes.resize(at + (entry.bodyEnd - entry.bodyStart));
+            std::size_t got = 0;
+            while (got < bytes.size() - at) {
+                const std::size_t n = ReadInput(fd, path, bytes.data() + at + got,
+                                                bytes.size() - at - got,
+                                                static_cast<long long>(entry.bodyStart + got));
+                if (n == 0)
+                    break; // shorter than when it was indexed: read as it now is
+                got += n;
             }
+            bytes.resize(at + got);
+            consumed = entry.bodyEnd;
         }
-        for (std::size_t b = 0; b < s.body.size(); ++b) {
-            const std::string_view line = s.body[b];
-            if (!ContainsUpper(line, ColorKeyword))
+
+        LineReader reader{std::string_view(bytes)};
+        std::string_view line;
+        std::uint64_t end;
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        while (reader.Next(line, end)) {
+            if (!IsBodyLine(line))
                 continue;
-            s.colorNames.emplace_back(ColorName(line));
+            spans.emplace_back(s.text.size(), line.size());
+            s.text.append(line);
+            s.text.push_back('\0');
+        }
+        for (const auto& [at, size] : spans)
+            s.body.emplace_back(s.text.data() + at, size);
+
+        for (std::size_t b = 0; b < s.body.size(); ++b) {
+            const std::string_view bodyLine = s.body[b];
+            if (!ContainsUpper(bodyLine, ColorKeyword))
+                continue;
+            s.colorNames.emplace_back(ColorName(bodyLine));
             // A line matches a lookup of N when it holds `COLOR "N"`: N is the
             // text between some `COLOR "` and the next quote.
-            const std::string upper = UpperCase(line);
+            const std::string upper = UpperCase(bodyLine);
             for (auto at = upper.find(ColorKeyword); at != std::string::npos;
                  at = upper.find(ColorKeyword, at + 1)) {
                 const std::size_t nameStart = at + ColorKeyword.size();
@@ -174,69 +338,163 @@ class Script {
                     lines.push_back(b);
             }
         }
+        s.cost = s.text.size() + s.body.size() * sizeof(std::string_view) +
+                 s.colorNames.size() * 48 + s.linesByName.size() * 96;
         return s;
     }
 
-    TextFile file_;
-    std::vector<std::string_view> lines_;
-    std::vector<std::string> sectionNames_;
+    FileStamp stamp_;
+    bool trusted_;
+    std::size_t cost_ = sizeof(Script);
+    std::vector<Index> index_;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> byName_;
     std::map<std::string, Section> sections_;
 };
 
-// Scripts read recently, each checked against its file at every use. A few
-// are enough: the picker reads one script per section it shows.
+long long NowNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Scripts read recently, checked against their files at every use and kept
+// within a budget of bytes, the least recently used going first.
 class ScriptCache {
   public:
-    std::shared_ptr<Script> Open(const std::string& path) {
-        std::lock_guard lock(mutex_);
+    // An open script and the descriptor its sections are read from.
+    struct Open {
+        std::shared_ptr<Script> script;
+        UniqueFd fd;
+    };
+
+    Open Get(const std::string& path) {
+        // The file is opened first and its own stamp compared, so what is
+        // answered and what is read are the same file.
         FileStamp now;
-        if (StampOf(path, now)) {
-            for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-                if (it->path == path && it->stamp == now) {
-                    entries_.splice(entries_.begin(), entries_, it);
-                    return it->script;
-                }
+        UniqueFd fd = OpenInputFile(path, &now);
+        Coarsen(now);
+        std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->path != path)
+                continue;
+            if (it->script->Trusted() && it->script->Stamp() == now) {
+                entries_.splice(entries_.begin(), entries_, it);
+                return {it->script, std::move(fd)};
             }
+            Drop(it);
+            break;
         }
-        std::erase_if(entries_, [&](const Entry& e) { return e.path == path; });
-        FileStamp stamp;
-        std::string data = ReadFileBytes(path, &stamp);
-        auto script = std::make_shared<Script>(std::move(data));
-        entries_.push_front({path, stamp, script});
-        if (entries_.size() > MaxEntries)
-            entries_.pop_back();
-        return script;
+        // A file changed within one tick of the file system's clock before
+        // this read could change again without its times moving: such a
+        // reading answers this call and is not trusted by the next one.
+        const long long readAt = NowNs();
+        const long long tick = std::max<long long>(MinTickNs, granularityNs_);
+        const bool trusted = now.modifiedNs < readAt - tick && now.changedNs < readAt - tick;
+        auto script = std::make_shared<Script>(fd, path, now, trusted);
+        if (script->Cost() <= budget_) {
+            entries_.push_front({path, script});
+            total_ += script->Cost();
+            Trim();
+        }
+        return {script, std::move(fd)};
+    }
+
+    // Parses a section of an open script under the lock, accounting for it.
+    const Script::Section& Section(Open& open, const std::string& upperSection,
+                                   const std::string& path) {
+        std::lock_guard lock(mutex_);
+        if (open.script->Parsed(upperSection))
+            return open.script->Get(upperSection, open.fd, path);
+        const std::size_t before = open.script->Cost();
+        const Script::Section& s = open.script->Get(upperSection, open.fd, path);
+        for (const auto& e : entries_)
+            if (e.script == open.script)
+                total_ += open.script->Cost() - before;
+        Trim();
+        return s;
+    }
+
+    void SetGranularity(long long ns) {
+        std::lock_guard lock(mutex_);
+        granularityNs_ = ns;
+        total_ = 0;
+        entries_.clear();
+    }
+
+    void SetBudget(std::size_t bytes) {
+        std::lock_guard lock(mutex_);
+        budget_ = bytes;
+        Trim();
+    }
+
+    std::size_t Total() {
+        std::lock_guard lock(mutex_);
+        return total_;
     }
 
   private:
-    static constexpr std::size_t MaxEntries = 16;
+    // A kernel tick at the slowest common rate (100 Hz), and some margin.
+    static constexpr long long MinTickNs = 20'000'000;
+
     struct Entry {
         std::string path;
-        FileStamp stamp;
         std::shared_ptr<Script> script;
     };
+
+    void Coarsen(FileStamp& stamp) const {
+        if (granularityNs_ > 1) {
+            stamp.modifiedNs -= stamp.modifiedNs % granularityNs_;
+            stamp.changedNs -= stamp.changedNs % granularityNs_;
+        }
+    }
+
+    void Drop(std::list<Entry>::iterator it) {
+        total_ -= it->script->Cost();
+        entries_.erase(it);
+    }
+
+    void Trim() {
+        while (total_ > budget_ && !entries_.empty())
+            Drop(std::prev(entries_.end()));
+    }
+
     std::mutex mutex_;
     std::list<Entry> entries_;
+    std::size_t total_ = 0;
+    std::size_t budget_ = DefaultKeptScriptBudget;
+    long long granularityNs_ = 1;
 };
 
 ScriptCache& Cache() {
-    static ScriptCache cache;
-    return cache;
+    // Never destroyed: a command-line run must not spend its last moments
+    // freeing what the process is about to give back anyway.
+    static ScriptCache* cache = new ScriptCache;
+    return *cache;
 }
 
 } // namespace
 
+void SetKeptScriptBudget(std::size_t bytes) {
+    Cache().SetBudget(bytes);
+}
+
+std::size_t KeptScriptBytes() {
+    return Cache().Total();
+}
+
+void SetFileTimeGranularity(long long nanoseconds) {
+    Cache().SetGranularity(std::max(1LL, nanoseconds));
+}
+
 void GetSectionNames(const std::string& fileName, Strings& list) {
     list.Clear();
-    auto script = Cache().Open(fileName);
-    for (const auto& name : script->SectionNames())
-        list.Add(name);
+    Cache().Get(fileName).script->SectionNames(list);
 }
 
 void GetSectionColors(const std::string& fileName, const std::string& sectionName, Strings& list) {
     list.Clear();
-    auto script = Cache().Open(fileName);
-    for (const auto& name : script->Get(UpperCase(sectionName)).colorNames)
+    auto open = Cache().Get(fileName);
+    for (const auto& name : Cache().Section(open, UpperCase(sectionName), fileName).colorNames)
         list.Add(name);
 }
 
@@ -246,8 +504,8 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
     // lookup takes the reader's own walk.
     if (colorName.find('"') != std::string::npos)
         return direct::GetColorValue(fileName, sectionName, colorName);
-    auto script = Cache().Open(fileName);
-    const auto& section = script->Get(UpperCase(sectionName));
+    auto open = Cache().Get(fileName);
+    const auto& section = Cache().Section(open, UpperCase(sectionName), fileName);
     auto it = section.linesByName.find(UpperCase(colorName));
     std::int32_t result = ColorNotFound;
     if (it != section.linesByName.end())

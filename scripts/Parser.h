@@ -3,6 +3,7 @@
 #include "scripts/Konsts.h"
 #include "scripts/Strings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,19 @@ void GetSectionColors(const std::string& fileName, const std::string& sectionNam
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
                            const std::string& colorName);
 } // namespace direct
+
+// What the kept scripts may hold together, in bytes: their section indexes and
+// the entries of the sections asked for. The least recently used script goes
+// first; a script whose index alone is larger is answered without being kept.
+inline constexpr std::size_t DefaultKeptScriptBudget = std::size_t{64} << 20;
+void SetKeptScriptBudget(std::size_t bytes);
+std::size_t KeptScriptBytes();
+
+// File systems keep times at their own granularity (FAT keeps two seconds);
+// a kept reading is trusted only once its file's times are older than the
+// moment it was read by more than this and a kernel tick. Times are compared
+// at this granularity.
+void SetFileTimeGranularity(long long nanoseconds);
 
 // Deletes the line through its first `skipQuotes` double quotes and gives what
 // stands before the next one: 1 gives a name, 3 gives an entry's value text.

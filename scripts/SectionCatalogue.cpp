@@ -55,34 +55,43 @@ bool SectionCatalogue::LoadColorTables(TRegistry& reg, Strings& selector) {
     return ReadInstalledScripts(reg, loader);
 }
 
-std::string SectionCatalogue::ResolveFile(const std::string& name) const {
-    const std::string upper = UpperCase(name);
-    for (int i = 0; i < Count(); ++i)
-        if (EqualsUpper(Names(i), upper))
-            return ValueFromIndex(i);
-    return {};
+void SectionCatalogue::Clear() {
+    StringList::Clear();
+    firstFile_.clear();
 }
 
+void SectionCatalogue::Add(const std::string& entry) {
+    StringList::Add(entry);
+    const auto eq = entry.find('=');
+    const std::string name = entry.substr(0, eq);
+    const std::string path = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
+    firstFile_.try_emplace(UpperCase(name), path); // an earlier file keeps the name
+}
+
+bool SectionCatalogue::HasSection(const std::string& name) const {
+    return firstFile_.count(UpperCase(name)) != 0;
+}
+
+std::string SectionCatalogue::ResolveFile(const std::string& name) const {
+    auto it = firstFile_.find(UpperCase(name));
+    return it == firstFile_.end() ? std::string() : it->second;
+}
+
+// Every entry of a name resolves to the same first file, so reading it once
+// answers as reading it once per entry would.
 void SectionCatalogue::SectionColors(const std::string& selectorText, Strings& list) const {
     list.Clear();
-    const std::string upper = UpperCase(selectorText);
-    for (int i = 0; i < Count(); ++i) {
-        const std::string name = Names(i);
-        if (EqualsUpper(name, upper))
-            GetSectionColors(ResolveFile(name), name, list);
-    }
+    auto it = firstFile_.find(UpperCase(selectorText));
+    if (it != firstFile_.end())
+        GetSectionColors(it->second, selectorText, list);
 }
 
 std::int32_t SectionCatalogue::LookupColor(const std::string& section,
                                            const std::string& color) const {
-    std::int32_t result = ColorNotFound;
-    const std::string upper = UpperCase(section);
-    for (int i = 0; i < Count(); ++i) {
-        const std::string name = Names(i);
-        if (EqualsUpper(name, upper))
-            result = GetColorValue(ResolveFile(name), section, color);
-    }
-    return result;
+    auto it = firstFile_.find(UpperCase(section));
+    if (it == firstFile_.end())
+        return ColorNotFound;
+    return GetColorValue(it->second, section, color);
 }
 
 } // namespace ccp

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace ccp {
 
@@ -12,6 +13,11 @@ namespace ccp {
 // registration order and, within a file, in the file's section order.
 class SectionCatalogue : public StringList {
   public:
+    // Entries are added and cleared through these, so the name index below
+    // stays in step with them.
+    void Clear() override;
+    void Add(const std::string& entry) override;
+
     // The text before / after the first "=" of entry `index`.
     std::string Names(int index) const;
     std::string ValueFromIndex(int index) const;
@@ -25,6 +31,9 @@ class SectionCatalogue : public StringList {
     // it stay in the catalogue and the selector.
     bool LoadColorTables(TRegistry& reg, Strings& selector);
 
+    // Whether any entry is named `name` (ASCII case-insensitive).
+    bool HasSection(const std::string& name) const;
+
     // The file of the first entry named `name`: a section defined by several
     // files is always read from the earliest-registered one.
     std::string ResolveFile(const std::string& name) const;
@@ -33,6 +42,11 @@ class SectionCatalogue : public StringList {
     void SectionColors(const std::string& selectorText, Strings& list) const;
 
     std::int32_t LookupColor(const std::string& section, const std::string& color) const;
+
+  private:
+    // Upper-cased section name -> the file of its first entry: every lookup
+    // of every swatch resolves through here, in one step.
+    std::unordered_map<std::string, std::string> firstFile_;
 };
 
 } // namespace ccp

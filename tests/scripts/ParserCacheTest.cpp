@@ -64,6 +64,9 @@ TEST(ParserCacheTest, AnswersAsTheDirectReader) {
                 fragments[rng() % fragments.size()] + endings[rng() % 10 == 0 ? 1 + rng() % 2 : 0];
         if (rng() % 8 == 0)
             text.insert(rng() % (text.size() + 1), "\x1A");
+        if (round % 25 == 7) // longer than the reader's block
+            text.insert(rng() % (text.size() + 1),
+                        "COLOR \"X\" \"" + std::to_string(round) + "\"" + std::string(1536 * 1024, ' '));
         const std::string path = dir.Write("r" + std::to_string(round) + ".ccs", text);
 
         ccp::StringList cached, direct;
@@ -86,6 +89,52 @@ TEST(ParserCacheTest, AnswersAsTheDirectReader) {
 void SetModified(const std::string& path, long seconds) {
     timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// Two versions of the same size whose times agree at the file system's
+// granularity: the second is seen all the same, because a reading of a file
+// changed within a tick of it is not trusted.
+TEST(ParserCacheTest, AnEditWithinOneTickIsNotMissed) {
+    ccp::SetFileTimeGranularity(1'000'000'000); // as coarse as a FAT disk
+    TempDir dir;
+    const std::string path = dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"A\" \"1\"\r\n");
+    EXPECT_EQ(ccp::GetColorValue(path, "S", "A"), 1);
+    dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"A\" \"2\"\r\n");
+    const int seen = ccp::GetColorValue(path, "S", "A");
+    ccp::SetFileTimeGranularity(1);
+    EXPECT_EQ(seen, 2);
+}
+
+// Whatever is read, the kept scripts stay within their budget, and answers
+// stay right when scripts are dropped or never kept.
+TEST(ParserCacheTest, KeptScriptsStayWithinTheirBudget) {
+    ccp::SetKeptScriptBudget(256 * 1024);
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (int f = 0; f < 6; ++f) {
+        std::string text = "BEGIN_SECTION \"Big\"\r\n";
+        for (int i = 0; i < 3000; ++i)
+            text += "COLOR \"c" + std::to_string(i) + "\" \"" + std::to_string(f * 10000 + i) + "\"\r\n";
+        text += "END_SECTION\r\n";
+        paths.push_back(dir.Write("s" + std::to_string(f) + ".ccs", text));
+    }
+    std::string many; // an index alone larger than the budget
+    for (int i = 0; i < 20000; ++i)
+        many += "BEGIN_SECTION \"Section " + std::to_string(i) + "\"\r\nEND_SECTION\r\n";
+    many += "BEGIN_SECTION \"Last\"\r\nCOLOR \"x\" \"7\"\r\n";
+    paths.push_back(dir.Write("many.ccs", many));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int f = 0; f < 6; ++f) {
+            EXPECT_EQ(ccp::GetColorValue(paths[f], "Big", "c2999"), f * 10000 + 2999);
+            EXPECT_LE(ccp::KeptScriptBytes(), 256u * 1024);
+        }
+        EXPECT_EQ(ccp::GetColorValue(paths[6], "Last", "X"), 7);
+        ccp::StringList names;
+        ccp::GetSectionNames(paths[6], names);
+        EXPECT_EQ(names.Count(), 20001);
+        EXPECT_LE(ccp::KeptScriptBytes(), 256u * 1024);
+    }
+    ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
 }
 
 // An edit is seen at the next call, whatever it changes.
