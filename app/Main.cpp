@@ -213,7 +213,7 @@ void TChromaForm::ExportBtnClick() {
     std::vector<std::string> colors;
     for (int i = 0; i < ListBox->count(); ++i)
         colors.push_back(ListItemBytes(*ListBox->item(i)));
-    ExportPascalUnit(path, colors, [&](const std::string& c) { return LookupColor(section, c); });
+    ExportPascalUnit(path, colors, SectionCatalogue->ColorLookup(section));
 }
 
 // The dialogs are made afresh for every showing and kept, hidden, until the

@@ -86,9 +86,7 @@ const Command Commands[] = {
          ccp::StringList selector, colors;
          catalogue.LoadColorTables(reg, selector);
          catalogue.SectionColors(section, colors);
-         ccp::ExportPascalUnit(path, colors.Items(), [&](const std::string& color) {
-             return catalogue.LookupColor(section, color);
-         });
+         ccp::ExportPascalUnit(path, colors.Items(), catalogue.ColorLookup(section));
      }},
 };
 

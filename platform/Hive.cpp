@@ -135,7 +135,8 @@ class Parser {
         if (t.starts_with("dword:")) {
             std::string_view digits = t.substr(6);
             std::int32_t v = 0;
-            if (digits.empty() || digits.size() > 8 || !TryStrToInt("$" + std::string(digits), v))
+            if (digits.empty() || digits.size() > 8 ||
+                !TryStrToInt(std::string("$").append(digits), v))
                 Fail("dword: needs one to eight hex digits");
             auto u = static_cast<std::uint32_t>(v);
             std::string data(4, '\0');
@@ -190,7 +191,7 @@ class Parser {
                 ++i;
             std::int32_t v = 0;
             std::string_view byte(joined.data() + start, i - start);
-            if (byte.empty() || byte.size() > 2 || !TryStrToInt("$" + std::string(byte), v))
+            if (byte.empty() || byte.size() > 2 || !TryStrToInt(std::string("$").append(byte), v))
                 Fail("hex data must be two-digit bytes separated by commas");
             data += static_cast<char>(v);
             skipSpace();

@@ -118,8 +118,11 @@ constexpr std::size_t Block = 1 << 20; // what one read takes from the file
 // is valid until the next call.
 class LineReader {
   public:
-    // Reads from `fd`, from its current position.
-    LineReader(const UniqueFd& fd, const std::string& path) : fd_(&fd), path_(&path) {}
+    // Reads from `fd`, from its current position; `sizeHint` is what the
+    // file is expected to hold, so a small file takes a small buffer.
+    LineReader(const UniqueFd& fd, const std::string& path, std::uint64_t sizeHint)
+        : fd_(&fd), path_(&path),
+          firstBlock_(static_cast<std::size_t>(std::min<std::uint64_t>(Block, sizeHint + 1))) {}
     // Reads the text in memory.
     explicit LineReader(std::string_view text) : text_(text), eof_(true) { Cut(0); }
 
@@ -155,20 +158,28 @@ class LineReader {
     }
 
   private:
-    const char* Data() const { return fd_ ? buffer_.data() : text_.data(); }
+    const char* Data() const { return fd_ ? buffer_.get() : text_.data(); }
 
     // Moves the unread rest to the front and reads behind it; a line longer
     // than a block makes room for itself.
     void Refill() {
         const std::size_t rest = len_ - start_;
         if (rest > 0 && start_ > 0)
-            std::memmove(buffer_.data(), buffer_.data() + start_, rest);
+            std::memmove(buffer_.get(), buffer_.get() + start_, rest);
         base_ += start_;
         start_ = 0;
         len_ = rest;
-        if (buffer_.size() < std::max(Block, 2 * rest))
-            buffer_.resize(std::max(Block, 2 * rest));
-        const std::size_t n = ReadInput(*fd_, *path_, buffer_.data() + len_, buffer_.size() - len_);
+        // Room for a whole block behind what is left, and for a line longer
+        // than a block to grow.
+        if (capacity_ == 0 || capacity_ - rest < std::max<std::size_t>(firstBlock_ / 2, 1)) {
+            const std::size_t grown = 2 * rest + firstBlock_;
+            auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+            if (rest > 0)
+                std::memcpy(bigger.get(), buffer_.get(), rest);
+            buffer_ = std::move(bigger);
+            capacity_ = grown;
+        }
+        const std::size_t n = ReadInput(*fd_, *path_, buffer_.get() + len_, capacity_ - len_);
         if (n == 0) {
             eof_ = true;
             return;
@@ -181,7 +192,8 @@ class LineReader {
     void Cut(std::size_t from) {
         if (!fd_)
             len_ = text_.size();
-        const auto* z = static_cast<const char*>(std::memchr(Data() + from, TextFile::CtrlZ, len_ - from));
+        const auto* z =
+            static_cast<const char*>(std::memchr(Data() + from, TextFile::CtrlZ, len_ - from));
         if (z) {
             len_ = static_cast<std::size_t>(z - Data());
             eof_ = true;
@@ -191,7 +203,9 @@ class LineReader {
     const UniqueFd* fd_ = nullptr;
     const std::string* path_ = nullptr;
     std::string_view text_;
-    std::vector<char> buffer_;
+    std::size_t firstBlock_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
     std::uint64_t base_ = 0; // offset of the buffer's first byte in the text
     std::size_t start_ = 0, len_ = 0;
     bool eof_ = false;
@@ -201,6 +215,27 @@ bool IsEndSectionLine(std::string_view line) {
     return line.size() == EndSection.size() && EqualsUpper(line, EndSection);
 }
 
+} // namespace
+
+namespace detail {
+
+// The entries of one section, parsed on first use.
+struct SectionEntries {
+    std::string text; // the body lines, back to back
+    // Where each body line stands in `text`: offsets, not views, so that the
+    // entries can move (a short text moves its bytes with it).
+    std::vector<std::pair<std::size_t, std::size_t>> body;
+    std::vector<std::string> colorNames;
+    // Upper-cased name after each `COLOR "` of a body line -> the body
+    // lines that name it, in file order.
+    std::unordered_map<std::string, std::vector<std::size_t>> linesByName;
+    std::size_t cost = 0;
+
+    std::string_view Line(std::size_t b) const {
+        return std::string_view(text).substr(body[b].first, body[b].second);
+    }
+};
+
 // A script as kept between calls: where its sections are, and the entries of
 // the sections asked for so far. The script's bytes themselves are not kept;
 // a section's body is read again from the file when it is first asked for.
@@ -208,15 +243,16 @@ class Script {
   public:
     Script(const UniqueFd& fd, const std::string& path, const FileStamp& stamp, bool trusted)
         : stamp_(stamp), trusted_(trusted) {
-        LineReader reader(fd, path);
+        LineReader reader(fd, path, static_cast<std::uint64_t>(std::max(0LL, stamp.size)));
         std::string_view line;
         std::uint64_t lineStart = 0, end = 0;
         std::vector<std::size_t> open; // sections waiting for their closing line
         while (reader.Next(line, end)) {
-            if (Contains(line, BeginSection)) {
+            // Most lines of a palette hold no "_" at all: that test is cheaper
+            // than looking for the whole word.
+            if (std::memchr(line.data(), '_', line.size()) && Contains(line, BeginSection)) {
                 Index entry{std::string(SectionName(line)), lineStart, end, 0};
                 cost_ += sizeof(Index) + entry.name.size();
-                byName_[UpperCase(entry.name)].push_back(static_cast<std::uint32_t>(index_.size()));
                 open.push_back(index_.size());
                 index_.push_back(std::move(entry));
             }
@@ -230,21 +266,13 @@ class Script {
         // A section that is never closed runs to the end.
         for (std::size_t i : open)
             index_[i].bodyEnd = lineStart;
-        for (const auto& [name, list] : byName_)
-            cost_ += name.size() + list.size() * sizeof(std::uint32_t) + 64;
+        // Room for the name index, made when a section is first asked for.
+        cost_ += index_.size() * 64;
     }
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
-    struct Section {
-        std::string text; // the body lines, each ended by a zero byte
-        std::vector<std::string_view> body;
-        std::vector<std::string> colorNames;
-        // Upper-cased name after each `COLOR "` of a body line -> the body
-        // lines that name it, in file order.
-        std::unordered_map<std::string, std::vector<std::size_t>> linesByName;
-        std::size_t cost = 0;
-    };
+    using Section = SectionEntries;
 
     const FileStamp& Stamp() const { return stamp_; }
     bool Trusted() const { return trusted_; }
@@ -278,9 +306,12 @@ class Script {
 
     // The same walk as the reader's: a start inside the body of an earlier
     // start of the same name belongs to that body.
-    Section Collect(const std::string& upperSection, const UniqueFd& fd,
-                    const std::string& path) const {
+    Section Collect(const std::string& upperSection, const UniqueFd& fd, const std::string& path) {
         Section s;
+        if (byName_.empty()) {
+            for (std::size_t i = 0; i < index_.size(); ++i)
+                byName_[UpperCase(index_[i].name)].push_back(static_cast<std::uint32_t>(i));
+        }
         auto found = byName_.find(upperSection);
         if (found == byName_.end())
             return s;
@@ -294,9 +325,9 @@ class Script {
             bytes.resize(at + (entry.bodyEnd - entry.bodyStart));
             std::size_t got = 0;
             while (got < bytes.size() - at) {
-                const std::size_t n = ReadInput(fd, path, bytes.data() + at + got,
-                                                bytes.size() - at - got,
-                                                static_cast<long long>(entry.bodyStart + got));
+                const std::size_t n =
+                    ReadInput(fd, path, bytes.data() + at + got, bytes.size() - at - got,
+                              static_cast<long long>(entry.bodyStart + got));
                 if (n == 0)
                     break; // shorter than when it was indexed: read as it now is
                 got += n;
@@ -308,19 +339,15 @@ class Script {
         LineReader reader{std::string_view(bytes)};
         std::string_view line;
         std::uint64_t end;
-        std::vector<std::pair<std::size_t, std::size_t>> spans;
         while (reader.Next(line, end)) {
             if (!IsBodyLine(line))
                 continue;
-            spans.emplace_back(s.text.size(), line.size());
+            s.body.emplace_back(s.text.size(), line.size());
             s.text.append(line);
-            s.text.push_back('\0');
         }
-        for (const auto& [at, size] : spans)
-            s.body.emplace_back(s.text.data() + at, size);
 
         for (std::size_t b = 0; b < s.body.size(); ++b) {
-            const std::string_view bodyLine = s.body[b];
+            const std::string_view bodyLine = s.Line(b);
             if (!ContainsUpper(bodyLine, ColorKeyword))
                 continue;
             s.colorNames.emplace_back(ColorName(bodyLine));
@@ -338,8 +365,8 @@ class Script {
                     lines.push_back(b);
             }
         }
-        s.cost = s.text.size() + s.body.size() * sizeof(std::string_view) +
-                 s.colorNames.size() * 48 + s.linesByName.size() * 96;
+        s.cost = s.text.size() + s.body.size() * sizeof(s.body[0]) + s.colorNames.size() * 48 +
+                 s.linesByName.size() * 96;
         return s;
     }
 
@@ -350,6 +377,12 @@ class Script {
     std::unordered_map<std::string, std::vector<std::uint32_t>> byName_;
     std::map<std::string, Section> sections_;
 };
+
+} // namespace detail
+
+namespace {
+
+using detail::Script;
 
 long long NowNs() {
     timespec ts{};
@@ -367,49 +400,46 @@ class ScriptCache {
         UniqueFd fd;
     };
 
+    // The script as the file now is. A kept one is checked with one stat of
+    // the file; only a new reading opens it.
     Open Get(const std::string& path) {
-        // The file is opened first and its own stamp compared, so what is
-        // answered and what is read are the same file.
         FileStamp now;
-        UniqueFd fd = OpenInputFile(path, &now);
-        Coarsen(now);
-        std::lock_guard lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->path != path)
-                continue;
-            if (it->script->Trusted() && it->script->Stamp() == now) {
-                entries_.splice(entries_.begin(), entries_, it);
-                return {it->script, std::move(fd)};
-            }
-            Drop(it);
-            break;
+        if (Kept(path) && StampOf(path, now)) {
+            Coarsen(now);
+            std::lock_guard lock(mutex_);
+            if (auto kept = Find(path, now))
+                return {kept, UniqueFd(-1)};
         }
-        // A file changed within one tick of the file system's clock before
-        // this read could change again without its times moving: such a
-        // reading answers this call and is not trusted by the next one.
-        const long long readAt = NowNs();
-        const long long tick = std::max<long long>(MinTickNs, granularityNs_);
-        const bool trusted = now.modifiedNs < readAt - tick && now.changedNs < readAt - tick;
-        auto script = std::make_shared<Script>(fd, path, now, trusted);
-        if (script->Cost() <= budget_) {
-            entries_.push_front({path, script});
-            total_ += script->Cost();
-            Trim();
-        }
-        return {script, std::move(fd)};
+        return Read(path);
     }
 
     // Parses a section of an open script under the lock, accounting for it.
+    // Its body is read from the same file the script was read from: when the
+    // file has changed since, the script is read again first.
     const Script::Section& Section(Open& open, const std::string& upperSection,
                                    const std::string& path) {
+        {
+            std::lock_guard lock(mutex_);
+            if (open.script->Parsed(upperSection))
+                return open.script->Get(upperSection, open.fd, path);
+        }
+        if (open.fd.get() < 0) {
+            FileStamp now;
+            UniqueFd fd = OpenInputFile(path, &now);
+            Coarsen(now);
+            if (now == open.script->Stamp())
+                open.fd = std::move(fd);
+            else
+                open = Read(path);
+        }
         std::lock_guard lock(mutex_);
         if (open.script->Parsed(upperSection))
             return open.script->Get(upperSection, open.fd, path);
         const std::size_t before = open.script->Cost();
         const Script::Section& s = open.script->Get(upperSection, open.fd, path);
-        for (const auto& e : entries_)
-            if (e.script == open.script)
-                total_ += open.script->Cost() - before;
+        if (auto kept = byPath_.find(path);
+            kept != byPath_.end() && kept->second->script == open.script)
+            total_ += open.script->Cost() - before;
         Trim();
         return s;
     }
@@ -419,6 +449,7 @@ class ScriptCache {
         granularityNs_ = ns;
         total_ = 0;
         entries_.clear();
+        byPath_.clear();
     }
 
     void SetBudget(std::size_t bytes) {
@@ -433,13 +464,66 @@ class ScriptCache {
     }
 
   private:
-    // A kernel tick at the slowest common rate (100 Hz), and some margin.
-    static constexpr long long MinTickNs = 20'000'000;
-
     struct Entry {
         std::string path;
         std::shared_ptr<Script> script;
     };
+
+    bool Kept(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        return byPath_.count(path) != 0;
+    }
+
+    // A kept script of `path` with the stamp `now`, made the most recent; or
+    // nothing, with any stale one dropped.
+    std::shared_ptr<Script> Find(const std::string& path, const FileStamp& now) {
+        auto found = byPath_.find(path);
+        if (found == byPath_.end())
+            return nullptr;
+        auto it = found->second;
+        if (it->script->Trusted() && it->script->Stamp() == now) {
+            entries_.splice(entries_.begin(), entries_, it);
+            return it->script;
+        }
+        Drop(it);
+        return nullptr;
+    }
+
+    Open Read(const std::string& path) {
+        FileStamp now;
+        UniqueFd fd = OpenInputFile(path, &now);
+        Coarsen(now);
+        // A file changed within one tick of the file system's clock before
+        // this read could change again without its times moving: such a
+        // reading answers this call and is not trusted by the next one.
+        const long long readAt = NowNs();
+        const long long tick = std::max(Tick(), granularityNs_);
+        const bool trusted = now.modifiedNs < readAt - tick && now.changedNs < readAt - tick;
+        auto script = std::make_shared<Script>(fd, path, now, trusted);
+        std::lock_guard lock(mutex_);
+        if (auto old = byPath_.find(path); old != byPath_.end())
+            Drop(old->second);
+        if (script->Cost() <= budget_) {
+            entries_.push_front({path, script});
+            byPath_[path] = entries_.begin();
+            total_ += script->Cost();
+            Trim();
+        }
+        return {script, std::move(fd)};
+    }
+
+    // The step of the clock the kernel stamps files with, and a millisecond
+    // to spare.
+    static long long Tick() {
+        static const long long tick = [] {
+            timespec res{};
+            long long ns = 10'000'000; // a 100 Hz kernel, when it will not say
+            if (::clock_getres(CLOCK_REALTIME_COARSE, &res) == 0)
+                ns = static_cast<long long>(res.tv_sec) * 1000000000LL + res.tv_nsec;
+            return ns + 1'000'000;
+        }();
+        return tick;
+    }
 
     void Coarsen(FileStamp& stamp) const {
         if (granularityNs_ > 1) {
@@ -450,6 +534,7 @@ class ScriptCache {
 
     void Drop(std::list<Entry>::iterator it) {
         total_ -= it->script->Cost();
+        byPath_.erase(it->path);
         entries_.erase(it);
     }
 
@@ -459,7 +544,8 @@ class ScriptCache {
     }
 
     std::mutex mutex_;
-    std::list<Entry> entries_;
+    std::list<Entry> entries_; // the most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> byPath_;
     std::size_t total_ = 0;
     std::size_t budget_ = DefaultKeptScriptBudget;
     long long granularityNs_ = 1;
@@ -498,6 +584,24 @@ void GetSectionColors(const std::string& fileName, const std::string& sectionNam
         list.Add(name);
 }
 
+namespace {
+
+std::int32_t ValueIn(const Script::Section& section, const std::string& colorName) {
+    // Upper-cased in a buffer kept between calls: an export makes thousands.
+    thread_local std::string key;
+    key.assign(colorName);
+    for (char& c : key)
+        c = UpperChar(c);
+    auto it = section.linesByName.find(key);
+    std::int32_t result = ColorNotFound;
+    if (it != section.linesByName.end())
+        for (std::size_t b : it->second)
+            result = StrToInt(ValueText(section.Line(b)));
+    return result;
+}
+
+} // namespace
+
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
                            const std::string& colorName) {
     // A name holding a quote could match across an entry's quotes; such a
@@ -505,13 +609,22 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
     if (colorName.find('"') != std::string::npos)
         return direct::GetColorValue(fileName, sectionName, colorName);
     auto open = Cache().Get(fileName);
-    const auto& section = Cache().Section(open, UpperCase(sectionName), fileName);
-    auto it = section.linesByName.find(UpperCase(colorName));
-    std::int32_t result = ColorNotFound;
-    if (it != section.linesByName.end())
-        for (std::size_t b : it->second)
-            result = StrToInt(ValueText(section.body[b]));
-    return result;
+    return ValueIn(Cache().Section(open, UpperCase(sectionName), fileName), colorName);
+}
+
+SectionValues::SectionValues(const std::string& fileName, const std::string& sectionName)
+    : fileName_(fileName), sectionName_(sectionName) {
+    auto open = Cache().Get(fileName);
+    section_ = &Cache().Section(open, UpperCase(sectionName), fileName);
+    script_ = std::move(open.script);
+}
+
+SectionValues::~SectionValues() = default;
+
+std::int32_t SectionValues::Get(const std::string& colorName) const {
+    if (colorName.find('"') != std::string::npos)
+        return direct::GetColorValue(fileName_, sectionName_, colorName);
+    return ValueIn(*section_, colorName);
 }
 
 } // namespace ccp

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The colour script reader. Every call answers from the file as it is on disk
@@ -29,6 +30,30 @@ void GetSectionColors(const std::string& fileName, const std::string& sectionNam
 // ColorNotFound when no entry matches. A bad value text throws EConvertError.
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
                            const std::string& colorName);
+
+namespace detail {
+class Script;
+struct SectionEntries;
+} // namespace detail
+
+// One section of a script as the file is when this is made, for many lookups
+// in a row: an export asks for every colour of a section at once, and checks
+// and reads the file once for them all. Each answer, error included, is the
+// one GetColorValue would give for an unchanged file.
+class SectionValues {
+  public:
+    SectionValues(const std::string& fileName, const std::string& sectionName);
+    ~SectionValues();
+    SectionValues(const SectionValues&) = delete;
+    SectionValues& operator=(const SectionValues&) = delete;
+
+    std::int32_t Get(const std::string& colorName) const;
+
+  private:
+    std::string fileName_, sectionName_;
+    std::shared_ptr<detail::Script> script_;
+    const detail::SectionEntries* section_ = nullptr;
+};
 
 // The same three operations reading the file from its start at every call,
 // with nothing kept: the reference the cached ones are measured and tested

@@ -54,14 +54,25 @@ std::string BuildPascalUnit(const std::string& unitName, const std::vector<std::
         "",
         "const",
     };
-    for (const auto& color : colors)
-        lines.push_back(" " + color + " = " + ColorLiteral(lookup(color)) + ";");
-    for (const char* closing : {"", "implementation", "", "end."})
-        lines.emplace_back(closing);
-
+    // Written straight into one text: a section may hold tens of thousands
+    // of colours.
     std::string text;
+    std::size_t size = 0;
     for (const auto& line : lines)
-        text += line + "\r\n";
+        size += line.size() + 2;
+    for (const auto& color : colors)
+        size += color.size() + 18;
+    text.reserve(size + 40);
+    for (const auto& line : lines)
+        text.append(line).append("\r\n");
+    for (const auto& color : colors)
+        text.append(" ")
+            .append(color)
+            .append(" = ")
+            .append(ColorLiteral(lookup(color)))
+            .append(";\r\n");
+    for (const char* closing : {"", "implementation", "", "end."})
+        text.append(closing).append("\r\n");
     return text;
 }
 

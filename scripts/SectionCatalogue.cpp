@@ -94,4 +94,19 @@ std::int32_t SectionCatalogue::LookupColor(const std::string& section,
     return GetColorValue(it->second, section, color);
 }
 
+std::function<std::int32_t(const std::string&)>
+SectionCatalogue::ColorLookup(const std::string& section) const {
+    auto it = firstFile_.find(UpperCase(section));
+    if (it == firstFile_.end())
+        return [](const std::string&) { return ColorNotFound; };
+    // Read at the first lookup, as LookupColor would, so that an export of
+    // no colours reads nothing.
+    auto values = std::make_shared<std::unique_ptr<SectionValues>>();
+    return [values, file = it->second, section](const std::string& color) {
+        if (!*values)
+            *values = std::make_unique<SectionValues>(file, section);
+        return (*values)->Get(color);
+    };
+}
+
 } // namespace ccp

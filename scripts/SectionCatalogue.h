@@ -4,6 +4,7 @@
 #include "scripts/Strings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -42,6 +43,10 @@ class SectionCatalogue : public StringList {
     void SectionColors(const std::string& selectorText, Strings& list) const;
 
     std::int32_t LookupColor(const std::string& section, const std::string& color) const;
+
+    // LookupColor for many colours of one section in a row, as an export
+    // asks: the section's file is checked and read once for them all.
+    std::function<std::int32_t(const std::string&)> ColorLookup(const std::string& section) const;
 
   private:
     // Upper-cased section name -> the file of its first entry: every lookup

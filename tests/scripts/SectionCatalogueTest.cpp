@@ -87,6 +87,19 @@ TEST_F(CatalogueTest, SectionChangeAndLookupResolveToTheEarliestFile) {
     EXPECT_EQ(catalogue.LookupColor("", "A"), ccp::ColorNotFound);
 }
 
+// Loading again starts from nothing: no name resolves to a file of the
+// earlier list.
+TEST_F(CatalogueTest, ALoadReplacesWhatWasLoadedBefore) {
+    Register({first, second});
+    ASSERT_EQ(Load(), "");
+    Register({second});
+    ASSERT_EQ(Load(), "");
+    EXPECT_EQ(Colors("X"), (Names{"A", "Z"}));
+    EXPECT_EQ(catalogue.LookupColor("x", "a"), 10);
+    EXPECT_FALSE(catalogue.HasSection("Only1"));
+    EXPECT_EQ(catalogue.LookupColor("Only1", "B"), ccp::ColorNotFound);
+}
+
 TEST_F(CatalogueTest, NoKeyOrNoEntriesLoadNothingQuietly) {
     EXPECT_EQ(Load(), "");
     EXPECT_EQ(selector.Count(), 0);

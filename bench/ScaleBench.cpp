@@ -1,0 +1,331 @@
+// Large palettes along the user's paths, each beside its floor or baseline in
+// the same run:
+//   Read64MB/*       the reader over a 64 MB script, against counting its
+//                    lines with memchr in the same process (same block reads)
+//   Lookup64MB/*     one swatch of an unchanged 64 MB script, against a full read
+//   Export10k/*      exporting a 10,000-colour section through the catalogue with
+//                    a second registered script of 5,000 sections, against one
+//                    listing of that section; in process and through ccs-tool
+//   Startup200/*     loading 200 registered 50 KB scripts, against reading each once
+//   Cli256MB/*       ccs-tool sections on a 256 MB script, against wc -l
+//   CliPeak1GB/*     peak resident size of ccs-tool sections on a 1 GB script
+// The scripts are generated at start in a temporary folder and removed at exit.
+#include "base/TextFile.h"
+#include "platform/Registry.h"
+#include "scripts/Parser.h"
+#include "scripts/PascalUnit.h"
+#include "scripts/SectionCatalogue.h"
+#include "tests/support/MemoryRegistryStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Dir() {
+    static const fs::path dir = [] {
+        auto d = fs::temp_directory_path() / ("ccp-scale-bench-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// `sections` sections of `colors` entries each, the section `big` (when
+// given) holding `bigColors`; about 33 bytes a line, as generated palettes go.
+std::string MakeScript(const std::string& name, int sections, int colors,
+                       const std::string& big = {}, int bigColors = 0) {
+    const std::string path = (Dir() / name).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::vector<char> buffer(1 << 20);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    unsigned v = 12345;
+    for (int s = 0; s < sections; ++s) {
+        const bool isBig = !big.empty() && s == sections / 2;
+        std::fprintf(f, "BEGIN_SECTION \"%s\"\r\n",
+                     isBig ? big.c_str() : ("Section " + std::to_string(s)).c_str());
+        for (int i = 0, n = isBig ? bigColors : colors; i < n; ++i) {
+            v = v * 1103515245u + 12345u;
+            std::fprintf(f, "  COLOR \"c%07d\" \"$%08X\"\r\n", i, v & 0xFFFFFFu);
+        }
+        std::fputs("END_SECTION\r\n", f);
+    }
+    std::fclose(f);
+    return path;
+}
+
+// A change the cache must notice, as an editor's save would make.
+void Touch(const std::string& path) {
+    ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+}
+
+// Nothing kept: the next call reads its script from the file.
+void Forget() {
+    ccp::SetKeptScriptBudget(0);
+    ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
+}
+
+// Scripts last changed long enough ago to be trusted.
+void Settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+const std::string& Script64() {
+    static const std::string p = MakeScript("s64.ccs", 7500, 280, "Middle", 280);
+    return p;
+}
+
+std::size_t MemchrLines(const std::string& path) {
+    ccp::UniqueFd fd = ccp::OpenInputFile(path);
+    static std::vector<char> block(1 << 20); // allocated once: the floor pays no allocation
+    std::size_t lines = 0;
+    while (std::size_t n = ccp::ReadInput(fd, path, block.data(), block.size())) {
+        const char* p = block.data();
+        const char* end = p + n;
+        while (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p))) {
+            ++lines;
+            p = static_cast<const char*>(cr) + 1;
+        }
+    }
+    return lines;
+}
+
+void Read64MemchrFloor(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MemchrLines(Script64()));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(fs::file_size(Script64())));
+}
+
+void Read64SectionNames(benchmark::State& state) {
+    ccp::StringList names;
+    for (auto _ : state) {
+        Forget();
+        ccp::GetSectionNames(Script64(), names);
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(fs::file_size(Script64())));
+}
+
+void Read64SectionColors(benchmark::State& state) {
+    ccp::StringList colors;
+    for (auto _ : state) {
+        Forget();
+        ccp::GetSectionColors(Script64(), "Middle", colors);
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(fs::file_size(Script64())));
+}
+
+void Lookup64Unchanged(benchmark::State& state) {
+    Touch(Script64());
+    Settle();
+    ccp::GetColorValue(Script64(), "Middle", "c0000100");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ccp::GetColorValue(Script64(), "Middle", "c0000100"));
+}
+
+// ---- export through the catalogue --------------------------------------
+
+struct Registered {
+    std::string palette = MakeScript("palette.ccs", 5, 40, "Big", 10000);
+    std::string other = MakeScript("other.ccs", 5000, 4);
+    ccp::test::MemoryRegistryStore store;
+    Registered() { ccp::test::SetInstalledScripts(store.hive, {other, palette}); }
+};
+
+Registered& Export() {
+    static Registered r;
+    return r;
+}
+
+void Export10kListOnce(benchmark::State& state) {
+    ccp::StringList colors;
+    Settle();
+    for (auto _ : state) {
+        Forget();
+        ccp::GetSectionColors(Export().palette, "Big", colors);
+    }
+}
+
+template <bool RightAfterAnEdit> void Export10kThroughCatalogue(benchmark::State& state) {
+    Settle();
+    ccp::SectionCatalogue catalogue;
+    ccp::StringList selector, colors;
+    ccp::TRegistry reg(Export().store);
+    catalogue.LoadColorTables(reg, selector);
+    const std::string out = (Dir() / "big.pas").string();
+    for (auto _ : state) {
+        if (RightAfterAnEdit)
+            Touch(Export().palette);
+        else
+            Forget();
+        catalogue.SectionColors("Big", colors);
+        ccp::ExportPascalUnit(out, colors.Items(), catalogue.ColorLookup("Big"));
+    }
+}
+
+// ---- whole commands ------------------------------------------------------
+
+// Runs a command to its end with its output thrown away; gives its peak
+// resident size in KB.
+long Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e)
+        envStore.emplace_back(*e);
+    envStore.insert(envStore.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string ConfigHome() {
+    static const std::string home = [] {
+        const fs::path d = Dir() / "config" / "corvantis-color-picker";
+        fs::create_directories(d);
+        std::ofstream(d / "registry.reg", std::ios::binary)
+            << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\"
+               "Color Tables]\r\n\"Count\"=dword:00000002\r\n\"Table0\"=\""
+            << Export().other << "\"\r\n\"Table1\"=\"" << Export().palette << "\"\r\n";
+        return (Dir() / "config").string();
+    }();
+    return home;
+}
+
+void Export10kCliColors(benchmark::State& state) {
+    for (auto _ : state)
+        Run({CCS_TOOL_PATH, "colors", Export().palette, "Big"});
+}
+
+void Export10kCliExport(benchmark::State& state) {
+    const std::string out = (Dir() / "cli.pas").string();
+    for (auto _ : state)
+        Run({CCS_TOOL_PATH, "export", "Big", out}, {"XDG_CONFIG_HOME=" + ConfigHome()});
+}
+
+// ---- start-up ------------------------------------------------------------
+
+const std::vector<std::string>& Scripts200() {
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> p;
+        for (int i = 0; i < 200; ++i) // 50 KB each
+            p.push_back(MakeScript("small" + std::to_string(i) + ".ccs", 30, 50));
+        return p;
+    }();
+    return paths;
+}
+
+void Startup200ReadOnce(benchmark::State& state) {
+    for (auto _ : state)
+        for (const auto& p : Scripts200())
+            benchmark::DoNotOptimize(MemchrLines(p));
+}
+
+void Startup200Load(benchmark::State& state) {
+    ccp::test::MemoryRegistryStore store;
+    ccp::test::SetInstalledScripts(store.hive, Scripts200());
+    for (auto _ : state) {
+        state.PauseTiming();
+        Forget(); // as at the start of the program: nothing kept
+        state.ResumeTiming();
+        ccp::SectionCatalogue catalogue;
+        ccp::StringList selector;
+        ccp::TRegistry reg(store);
+        catalogue.LoadColorTables(reg, selector);
+        benchmark::DoNotOptimize(catalogue.Count());
+    }
+}
+
+// ---- ccs-tool on big files -------------------------------------------------
+
+const std::string& Script256() {
+    static const std::string p = MakeScript("s256.ccs", 30000, 280);
+    return p;
+}
+
+void Cli256WcL(benchmark::State& state) {
+    for (auto _ : state)
+        Run({"wc", "-l", Script256()});
+}
+
+void Cli256Sections(benchmark::State& state) {
+    for (auto _ : state)
+        Run({CCS_TOOL_PATH, "sections", Script256()});
+}
+
+void CliPeak1GB(benchmark::State& state) {
+    static const std::string huge = MakeScript("s1g.ccs", 117000, 280);
+    long peak = 0;
+    for (auto _ : state)
+        peak = Run({CCS_TOOL_PATH, "sections", huge});
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(huge)) / (1 << 20);
+}
+
+using benchmark::kMillisecond;
+BENCHMARK(Read64MemchrFloor)->Name("Read64MB/MemchrFloor")->Unit(kMillisecond);
+BENCHMARK(Read64SectionNames)->Name("Read64MB/GetSectionNames")->Unit(kMillisecond);
+BENCHMARK(Read64SectionColors)->Name("Read64MB/GetSectionColors")->Unit(kMillisecond);
+BENCHMARK(Lookup64Unchanged)->Name("Lookup64MB/OneSwatchUnchanged")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Export10kListOnce)->Name("Export10k/ListOnceInProcess")->Unit(kMillisecond);
+BENCHMARK(Export10kThroughCatalogue<false>)->Name("Export10k/ExportInProcess")->Unit(kMillisecond);
+BENCHMARK(Export10kThroughCatalogue<true>)
+    ->Name("Export10k/ExportInProcessRightAfterAnEdit")
+    ->Unit(kMillisecond);
+BENCHMARK(Export10kCliColors)->Name("Export10k/CcsToolColors")->Unit(kMillisecond)->UseRealTime();
+BENCHMARK(Export10kCliExport)->Name("Export10k/CcsToolExport")->Unit(kMillisecond)->UseRealTime();
+BENCHMARK(Startup200ReadOnce)->Name("Startup200/ReadEachOnce")->Unit(kMillisecond);
+BENCHMARK(Startup200Load)->Name("Startup200/LoadColorTables")->Unit(kMillisecond);
+BENCHMARK(Cli256WcL)->Name("Cli256MB/WcL")->Unit(kMillisecond)->UseRealTime();
+BENCHMARK(Cli256Sections)->Name("Cli256MB/CcsToolSections")->Unit(kMillisecond)->UseRealTime();
+BENCHMARK(CliPeak1GB)
+    ->Name("CliPeak1GB/CcsToolSections")
+    ->Unit(kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(Dir(), ec);
+    return 0;
+}
