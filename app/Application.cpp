@@ -17,7 +17,7 @@ TApplication::TApplication(int& argc, char** argv, MessageBoxes& messages)
 }
 
 void TApplication::SetTitle(const QString& title) {
-    QGuiApplication::setApplicationDisplayName(title);
+    SetApplicationTitle(title);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -132,9 +132,14 @@ std::string TChromaForm::SelectorText() const {
 }
 
 void TChromaForm::ColorTypeChange() {
+    // Choosing the section already shown keeps the list and its selection.
+    if (ColorType->currentIndex() >= 0 && ColorType->currentIndex() == shownSection_)
+        return;
+    shownSection_ = -1;
     reportedDrawErrors_.clear();
     ListWidgetStrings list(*ListBox);
     SectionCatalogue->SectionColors(SelectorText(), list);
+    shownSection_ = ColorType->currentIndex();
 }
 
 void TChromaForm::ColorTypeDropDown() {

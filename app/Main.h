@@ -58,6 +58,7 @@ class TChromaForm : public TChromeForm, public Ui::TChromaForm {
     void ReportDrawError(const std::string& text);
 
     std::set<std::string> reportedDrawErrors_;
+    int shownSection_ = -1; // the selector item whose colours the list shows
 };
 
 } // namespace ccp

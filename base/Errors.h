@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -37,5 +38,13 @@ class EFCreateError : public Exception {
   public:
     using Exception::Exception;
 };
+
+// The text the user sees for any failure: the program's own text, or the
+// run-time library's for running out of memory.
+inline std::string ErrorText(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "Out of memory";
+    return e.what();
+}
 
 } // namespace ccp

@@ -62,7 +62,9 @@ bool FolderExists(const std::string& path) {
     case EBUSY:
         RaiseInOutError(32); // sharing violation
     default:
-        RaiseInOutError(err);
+        // An error the table does not name keeps its own number, never taken
+        // for one of the table's codes (EIO is 5, "access denied" there).
+        throw EInOutError(err, "I/O error " + std::to_string(err));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "chrome/ErrorReport.h"
 
+#include "base/Errors.h"
 #include "chrome/QtText.h"
 #include "platform/qt/MessageBoxes.h"
 
@@ -8,6 +9,21 @@
 #include <stdexcept>
 
 namespace ccp {
+
+namespace {
+QString& Title() {
+    static QString title;
+    return title;
+}
+} // namespace
+
+QString ApplicationTitle() {
+    return Title();
+}
+
+void SetApplicationTitle(const QString& title) {
+    Title() = title;
+}
 
 QString ErrorReportText(const QString& message) {
     if (!message.isEmpty() && message.back() > QChar('.'))
@@ -19,8 +35,7 @@ void ShowException(MessageBoxes& messages, const std::exception& error) {
     // The cursor may still show a wait state set by the handler that failed.
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
-    messages.ShowError(QGuiApplication::applicationDisplayName(),
-                       ErrorReportText(ToQt(error.what())));
+    messages.ShowError(ApplicationTitle(), ErrorReportText(ToQt(ErrorText(error))));
 }
 
 } // namespace ccp

@@ -10,6 +10,12 @@ namespace ccp {
 
 class MessageBoxes;
 
+// The application's title: the caption of the error reports. Kept here, not
+// as Qt's application display name, which Qt would append to the title of
+// every window and dialog ("Export Colors To... — ...").
+QString ApplicationTitle();
+void SetApplicationTitle(const QString& title);
+
 // The text of the standard error report: the error's text, with a full stop
 // appended when its last character sorts after ".".
 QString ErrorReportText(const QString& message);

@@ -85,6 +85,9 @@ const Command Commands[] = {
          ccp::SectionCatalogue catalogue;
          ccp::StringList selector, colors;
          catalogue.LoadColorTables(reg, selector);
+         // A mistyped name must not quietly replace OUT with an empty unit.
+         if (!catalogue.HasSection(section))
+             throw ccp::Exception("No registered script has a section named '" + section + "'");
          catalogue.SectionColors(section, colors);
          ccp::ExportPascalUnit(path, colors.Items(), catalogue.ColorLookup(section));
      }},
@@ -123,7 +126,7 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             Print(out);
             std::fflush(stdout);
-            std::fprintf(stderr, "%s\n", e.what());
+            std::fprintf(stderr, "%s\n", ccp::ErrorText(e).c_str());
             return 1;
         }
         Print(out);

@@ -121,6 +121,13 @@ TEST_F(ColorListTest, CopyPutsTheLiteralOnTheClipboard) {
     EXPECT_EQ(services.messages.Texts(), QStringList{"'12 ' is not a valid integer value."});
 }
 
+TEST_F(ColorListTest, ChoosingTheShownSectionAgainKeepsTheSelectedColour) {
+    Select(2);
+    emit form->ColorType->activated(form->ColorType->currentIndex());
+    EXPECT_EQ(form->ListBox->currentRow(), 2);
+    EXPECT_TRUE(form->ListBox->item(2)->isSelected());
+}
+
 TEST_F(ColorListTest, CopyWithoutSelectionChangesNothing) {
     QGuiApplication::clipboard()->setText("before");
     form->CopyBtnClick();
@@ -198,7 +205,8 @@ TEST_F(ExportTest, ByteIdenticalToCcsTool) {
         reg.WriteString("Table0", script);
     }
     ccp::Services s = services.Get();
-    ccp::TChromaForm picker({userStore, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory});
+    ccp::TChromaForm picker(
+        {userStore, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory});
     services.fileDialogs.answers.push_back(QString::fromStdString(dir / "gui.pas"));
     picker.ExportBtnClick();
     std::filesystem::create_directories(dir / "cli");

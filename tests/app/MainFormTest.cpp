@@ -141,7 +141,7 @@ TEST_F(MainFormTest, StartUpSelectsTheFirstSectionAndListsItsColours) {
     EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold", "Grey"}));
     EXPECT_EQ(form->ColorType->currentIndex(), 0);
     EXPECT_EQ(Items(*form->ListBox), (QStringList{"Red", "Orange"}));
-    EXPECT_EQ(QApplication::applicationDisplayName(), "Corvantis Color Picker");
+    EXPECT_EQ(ccp::ApplicationTitle(), "Corvantis Color Picker");
 
     // Choosing another section, as a user does with the keyboard.
     form->show();
@@ -246,6 +246,15 @@ TEST(ErrorReportTest, AppendsAFullStopAfterCharactersThatSortAfterIt) {
               "Failed to get data for 'Count'"); // "'" sorts before "."
     EXPECT_EQ(ccp::ErrorReportText("(x)"), "(x)");
     EXPECT_EQ(ccp::ErrorReportText(""), "");
+}
+
+TEST(ErrorReportTest, RunningOutOfMemoryHasItsOwnText) {
+    ccp::test::RecordingMessageBoxes messages;
+    ccp::SetApplicationTitle("Corvantis Color Picker");
+    ccp::Guard(messages, [] { throw std::bad_alloc(); });
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, "Out of memory.");
+    EXPECT_EQ(messages.boxes[0].caption, "Corvantis Color Picker");
 }
 
 } // namespace

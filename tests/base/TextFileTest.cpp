@@ -137,6 +137,18 @@ TEST(OpenErrorTest, UnreadableFileIsAccessDenied) {
 
 // With the descriptor table full, opening reports it rather than failing
 // some other way, and the reader leaves the table as it found it.
+// A read error outside the table keeps its own number: EIO is 5, which the
+// table would call "File access denied".
+TEST(OpenErrorTest, AnUnmappedReadErrorKeepsItsNumber) {
+    try {
+        ccp::ReadFileBytes("/proc/self/mem"); // reading address 0 fails with EIO
+        FAIL() << "no error";
+    } catch (const ccp::EInOutError& e) {
+        EXPECT_STREQ(e.what(), "I/O error 5");
+        EXPECT_EQ(e.ErrorCode, 5);
+    }
+}
+
 TEST(OpenErrorTest, TooManyOpenFiles) {
     TempDir dir;
     const std::string path = dir.Write("a.ccs", "x");

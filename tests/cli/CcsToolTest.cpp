@@ -217,14 +217,28 @@ TEST_F(CcsToolRegistryTest, ExportErrorsWriteNothing) {
     EXPECT_EQ(r.err, "'0x10' is not a valid integer value\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 
-    r = RunProgram(Tool, {"export", "NoSuchSection", dir / "no/folder/x.pas"}, {env});
+    r = RunProgram(Tool, {"export", "\xe9t\xe9", dir / "no/folder/x.pas"}, {env});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Cannot create file " + dir / "no/folder/x.pas" + "\n");
 
-    r = RunProgram(Tool, {"export", "NoSuchSection", dir / "empty.pas"}, {env});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(ccp::test::ReadAll(dir / "empty.pas").find("const\r\n\r\nimplementation"),
-              std::string::npos);
+    // A mistyped section replaces nothing with an empty unit.
+    dir.Write("kept.pas", "the user's unit");
+    r = RunProgram(Tool, {"export", "NoSuchSection", dir / "kept.pas"}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "No registered script has a section named 'NoSuchSection'\n");
+    EXPECT_EQ(ccp::test::ReadAll(dir / "kept.pas"), "the user's unit");
+}
+
+// Standard output named as the target: the unit goes down the pipe, which is
+// written into, not replaced.
+TEST_F(CcsToolRegistryTest, ExportToStandardOutputFeedsThePipe) {
+    const std::string good =
+        dir.Write("good.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"clRed\" \"255\"\r\n");
+    auto env = Hive("\"Count\"=dword:1\r\n\"Table0\"=\"" + good + "\"\r\n");
+    auto r = RunProgram(Tool, {"export", "S", "/dev/stdout"}, {env});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("unit ;\r\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" clRed = $000000FF;\r\n"), std::string::npos);
 }
 
 } // namespace
