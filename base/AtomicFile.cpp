@@ -59,7 +59,7 @@ std::string NameOf(const std::string& path) {
 // Temporary names start with the target's name, cut so that the whole name
 // stays within the file-name limit, and end with the writer's process id.
 std::string TempPrefix(const std::string& path) {
-    return "." + NameOf(path).substr(0, 200) + ".ccp-tmp-";
+    return std::string(".").append(NameOf(path), 0, 200).append(".ccp-tmp-");
 }
 
 // Removes temporaries of `path` whose writer is gone (killed mid-write).

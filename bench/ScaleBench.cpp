@@ -12,6 +12,7 @@
 // The scripts are generated at start in a temporary folder and removed at exit.
 #include "base/TextFile.h"
 #include "platform/Registry.h"
+#include "scripts/InstalledScripts.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
 #include "scripts/SectionCatalogue.h"
@@ -271,6 +272,37 @@ void Startup200Load(benchmark::State& state) {
     }
 }
 
+// ---- a long installed-script list ---------------------------------------
+
+std::string Settings40k() {
+    static const std::string path = [] {
+        const std::string p = (Dir() / "settings.reg").string();
+        std::ofstream out(p, std::ios::binary);
+        out << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\"
+               "Color Tables]\r\n\"Count\"=dword:00009c40\r\n";
+        for (int i = 0; i < 40000; ++i)
+            out << "\"Table" << i << "\"=\"/home/me/palettes/p" << i << ".ccs\"\r\n";
+        return p;
+    }();
+    return path;
+}
+
+void Settings40kReadBytes(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ccp::ReadFileBytes(Settings40k()).size());
+}
+
+void Settings40kReadList(benchmark::State& state) {
+    for (auto _ : state) {
+        ccp::test::MemoryRegistryStore store;
+        store.hive = ccp::Hive::Parse(ccp::ReadFileBytes(Settings40k()), Settings40k());
+        ccp::TRegistry reg(store);
+        ccp::StringList paths;
+        ccp::ReadInstalledScripts(reg, paths);
+        benchmark::DoNotOptimize(paths.Count());
+    }
+}
+
 // ---- ccs-tool on big files -------------------------------------------------
 
 const std::string& Script256() {
@@ -311,6 +343,8 @@ BENCHMARK(Export10kCliColors)->Name("Export10k/CcsToolColors")->Unit(kMillisecon
 BENCHMARK(Export10kCliExport)->Name("Export10k/CcsToolExport")->Unit(kMillisecond)->UseRealTime();
 BENCHMARK(Startup200ReadOnce)->Name("Startup200/ReadEachOnce")->Unit(kMillisecond);
 BENCHMARK(Startup200Load)->Name("Startup200/LoadColorTables")->Unit(kMillisecond);
+BENCHMARK(Settings40kReadBytes)->Name("Settings40k/ReadTheFile")->Unit(kMillisecond);
+BENCHMARK(Settings40kReadList)->Name("Settings40k/ReadTheList")->Unit(kMillisecond);
 BENCHMARK(Cli256WcL)->Name("Cli256MB/WcL")->Unit(kMillisecond)->UseRealTime();
 BENCHMARK(Cli256Sections)->Name("Cli256MB/CcsToolSections")->Unit(kMillisecond)->UseRealTime();
 BENCHMARK(CliPeak1GB)

@@ -6,12 +6,17 @@
 
 namespace ccp {
 
-// The core keeps names and paths as 8-bit strings in the system's encoding;
-// the windows convert at their edge, here.
-inline QString ToQt(const std::string& s) {
-    return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
-}
+// Whether `s` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(const std::string& s);
 
+// The core keeps names as the 8-bit bytes the scripts hold; the windows show
+// them here. Scripts come from everywhere: UTF-8 shows as UTF-8, and anything
+// else as Windows-1252, the code page most such scripts were saved in. The
+// bytes themselves travel beside the shown text (see WidgetStrings).
+QString ToQt(const std::string& s);
+
+// Text typed or chosen in a window (a path from a file dialog) as the bytes
+// the system uses for it.
 inline std::string FromQt(const QString& s) {
     return s.toLocal8Bit().toStdString();
 }

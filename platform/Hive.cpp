@@ -41,7 +41,11 @@ std::string_view Trim(std::string_view s) {
 
 class Parser {
   public:
-    Parser(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+    Parser(std::string_view text, const std::string& source) : text_(text), source_(source) {
+        // Editors on some systems start a UTF-8 file with a byte-order mark.
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF")
+            text_.remove_prefix(3);
+    }
 
     Hive Run() {
         Hive hive;
@@ -315,26 +319,38 @@ void Hive::ReplaceKey(std::string_view path, std::vector<HiveValue> values) {
     keys_.push_back(HiveKey{std::string(path), std::move(values)});
 }
 
+namespace {
+
+// The place of the value named `name` in `k`, or npos.
+std::size_t FindValue(const HiveKey& k, std::string_view name) {
+    if (k.index.size() != k.values.size()) {
+        k.index.clear();
+        for (std::size_t i = 0; i < k.values.size(); ++i)
+            k.index.try_emplace(UpperCase(k.values[i].name), i);
+    }
+    auto it = k.index.find(UpperCase(name));
+    return it == k.index.end() ? std::string::npos : it->second;
+}
+
+} // namespace
+
 const HiveValue* Hive::GetValue(std::string_view key, std::string_view name) const {
     const HiveKey* k = FindKey(key);
     if (!k)
         return nullptr;
-    for (const auto& v : k->values)
-        if (SameName(v.name, name))
-            return &v;
-    return nullptr;
+    const std::size_t at = FindValue(*k, name);
+    return at == std::string::npos ? nullptr : &k->values[at];
 }
 
 void Hive::SetValue(std::string_view key, std::string_view name, std::uint32_t type,
                     std::string data) {
     HiveKey& k = CreateKey(key);
-    for (auto& v : k.values) {
-        if (SameName(v.name, name)) {
-            v.type = type;
-            v.data = std::move(data);
-            return;
-        }
+    if (const std::size_t at = FindValue(k, name); at != std::string::npos) {
+        k.values[at].type = type;
+        k.values[at].data = std::move(data);
+        return;
     }
+    k.index.emplace(UpperCase(name), k.values.size());
     k.values.push_back(HiveValue{std::string(name), type, std::move(data)});
 }
 

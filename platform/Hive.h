@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ccp {
@@ -29,6 +30,10 @@ struct HiveValue {
 struct HiveKey {
     std::string path; // full, from the root: "HKEY_CURRENT_USER\Software\..."
     std::vector<HiveValue> values;
+    // Upper-cased value name -> its place in `values`, so a key of thousands
+    // of values is read and written in linear time. Built on first use and
+    // rebuilt whenever it no longer counts as many values.
+    mutable std::unordered_map<std::string, std::size_t> index = {};
 };
 
 // A registry tree in memory, read from and written to the REGEDIT4 text format.

@@ -1,5 +1,7 @@
 #include "app/Main.h"
 
+#include "chrome/QtText.h"
+
 #include "platform/posix/HiveFileStore.h"
 #include "scripts/InstalledScripts.h"
 #include "tests/support/FakeServices.h"
@@ -192,11 +194,14 @@ TEST_F(ExportTest, ErrorsReachTheReportAndLeaveTheTargetAlone) {
                            QString::fromStdString("Cannot create file " + dir / "none/x.pas.")}));
 }
 
-// The picker's export and ccs-tool's are the same bytes.
+// The picker's export and ccs-tool's are the same bytes, also for names that
+// are not UTF-8 (a script saved on Windows), which show decoded as
+// Windows-1252 and are looked up, copied and exported as the bytes they are.
 TEST_F(ExportTest, ByteIdenticalToCcsTool) {
-    dir.Write("s.ccs",
-              "BEGIN_SECTION \"S\"\r\nCOLOR \"Red\" \"255\"\r\nCOLOR \"Sys\" \"$80000005\"\r\n"
-              "COLOR \"Neg\" \"-2147483648\"\r\nEND_SECTION\r\n");
+    dir.Write("s.ccs", "BEGIN_SECTION \"Caf\xE9\"\r\nCOLOR \"Red\" \"255\"\r\n"
+                       "COLOR \"Sys\" \"$80000005\"\r\nCOLOR \"Neg\" \"-2147483648\"\r\n"
+                       "COLOR \"cr\xE8me\" \"$00D0E0F0\"\r\nCOLOR \"gr\xC3\xBCn\" \"$00008000\"\r\n"
+                       "END_SECTION\r\n");
     ccp::HiveFileStore userStore(ccp::HiveFileStore::DefaultPath());
     {
         ccp::TRegistry reg(userStore);
@@ -207,13 +212,43 @@ TEST_F(ExportTest, ByteIdenticalToCcsTool) {
     ccp::Services s = services.Get();
     ccp::TChromaForm picker(
         {userStore, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory});
+    EXPECT_EQ(picker.ColorType->currentText(), QString::fromUtf8("Caf\u00e9"));
+    ASSERT_EQ(picker.ListBox->count(), 5);
+    EXPECT_EQ(picker.ListBox->item(3)->text(), QString::fromUtf8("cr\u00e8me"));
+    EXPECT_EQ(picker.ListBox->item(4)->text(), QString::fromUtf8("gr\u00fcn"));
+    picker.ListBox->setCurrentRow(3);
+    picker.CopyBtnClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "$00D0E0F0");
     services.fileDialogs.answers.push_back(QString::fromStdString(dir / "gui.pas"));
     picker.ExportBtnClick();
     std::filesystem::create_directories(dir / "cli");
-    auto r = ccp::test::RunProgram(CCS_TOOL_PATH, {"export", "S", dir / "cli/gui.pas"});
+    auto r = ccp::test::RunProgram(CCS_TOOL_PATH, {"export", "Caf\xE9", dir / "cli/gui.pas"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ccp::test::ReadAll(dir / "cli/gui.pas"), ccp::test::ReadAll(dir / "gui.pas"));
     EXPECT_NE(ccp::test::ReadAll(dir / "gui.pas").find(" Neg = $80000000;\r\n"), std::string::npos);
 }
+
+} // namespace
+
+namespace {
+
+struct ShownCase {
+    const char* bytes;
+    const char16_t* shown;
+};
+
+class ShownNames : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownNames, Utf8AsUtf8AndAnythingElseAsWindows1252) {
+    EXPECT_EQ(ccp::ToQt(GetParam().bytes), QString::fromUtf16(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ShownNames,
+    testing::Values(ShownCase{"plain", u"plain"}, ShownCase{"gr\xC3\xBCn", u"gr\u00fcn"},
+                    ShownCase{"cr\xE8me", u"cr\u00e8me"},
+                    ShownCase{"\x80 \x9F \x81", u"\u20ac \u0178 \u0081"},
+                    ShownCase{"\xC0\xAF", u"\u00c0\u00af"}, // an overlong "/" is no UTF-8
+                    ShownCase{"\xED\xA0\x80", u"\u00ed\u00a0\u20ac"})); // nor is a surrogate
 
 } // namespace

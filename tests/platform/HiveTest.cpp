@@ -146,3 +146,33 @@ TEST(HiveTest, EmptyTextIsAnEmptyRegistry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HiveTest, AByteOrderMarkAtTheStartIsAccepted) {
+    const auto hive = ccp::Hive::Parse("\xEF\xBB\xBFREGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n"
+                                       "\"Count\"=dword:00000001\r\n",
+                                       "registry.reg");
+    ASSERT_NE(hive.GetValue("HKEY_CURRENT_USER\\K", "count"), nullptr);
+}
+
+// Thousands of values in one key, as a long installed-script list makes:
+// every one is found, a repeated name keeps its last data, and changing
+// values after a parse finds the parsed ones.
+TEST(HiveTest, ManyValuesInOneKeyAreEachFound) {
+    std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "\"Table" + std::to_string(i) + "\"=\"/s/" + std::to_string(i) + ".ccs\"\r\n";
+    text += "\"TABLE7\"=\"again\"\r\n";
+    auto hive = ccp::Hive::Parse(text, "registry.reg");
+    EXPECT_EQ(hive.GetValue("HKEY_CURRENT_USER\\K", "Table4999")->data, "/s/4999.ccs");
+    EXPECT_EQ(hive.GetValue("HKEY_CURRENT_USER\\K", "table7")->data, "again");
+    hive.SetValue("HKEY_CURRENT_USER\\K", "table0", ccp::REG_SZ, "changed");
+    hive.SetValue("HKEY_CURRENT_USER\\K", "New", ccp::REG_SZ, "added");
+    EXPECT_EQ(hive.GetValue("HKEY_CURRENT_USER\\K", "Table0")->data, "changed");
+    EXPECT_EQ(hive.GetValue("HKEY_CURRENT_USER\\K", "NEW")->data, "added");
+    EXPECT_EQ(hive.Keys().front().values.size(), 5001u);
+    EXPECT_EQ(ccp::Hive::Parse(hive.Serialize(), "again"), hive);
+}
+
+} // namespace
