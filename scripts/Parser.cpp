@@ -133,7 +133,9 @@ class LineReader {
             const std::size_t left = len_ - start_;
             if (left == 0 && eof_)
                 return false;
-            const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', left));
+            // (memchr may not be handed the null of an empty, unread buffer.)
+            const auto* cr =
+                left == 0 ? nullptr : static_cast<const char*>(std::memchr(begin, '\r', left));
             if (cr) {
                 std::size_t next = static_cast<std::size_t>(cr - Data()) + 1;
                 if (next == len_ && !eof_) {
@@ -192,6 +194,8 @@ class LineReader {
     void Cut(std::size_t from) {
         if (!fd_)
             len_ = text_.size();
+        if (len_ == from)
+            return;
         const auto* z =
             static_cast<const char*>(std::memchr(Data() + from, TextFile::CtrlZ, len_ - from));
         if (z) {
