@@ -133,9 +133,15 @@ class LineReader {
             const std::size_t left = len_ - start_;
             if (left == 0 && eof_)
                 return false;
-            // (memchr may not be handed the null of an empty, unread buffer.)
+            // A line longer than a block is searched on from where the last
+            // search stopped, never from its start again. (memchr may not be
+            // handed the null of an empty, unread buffer.)
+            const std::size_t from = std::max(start_, scanned_);
             const auto* cr =
-                left == 0 ? nullptr : static_cast<const char*>(std::memchr(begin, '\r', left));
+                from == len_
+                    ? nullptr
+                    : static_cast<const char*>(std::memchr(Data() + from, '\r', len_ - from));
+            scanned_ = cr ? 0 : len_;
             if (cr) {
                 std::size_t next = static_cast<std::size_t>(cr - Data()) + 1;
                 if (next == len_ && !eof_) {
@@ -169,6 +175,7 @@ class LineReader {
         if (rest > 0 && start_ > 0)
             std::memmove(buffer_.get(), buffer_.get() + start_, rest);
         base_ += start_;
+        scanned_ = scanned_ > start_ ? scanned_ - start_ : 0;
         start_ = 0;
         len_ = rest;
         // Room for a whole block behind what is left, and for a line longer
@@ -212,6 +219,7 @@ class LineReader {
     std::size_t capacity_ = 0;
     std::uint64_t base_ = 0; // offset of the buffer's first byte in the text
     std::size_t start_ = 0, len_ = 0;
+    std::size_t scanned_ = 0; // searched for a CR up to here, without finding one
     bool eof_ = false;
 };
 

@@ -57,6 +57,22 @@ build() {
     cmake --build "$build" -j "$(nproc)"
 }
 
+# The whole suite once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer: any finding fails the run.
+sanitized_tests() {
+    local asan="${CCP_ASAN_BUILD_DIR:-$here/build-asan}"
+    if [ ! -f "$asan/CMakeCache.txt" ]; then
+        cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCCP_BUILD_BENCH=OFF \
+            -DCCP_SANITIZE=address,undefined >/dev/null
+    fi
+    cmake --build "$asan" -j "$(nproc)"
+    cd "$asan"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+        LSAN_OPTIONS=suppressions="$here/tools/lsan.supp":print_suppressions=0 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --output-on-failure -j "$(nproc)"
+}
+
 case "${1:-}" in
 run)
     setup "${packages[@]}"
@@ -66,8 +82,8 @@ run)
 test)
     setup "${packages[@]}" "${test_packages[@]}"
     build
-    cd "$build"
-    exec ctest --output-on-failure -j "$(nproc)"
+    (cd "$build" && ctest --output-on-failure -j "$(nproc)")
+    sanitized_tests
     ;;
 *)
     echo "usage: tools/dev.sh run|test" >&2

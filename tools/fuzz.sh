@@ -24,5 +24,5 @@ for t in "${targets[@]}"; do
     echo "== fuzz_$t for ${seconds}s"
     # New inputs go to the working corpus; the committed seeds are read only.
     "$build/fuzz/fuzz_$t" "$work" "$here/fuzz/corpus/$t" -max_total_time="$seconds" \
-        -artifact_prefix="$findings/" -print_final_stats=1 2>&1 | tail -25
+        -artifact_prefix="$findings/" -print_final_stats=1 2>&1 | grep -E '^#[0-9]+.*(DONE|cov)|stat::|ERROR|SUMMARY' | tail -8
 done

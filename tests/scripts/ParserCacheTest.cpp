@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -65,8 +67,8 @@ TEST(ParserCacheTest, AnswersAsTheDirectReader) {
         if (rng() % 8 == 0)
             text.insert(rng() % (text.size() + 1), "\x1A");
         if (round % 25 == 7) // longer than the reader's block
-            text.insert(rng() % (text.size() + 1),
-                        "COLOR \"X\" \"" + std::to_string(round) + "\"" + std::string(1536 * 1024, ' '));
+            text.insert(rng() % (text.size() + 1), "COLOR \"X\" \"" + std::to_string(round) + "\"" +
+                                                       std::string(1536 * 1024, ' '));
         const std::string path = dir.Write("r" + std::to_string(round) + ".ccs", text);
 
         ccp::StringList cached, direct;
@@ -114,7 +116,8 @@ TEST(ParserCacheTest, KeptScriptsStayWithinTheirBudget) {
     for (int f = 0; f < 6; ++f) {
         std::string text = "BEGIN_SECTION \"Big\"\r\n";
         for (int i = 0; i < 3000; ++i)
-            text += "COLOR \"c" + std::to_string(i) + "\" \"" + std::to_string(f * 10000 + i) + "\"\r\n";
+            text += "COLOR \"c" + std::to_string(i) + "\" \"" + std::to_string(f * 10000 + i) +
+                    "\"\r\n";
         text += "END_SECTION\r\n";
         paths.push_back(dir.Write("s" + std::to_string(f) + ".ccs", text));
     }
@@ -135,6 +138,46 @@ TEST(ParserCacheTest, KeptScriptsStayWithinTheirBudget) {
         EXPECT_LE(ccp::KeptScriptBytes(), 256u * 1024);
     }
     ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
+}
+
+// The kept scripts answer several threads at once, also while they are
+// dropped and read again under a small budget (a ThreadSanitizer build of
+// this test shows no race).
+TEST(ParserCacheTest, AnswersSeveralThreadsAtOnce) {
+    ccp::SetKeptScriptBudget(64 * 1024);
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (int f = 0; f < 3; ++f) {
+        std::string text;
+        for (int s = 0; s < 4; ++s) {
+            text += "BEGIN_SECTION \"S" + std::to_string(s) + "\"\r\n";
+            for (int i = 0; i < 500; ++i)
+                text += "COLOR \"c" + std::to_string(i) + "\" \"" +
+                        std::to_string(f * 100000 + s * 1000 + i) + "\"\r\n";
+            text += "END_SECTION\r\n";
+        }
+        paths.push_back(dir.Write("t" + std::to_string(f) + ".ccs", text));
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 300; ++n) {
+                const int f = (n + t) % 3, sec = (n * 7 + t) % 4, i = (n * 13) % 500;
+                const std::string section = "S" + std::to_string(sec);
+                if (ccp::GetColorValue(paths[f], section, "c" + std::to_string(i)) !=
+                    f * 100000 + sec * 1000 + i)
+                    ++wrong;
+                ccp::StringList names;
+                ccp::GetSectionColors(paths[f], section, names);
+                if (names.Count() != 500)
+                    ++wrong;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
+    EXPECT_EQ(wrong, 0);
 }
 
 // An edit is seen at the next call, whatever it changes.
