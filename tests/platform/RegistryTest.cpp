@@ -142,6 +142,20 @@ TEST_F(HiveFileStoreTest, NothingIsCreatedUntilTheFirstChange) {
                                         "\r\n");
 }
 
+// A dotfile manager keeps the settings file elsewhere and links it in: the
+// link survives every save.
+TEST_F(HiveFileStoreTest, ALinkedSettingsFileStaysALink) {
+    std::filesystem::create_directories(dir / "cfg/corvantis-color-picker");
+    std::filesystem::create_directories(dir / "dotfiles");
+    std::filesystem::create_symlink(dir / "dotfiles/registry.reg", path);
+    TRegistry reg(store);
+    ASSERT_TRUE(reg.OpenKey(Sub, true));
+    reg.WriteInteger("Count", 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_NE(ccp::test::ReadAll(dir / "dotfiles/registry.reg").find("\"Count\"=dword:00000001"),
+              std::string::npos);
+}
+
 TEST_F(HiveFileStoreTest, AFailedWriteLeavesTheOldFile) {
     TRegistry reg(store);
     ASSERT_TRUE(reg.OpenKey(Sub, true));
