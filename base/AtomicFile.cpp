@@ -35,9 +35,13 @@ int WriteAll(int fd, const std::string& data) {
 }
 
 // The file a chain of symbolic links at `path` ends in, whether or not it
-// exists yet; `path` itself when it is no link.
+// exists yet; `path` itself when it is no link. Empty when the chain passes
+// through /proc: a descriptor's link there (/dev/stdout is one) names an open
+// file, which may have no name a rename could reach.
 std::string FollowLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
+        if (path.rfind("/proc/", 0) == 0)
+            return {};
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
@@ -109,6 +113,8 @@ int ReplaceFile(const std::string& named, const std::string& data, unsigned newF
         return WriteInPlace(named, data, false); // a pipe, a terminal, a device
     }
     const std::string path = FollowLinks(named);
+    if (path.empty())
+        return WriteInPlace(named, data, true); // standard output sent to a file
     const bool replacing = ::stat(path.c_str(), &old) == 0;
     if (replacing && ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
         return EACCES; // write-protected: the user's choice stands

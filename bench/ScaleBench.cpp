@@ -17,14 +17,12 @@
 #include "scripts/PascalUnit.h"
 #include "scripts/SectionCatalogue.h"
 #include "tests/support/MemoryRegistryStore.h"
+#include "tests/support/Run.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,8 +33,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -187,32 +183,9 @@ template <bool RightAfterAnEdit> void Export10kThroughCatalogue(benchmark::State
 
 // ---- whole commands ------------------------------------------------------
 
-// Runs a command to its end with its output thrown away; gives its peak
-// resident size in KB.
+// Runs a command to its end; gives its peak resident size in KB.
 long Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e)
-        envStore.emplace_back(*e);
-    envStore.insert(envStore.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (auto& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    return usage.ru_maxrss;
+    return ccp::test::RunProgram(args[0], {args.begin() + 1, args.end()}, env).peakKb;
 }
 
 std::string ConfigHome() {
@@ -312,7 +285,7 @@ const std::string& Script256() {
 
 void Cli256WcL(benchmark::State& state) {
     for (auto _ : state)
-        Run({"wc", "-l", Script256()});
+        Run({"/usr/bin/wc", "-l", Script256()});
 }
 
 void Cli256Sections(benchmark::State& state) {

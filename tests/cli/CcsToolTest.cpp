@@ -229,16 +229,21 @@ TEST_F(CcsToolRegistryTest, ExportErrorsWriteNothing) {
     EXPECT_EQ(ccp::test::ReadAll(dir / "kept.pas"), "the user's unit");
 }
 
-// Standard output named as the target: the unit goes down the pipe, which is
-// written into, not replaced.
+// Standard output named as the target: the unit goes down the pipe, or into
+// the file standard output was sent to; neither is replaced.
 TEST_F(CcsToolRegistryTest, ExportToStandardOutputFeedsThePipe) {
     const std::string good =
         dir.Write("good.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"clRed\" \"255\"\r\n");
     auto env = Hive("\"Count\"=dword:1\r\n\"Table0\"=\"" + good + "\"\r\n");
-    auto r = RunProgram(Tool, {"export", "S", "/dev/stdout"}, {env});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("unit ;\r\n", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find(" clRed = $000000FF;\r\n"), std::string::npos);
+    for (const std::string& command :
+         {std::string(Tool) + " export S /dev/stdout | cat", // a pipe
+          std::string(Tool) + " export S /dev/stdout"}) {    // a file (RunProgram's)
+        auto r = RunProgram("/bin/sh", {"-c", command}, {env});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("unit ;\r\n", 0), 0u) << command << "\n" << r.out;
+        EXPECT_NE(r.out.find(" clRed = $000000FF;\r\n"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@ struct RunResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    long peakKb = 0; // the largest resident size the program reached
 };
 
 // Runs a program with the given arguments (no shell), with extra "NAME=value"
