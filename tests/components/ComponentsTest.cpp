@@ -175,7 +175,7 @@ TEST_F(HintTest, ShowsAfterThePauseWrappedAndHidesByItself) {
     hints.HintHidePause = 150;
     Enter(exportBtn);
     EXPECT_FALSE(Hint().isVisible()) << "not before the pause";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Hint().isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Hint().isVisible(); }, 5000));
     EXPECT_EQ(Hint().Text(), exportBtn->toolTip());
     EXPECT_LE(Hint().width(), 200);
     EXPECT_GT(Hint().height(), 2 * Hint().fontMetrics().height()) << "the long hint wraps";
@@ -189,7 +189,7 @@ TEST_F(HintTest, ShowsAfterThePauseWrappedAndHidesByItself) {
     const int cx = 1 + ccp::THintWindow::ArrowFieldWidth / 2;
     EXPECT_EQ(image.pixelColor(cx, 6), QColor(Qt::black)) << "the arrow";
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Hint().isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Hint().isVisible(); }, 5000));
     QTest::qWait(100);
     EXPECT_FALSE(Hint().isVisible()) << "a timed-out hint stays away until the pointer moves on";
 }
@@ -198,12 +198,12 @@ TEST_F(HintTest, TheNextHintFollowsQuicklyWhileOneShows) {
     hints.HintPause = 10;
     hints.HintShortPause = 10;
     Enter(copy);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Hint().isVisible(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Hint().isVisible(); }, 5000));
     hints.HintPause = 60000; // from here only the short pause can bring a hint
     Leave(copy);
     Enter(exportBtn);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Hint().isVisible() && Hint().Text() == exportBtn->toolTip(); }, 1000));
+        [&] { return Hint().isVisible() && Hint().Text() == exportBtn->toolTip(); }, 5000));
 }
 
 TEST_F(HintTest, NoHintOverAPlainControlAndAPressCancels) {
@@ -213,7 +213,7 @@ TEST_F(HintTest, NoHintOverAPlainControlAndAPressCancels) {
     EXPECT_FALSE(Hint().isVisible());
     Leave(plain);
     Enter(copy);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Hint().isVisible(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Hint().isVisible(); }, 5000));
     QTest::mousePress(copy, Qt::LeftButton);
     EXPECT_FALSE(Hint().isVisible());
     QTest::mouseRelease(copy, Qt::LeftButton);

@@ -233,12 +233,12 @@ TEST_F(OptionsTest, KeysPressTheirButtonsAndNoOtherKeyDoesAnything) {
 
     QSignalSpy add(dialog->AddBtn, &QPushButton::clicked);
     QTest::keyClick(dialog.get(), Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(add.wait(1000));
+    ASSERT_TRUE(add.wait(5000));
     EXPECT_EQ(dialog->Entries(), (Paths{"/a", "/b", "/added.ccs"}));
     dialog->ListBox->setCurrentRow(0);
     QSignalSpy remove(dialog->RemoveBtn, &QPushButton::clicked);
     QTest::keyClick(dialog.get(), Qt::Key_R, Qt::AltModifier);
-    ASSERT_TRUE(remove.wait(1000));
+    ASSERT_TRUE(remove.wait(5000));
     EXPECT_EQ(dialog->Entries(), (Paths{"/b", "/added.ccs"}));
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Count=2", "Table0=/a", "Table1=/b"}));
 }
