@@ -1,14 +1,17 @@
 // ccs-tool: the picker's colour script operations from a terminal.
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "base/TextFile.h"
 #include "platform/Registry.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
 #include "scripts/SectionCatalogue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +32,11 @@ constexpr const char* Usage =
     "  catalogue                   the picker's section catalogue, one name=path per line\n"
     "  export SECTION OUT          write SECTION of the registered scripts to the file OUT\n"
     "                              as a Delphi unit, as the picker's Export does\n"
+    "  export --check SECTION OUT  exit 0 when OUT holds exactly what export would write,\n"
+    "                              1 with the reason when it does not (for a build's checks)\n"
+    "  register [--force] FILE...  add scripts to the registered list (as full paths;\n"
+    "                              a missing file is refused unless --force)\n"
+    "  unregister FILE...          take scripts off the registered list\n"
     "  --help                      this text\n"
     "\n"
     "Errors print the picker's error text on stderr and exit with 1;\n"
@@ -36,12 +44,54 @@ constexpr const char* Usage =
 
 using Args = std::vector<std::string>;
 
+constexpr std::size_t OneOrMore = static_cast<std::size_t>(-1);
+
 struct Command {
     const char* name;
-    std::size_t argCount;
+    std::size_t argCount; // OneOrMore: any number from one
+
     // Fills `out`; what it added before an error is still printed.
     void (*run)(const Args& args, ccp::StringList& out);
 };
+
+struct UsageMistake {};
+
+// The unit that export writes for SECTION of the registered scripts to OUT.
+std::string UnitText(const std::string& section, const std::string& path) {
+    auto store = ccp::CreateUserRegistryStore();
+    ccp::TRegistry reg(*store);
+    ccp::SectionCatalogue catalogue;
+    ccp::StringList selector, colors;
+    catalogue.LoadColorTables(reg, selector);
+    // A mistyped name must not quietly replace OUT with an empty unit.
+    if (!catalogue.HasSection(section))
+        throw ccp::Exception("No registered script has a section named '" + section + "'");
+    catalogue.SectionColors(section, colors);
+    return ccp::BuildPascalUnit(ccp::UnitNameFor(path), colors.Items(),
+                                catalogue.ColorLookup(section));
+}
+
+// The number (from 1) of the first line where the two texts part.
+std::size_t FirstDifferentLine(const std::string& a, const std::string& b) {
+    const auto end = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first;
+    return 1 + static_cast<std::size_t>(std::count(a.begin(), end, '\n'));
+}
+
+std::string Absolute(const std::string& path) {
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+// Reads the registered list, changes it, and saves it in one piece, with the
+// routine the Options dialog saves with.
+template <class Change> void ChangeList(Change&& change) {
+    auto store = ccp::CreateUserRegistryStore();
+    ccp::TRegistry reg(*store);
+    ccp::StringList current;
+    ccp::ReadInstalledScripts(reg, current);
+    std::vector<std::string> list = current.Items();
+    change(list);
+    ccp::WriteInstalledScripts(reg, list);
+}
 
 const Command Commands[] = {
     {"sections", 1, [](const Args& a, ccp::StringList& out) { ccp::GetSectionNames(a[0], out); }},
@@ -76,20 +126,61 @@ const Command Commands[] = {
          }
          copy();
      }},
-    {"export", 2,
+    {"export", OneOrMore,
      [](const Args& a, ccp::StringList&) {
-         const std::string& section = a[0];
-         const std::string& path = a[1];
-         auto store = ccp::CreateUserRegistryStore();
-         ccp::TRegistry reg(*store);
-         ccp::SectionCatalogue catalogue;
-         ccp::StringList selector, colors;
-         catalogue.LoadColorTables(reg, selector);
-         // A mistyped name must not quietly replace OUT with an empty unit.
-         if (!catalogue.HasSection(section))
-             throw ccp::Exception("No registered script has a section named '" + section + "'");
-         catalogue.SectionColors(section, colors);
-         ccp::ExportPascalUnit(path, colors.Items(), catalogue.ColorLookup(section));
+         const bool check = a[0] == "--check";
+         if (a.size() != (check ? 3u : 2u))
+             throw UsageMistake();
+         const std::string& section = a[check ? 1 : 0];
+         const std::string& path = a[check ? 2 : 1];
+         const std::string unit = UnitText(section, path);
+         if (!check) {
+             ccp::WritePascalUnit(path, unit);
+             return;
+         }
+         std::string current;
+         try {
+             current = ccp::ReadFileBytes(path);
+         } catch (const ccp::EInOutError& e) {
+             throw ccp::Exception(path + ": " + e.what());
+         }
+         if (current != unit)
+             throw ccp::Exception(path + ": differs from the export at line " +
+                                  std::to_string(FirstDifferentLine(current, unit)));
+     }},
+    {"register", OneOrMore,
+     [](const Args& a, ccp::StringList&) {
+         const bool force = a[0] == "--force";
+         if (force && a.size() == 1)
+             throw UsageMistake();
+         ChangeList([&](std::vector<std::string>& list) {
+             for (std::size_t i = force ? 1 : 0; i < a.size(); ++i) {
+                 const std::string path = Absolute(a[i]);
+                 if (!force) {
+                     // Only a script the picker can read goes on the list.
+                     ccp::StringList sections;
+                     try {
+                         ccp::GetSectionNames(path, sections);
+                     } catch (const ccp::EInOutError& e) {
+                         throw ccp::Exception(path + ": " + e.what());
+                     }
+                 }
+                 if (std::find(list.begin(), list.end(), path) == list.end())
+                     list.push_back(path);
+             }
+         });
+     }},
+    {"unregister", OneOrMore,
+     [](const Args& a, ccp::StringList&) {
+         ChangeList([&](std::vector<std::string>& list) {
+             for (const auto& arg : a) {
+                 const std::string path = Absolute(arg);
+                 const auto before = list.size();
+                 std::erase_if(list, [&](const std::string& e) { return e == path || e == arg; });
+                 if (list.size() == before)
+                     throw ccp::Exception(arg + ": not registered");
+             }
+         });
      }},
 };
 
@@ -118,11 +209,13 @@ int main(int argc, char** argv) {
     for (const auto& cmd : Commands) {
         if (args[0] != cmd.name)
             continue;
-        if (args.size() - 1 != cmd.argCount)
+        if (cmd.argCount == OneOrMore ? args.size() < 2 : args.size() - 1 != cmd.argCount)
             return UsageError();
         ccp::StringList out;
         try {
             cmd.run({args.begin() + 1, args.end()}, out);
+        } catch (const UsageMistake&) {
+            return UsageError();
         } catch (const std::exception& e) {
             Print(out);
             std::fflush(stdout);

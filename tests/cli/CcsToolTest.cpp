@@ -247,3 +247,57 @@ TEST_F(CcsToolRegistryTest, ExportToStandardOutputFeedsThePipe) {
 }
 
 } // namespace
+
+namespace {
+
+// The list changes through the routine the Options dialog saves with: in one
+// piece, so a refused path leaves the list as it was.
+TEST_F(CcsToolRegistryTest, RegisterAndUnregisterChangeTheStoredList) {
+    const std::string env = "XDG_CONFIG_HOME=" + dir / "cfg";
+    const std::string other = dir.Write("other.ccs", "BEGIN_SECTION \"O\"\r\n");
+    auto r = RunProgram(Tool, {"register", script, other, script}, {env});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out, script + "\n" + other + "\n");
+
+    r = RunProgram(Tool, {"register", other, dir / "missing.ccs"}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, dir / "missing.ccs" + ": File not found\n");
+    r = RunProgram(Tool, {"register", "--force", dir / "later.ccs"}, {env});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+
+    r = RunProgram(Tool, {"unregister", script, dir / "never.ccs"}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, dir / "never.ccs" + ": not registered\n");
+    EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out,
+              script + "\n" + other + "\n" + dir / "later.ccs" + "\n");
+    r = RunProgram(Tool, {"unregister", script}, {env});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out, other + "\n" + dir / "later.ccs" + "\n");
+    EXPECT_EQ(RunProgram(Tool, {"register"}, {env}).exitCode, 2);
+}
+
+// A build's check that a committed unit is current.
+TEST_F(CcsToolRegistryTest, ExportCheckSaysWhetherTheUnitIsCurrent) {
+    const std::string good =
+        dir.Write("good.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"clRed\" \"255\"\r\n");
+    const std::string env = Hive("\"Count\"=dword:1\r\n\"Table0\"=\"" + good + "\"\r\n");
+    const std::string unit = dir / "colors.pas";
+    ASSERT_EQ(RunProgram(Tool, {"export", "S", unit}, {env}).exitCode, 0);
+    auto r = RunProgram(Tool, {"export", "--check", "S", unit}, {env});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    dir.Write("good.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"clRed\" \"254\"\r\n");
+    const std::string before = ccp::test::ReadAll(unit);
+    r = RunProgram(Tool, {"export", "--check", "S", unit}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, unit + ": differs from the export at line 19\n");
+    EXPECT_EQ(ccp::test::ReadAll(unit), before) << "a check writes nothing";
+
+    r = RunProgram(Tool, {"export", "--check", "S", dir / "none.pas"}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, dir / "none.pas" + ": File not found\n");
+    EXPECT_EQ(RunProgram(Tool, {"export", "--check", "S"}, {env}).exitCode, 2);
+}
+
+} // namespace
