@@ -79,10 +79,36 @@ def ico(px):
     return directory + entry + image
 
 
+def png(px, n):
+    """`px` (a 32 x 32 drawing) as an n x n RGBA PNG, each pixel a square block."""
+    import zlib
+    scale = n // N
+    rows = b""
+    for y in range(n):
+        row = b"\0"
+        for x in range(n):
+            c = px[y // scale][x // scale]
+            row += bytes(c) + b"\xff" if c else b"\0\0\0\0"
+        rows += row
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", n, n, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def main():
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    picture = draw()
     with open(OUT, "wb") as f:
-        f.write(ico(draw()))
+        f.write(ico(picture))
+    # The desktop's icon theme at the sizes menus and file managers ask for.
+    # The pixel-art card is drawn on a 32-pixel grid; larger sizes keep each
+    # pixel square, sharp at every size.
+    for n in (32, 64, 128, 256):
+        with open(os.path.join(os.path.dirname(OUT), "ccp-%d.png" % n), "wb") as f:
+            f.write(png(picture, n))
 
 
 if __name__ == "__main__":
