@@ -2,6 +2,7 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
+#include "cli/Lint.h"
 #include "platform/Registry.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Parser.h"
@@ -37,6 +38,9 @@ constexpr const char* Usage =
     "  register [--force] FILE...  add scripts to the registered list (as full paths;\n"
     "                              a missing file is refused unless --force)\n"
     "  unregister FILE...          take scripts off the registered list\n"
+    "  lint FILE                   warnings, as FILE:LINE: text, for what the reader skips or\n"
+    "                              accepts silently; exit 1 when there is any\n"
+    "  import-gpl PALETTE [SECTION]  a GIMP palette as a colour script section, on stdout\n"
     "  --help                      this text\n"
     "\n"
     "Errors print the picker's error text on stderr and exit with 1;\n"
@@ -55,6 +59,8 @@ struct Command {
 };
 
 struct UsageMistake {};
+// Warnings were printed: the command ends with exit status 1, no error text.
+struct Warned {};
 
 // The unit that export writes for SECTION of the registered scripts to OUT.
 std::string UnitText(const std::string& section, const std::string& path) {
@@ -148,6 +154,28 @@ const Command Commands[] = {
              throw ccp::Exception(path + ": differs from the export at line " +
                                   std::to_string(FirstDifferentLine(current, unit)));
      }},
+    {"lint", 1,
+     [](const Args& a, ccp::StringList& out) {
+         for (const auto& w : ccp::LintScript(ccp::ReadFileBytes(a[0])))
+             out.Add(a[0] + ":" + w);
+         if (out.Count() > 0)
+             throw Warned();
+     }},
+    {"import-gpl", OneOrMore,
+     [](const Args& a, ccp::StringList&) {
+         if (a.size() > 2)
+             throw UsageMistake();
+         std::string text;
+         try {
+             text = ccp::ImportGimpPalette(ccp::ReadFileBytes(a[0]), a.size() == 2 ? a[1] : "",
+                                           std::filesystem::path(a[0]).stem().string());
+         } catch (const ccp::EInOutError&) {
+             throw;
+         } catch (const ccp::Exception& e) {
+             throw ccp::Exception(a[0] + ":" + e.what());
+         }
+         std::fwrite(text.data(), 1, text.size(), stdout);
+     }},
     {"register", OneOrMore,
      [](const Args& a, ccp::StringList&) {
          const bool force = a[0] == "--force";
@@ -216,6 +244,9 @@ int main(int argc, char** argv) {
             cmd.run({args.begin() + 1, args.end()}, out);
         } catch (const UsageMistake&) {
             return UsageError();
+        } catch (const Warned&) {
+            Print(out);
+            return 1;
         } catch (const std::exception& e) {
             Print(out);
             std::fflush(stdout);

@@ -301,3 +301,69 @@ TEST_F(CcsToolRegistryTest, ExportCheckSaysWhetherTheUnitIsCurrent) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CcsToolTest, LintReportsWhatTheReaderSkipsOrAcceptsSilently) {
+    const std::string path =
+        dir.Write("lint.ccs", "BEGIN_SECTION \"A\"\r\nCOLOR \"clRed\" \"255\"\r\n"
+                              "COLOR \"clRed\" \"$FF\" ; old\r\nCOLOR \"begin\" \"1\"\r\n"
+                              "COLOR \"my color\" \"x1\"\r\nBEGIN_SECTION \"B\"\r\n"
+                              "END_SECTION  \r\nCOLOR \"clRed\" \"2\"\r\nEND_SECTION\r\n"
+                              "BEGIN_SECTION \"C\"\r\nCOLOR \"c\" \"1\"\r\n");
+    auto r = RunProgram(Tool, {"lint", path});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string p = path + ":";
+    EXPECT_EQ(
+        r.out,
+        p + "3: the entry 'clRed' is skipped: the line holds ';'\n" + p +
+            "4: 'begin' is a reserved word: the exported unit would not compile\n" + p +
+            "5: the value of 'my color' is not a number: 'x1'\n" + p +
+            "5: 'my color' is not a Pascal identifier: the exported unit would not compile\n" + p +
+            "6: BEGIN_SECTION inside section 'A' starts nothing: the line is read as part "
+            "of that section\n" +
+            p + "7: this END_SECTION line holds other text, so it does not close section 'A'\n" +
+            p + "8: 'clRed' is given again (first on line 2); this later one wins\n" + p +
+            "10: section 'C' is never closed: it runs to the end of the file\n");
+    EXPECT_EQ(r.err, "");
+
+    const std::string lf = dir.Write("lf.ccs", "BEGIN_SECTION \"A\"\nEND_SECTION\n");
+    r = RunProgram(Tool, {"lint", lf});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.rfind(lf + ":1: the line ends are LF only", 0), 0u) << r.out;
+
+    for (const char* sample : {"basic16", "css-named", "system", "corvantis"}) {
+        r = RunProgram(Tool, {"lint", std::string(CCP_SAMPLES_DIR) + "/" + sample + ".ccs"});
+        EXPECT_EQ(r.exitCode, 0) << sample << "\n" << r.out;
+    }
+}
+
+TEST_F(CcsToolTest, ImportGplMakesAColourScriptSection) {
+    const std::string palette = std::string(CCP_FIXTURES_DIR) + "/greys.gpl";
+    auto r = RunProgram(Tool, {"import-gpl", palette});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "BEGIN_SECTION \"Web 'Safe' Greys\"\r\n"
+                     "  COLOR \"Black\" \"$00000000\"\r\n"
+                     "  COLOR \"White\" \"$00FFFFFF\"\r\n"
+                     "  COLOR \"cl808080\" \"$00808080\"\r\n"
+                     "  COLOR \"cl808080 2\" \"$00808080\"\r\n"
+                     "  COLOR \"Red\" \"$000000FF\"\r\n"
+                     "  COLOR \"Red 2\" \"$000000FF\"\r\n"
+                     "END_SECTION\r\n");
+    // What it writes reads back as the same colours.
+    const std::string greys = dir.Write("greys.ccs", r.out);
+    EXPECT_EQ(RunProgram(Tool, {"value", greys, "Web 'Safe' Greys", "red"}).out, "$000000FF\n");
+    EXPECT_EQ(RunProgram(Tool, {"import-gpl", palette, "Greys"})
+                  .out.rfind("BEGIN_SECTION \"Greys\"\r\n", 0),
+              0u);
+
+    const std::string bad = dir.Write("bad.gpl", "GIMP Palette\n1 2 3 ok\n1 2 300 too much\n");
+    r = RunProgram(Tool, {"import-gpl", bad});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              bad + ":3: not a colour: three numbers from 0 to 255 and a name are expected\n");
+    r = RunProgram(Tool, {"import-gpl", dir.Write("x.gpl", "JASC-PAL\n")});
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+} // namespace
