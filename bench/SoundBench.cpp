@@ -44,8 +44,8 @@ void CopyClick(benchmark::State& state, bool withSound) {
     ccp::test::SetInstalledScripts(fakes.registry.hive, {(Scratch() / "s.ccs").string()});
     std::unique_ptr<ccp::Sound> sound =
         withSound ? ccp::CreateSystemSound() : std::make_unique<Silent>();
-    ccp::TChromaForm form(
-        {fakes.registry, fakes.messages, fakes.fileDialogs, fakes.systemColors, *sound, fakes.memory});
+    ccp::TChromaForm form({fakes.registry, fakes.messages, fakes.fileDialogs, fakes.systemColors,
+                           *sound, fakes.memory});
     form.ListBox->setCurrentRow(0);
     for (auto _ : state)
         form.CopyBtnClick();
