@@ -24,34 +24,6 @@ SHADOW = (120, 115, 100)
 GRID = (162, 154, 130)   # the windows' frame grey
 
 
-def draw():
-    px = [[None] * N for _ in range(N)]  # None: transparent
-
-    def rect(x0, y0, x1, y1, c):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                px[y][x] = c
-
-    # shadow, offset by one pixel down and right
-    rect(3, 3, 30, 30, SHADOW)
-    # the card: rounded by leaving its corners out
-    rect(1, 1, 29, 29, EDGE)
-    for x, y in [(1, 1), (29, 1), (1, 29), (29, 29)]:
-        px[y][x] = None
-    rect(2, 2, 28, 28, CARD)
-    # 3 x 3 swatches of 7 x 7 with one-pixel grey gaps, inside a 3-pixel margin
-    for i, c in enumerate(SWATCHES):
-        x0 = 4 + (i % 3) * 8
-        y0 = 4 + (i // 3) * 8
-        rect(x0 - 1, y0 - 1, x0 + 7, y0 + 7, GRID)
-        rect(x0, y0, x0 + 6, y0 + 6, c)
-        # a highlight on each swatch's top-left, as if lit from above
-        lit = tuple(min(255, v + 60) for v in c)
-        rect(x0, y0, x0 + 6, y0, lit)
-        rect(x0, y0, x0, y0 + 6, lit)
-    return px
-
-
 def ico(px):
     colours = []
     for row in px:
@@ -80,8 +52,8 @@ def ico(px):
 
 
 def draw_at(n):
-    """The same card drawn for an n-pixel icon: its parts placed on the
-    32-pixel design's proportions, rounded to whole pixels at this size."""
+    """The card drawn for an n-pixel icon (None: transparent): its parts
+    placed on the 32-pixel design's proportions, rounded to whole pixels."""
     k = n / N
     px = [[None] * n for _ in range(n)]
 
@@ -156,7 +128,7 @@ def svg():
 
 def main():
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    picture = draw()
+    picture = draw_at(N)
     with open(OUT, "wb") as f:
         f.write(ico(picture))
     # The desktop's icon theme: 32 pixels is the 256-colour design itself;
