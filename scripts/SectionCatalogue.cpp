@@ -6,17 +6,6 @@
 
 namespace ccp {
 
-std::string SectionCatalogue::Names(int index) const {
-    std::string entry = Get(index);
-    return entry.substr(0, entry.find('='));
-}
-
-std::string SectionCatalogue::ValueFromIndex(int index) const {
-    std::string entry = Get(index);
-    auto eq = entry.find('=');
-    return eq == std::string::npos ? std::string() : entry.substr(eq + 1);
-}
-
 void SectionCatalogue::AddColorTable(const std::string& path, Strings& selector) {
     StringList names;
     GetSectionNames(path, names);
@@ -68,43 +57,45 @@ void SectionCatalogue::Add(const std::string& entry) {
     firstFile_.try_emplace(UpperCase(name), path); // an earlier file keeps the name
 }
 
+const std::string* SectionCatalogue::FirstFile(const std::string& name) const {
+    auto it = firstFile_.find(UpperCase(name));
+    return it == firstFile_.end() ? nullptr : &it->second;
+}
+
 bool SectionCatalogue::HasSection(const std::string& name) const {
-    return firstFile_.count(UpperCase(name)) != 0;
+    return FirstFile(name) != nullptr;
 }
 
 std::string SectionCatalogue::ResolveFile(const std::string& name) const {
-    auto it = firstFile_.find(UpperCase(name));
-    return it == firstFile_.end() ? std::string() : it->second;
+    const std::string* file = FirstFile(name);
+    return file ? *file : std::string();
 }
 
 // Every entry of a name resolves to the same first file, so reading it once
 // answers as reading it once per entry would.
 void SectionCatalogue::SectionColors(const std::string& selectorText, Strings& list) const {
     list.Clear();
-    auto it = firstFile_.find(UpperCase(selectorText));
-    if (it != firstFile_.end())
-        GetSectionColors(it->second, selectorText, list);
+    if (const std::string* file = FirstFile(selectorText))
+        GetSectionColors(*file, selectorText, list);
 }
 
 std::int32_t SectionCatalogue::LookupColor(const std::string& section,
                                            const std::string& color) const {
-    auto it = firstFile_.find(UpperCase(section));
-    if (it == firstFile_.end())
-        return ColorNotFound;
-    return GetColorValue(it->second, section, color);
+    const std::string* file = FirstFile(section);
+    return file ? GetColorValue(*file, section, color) : ColorNotFound;
 }
 
 std::function<std::int32_t(const std::string&)>
 SectionCatalogue::ColorLookup(const std::string& section) const {
-    auto it = firstFile_.find(UpperCase(section));
-    if (it == firstFile_.end())
+    const std::string* file = FirstFile(section);
+    if (!file)
         return [](const std::string&) { return ColorNotFound; };
     // Read at the first lookup, as LookupColor would, so that an export of
     // no colours reads nothing.
     auto values = std::make_shared<std::unique_ptr<SectionValues>>();
-    return [values, file = it->second, section](const std::string& color) {
+    return [values, path = *file, section](const std::string& color) {
         if (!*values)
-            *values = std::make_unique<SectionValues>(file, section);
+            *values = std::make_unique<SectionValues>(path, section);
         return (*values)->Get(color);
     };
 }

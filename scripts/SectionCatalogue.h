@@ -19,10 +19,6 @@ class SectionCatalogue : public StringList {
     void Clear() override;
     void Add(const std::string& entry) override;
 
-    // The text before / after the first "=" of entry `index`.
-    std::string Names(int index) const;
-    std::string ValueFromIndex(int index) const;
-
     // Adds the sections of one file to the catalogue and their names to
     // `selector`, entry by entry.
     void AddColorTable(const std::string& path, Strings& selector);
@@ -49,6 +45,9 @@ class SectionCatalogue : public StringList {
     std::function<std::int32_t(const std::string&)> ColorLookup(const std::string& section) const;
 
   private:
+    // The file of the first entry named `name`; null when there is none.
+    const std::string* FirstFile(const std::string& name) const;
+
     // Upper-cased section name -> the file of its first entry: every lookup
     // of every swatch resolves through here, in one step.
     std::unordered_map<std::string, std::string> firstFile_;
