@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/Main.h"
+#include "base/AtomicFile.h"
 #include "platform/MemoryStatus.h"
 #include "platform/RegistryStore.h"
 #include "platform/Sound.h"
@@ -9,6 +10,7 @@
 #include "scripts/Konsts.h"
 
 int main(int argc, char** argv) {
+    ccp::IgnoreWriteSignals();
     // The services outlive the application object and every window.
     ccp::QtMessageBoxes messages;
     auto registry = ccp::CreateUserRegistryStore();

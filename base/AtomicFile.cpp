@@ -1,11 +1,14 @@
 #include "base/AtomicFile.h"
 
+#include "base/Path.h"
+#include "base/UniqueFd.h"
+
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,16 +16,18 @@ namespace ccp {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
+// The most links the kernel follows in one path; a longer chain is a loop.
+constexpr int MaxLinks = 40;
+
+// Temporaries are named ".NAME.ccp-tmp-" and this many lower-case hex digits,
+// and nothing else is ever taken for one.
+constexpr std::size_t TempDigits = 12;
 
 int WriteAll(int fd, const std::string& data) {
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -34,40 +39,90 @@ int WriteAll(int fd, const std::string& data) {
     return 0;
 }
 
-// The file a chain of symbolic links at `path` ends in, whether or not it
-// exists yet; `path` itself when it is no link. Empty when the chain passes
-// through /proc: a descriptor's link there (/dev/stdout is one) names an open
-// file, which may have no name a rename could reach.
-std::string FollowLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        if (path.rfind("/proc/", 0) == 0)
-            return {};
+// In a sticky, world-writable folder anybody may plant a link; one is followed
+// only when it is the writer's own or the folder owner's.
+bool MayFollow(const std::string& link, const struct stat& linkStat) {
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0)
+        return false;
+    if ((folder.st_mode & S_ISVTX) == 0 || (folder.st_mode & S_IWOTH) == 0)
+        return true;
+    return linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
+struct Target {
+    std::string path; // where the chain of links ends; the file may not exist yet
+    bool viaProc = false;
+};
+
+// Follows the chain of links at `path`. A chain that passes through /proc
+// (/dev/stdout is one) names an open descriptor, whose file may have no name
+// a rename could reach. Returns 0 or an errno.
+int Resolve(std::string path, Target& out) {
+    for (int hops = 0;; ++hops) {
+        if (path.rfind("/proc/", 0) == 0) {
+            out = {path, true};
+            return 0;
+        }
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            out = {path, false};
+            return 0;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            out = {path, false};
+            return 0;
+        }
+        if (hops == MaxLinks)
+            return ELOOP;
+        if (!MayFollow(path, st))
+            return EACCES;
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
         if (n < 0)
-            return path;
+            return errno;
+        if (n == 0)
+            return ENOENT;
         target.resize(static_cast<std::size_t>(n));
         path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
     }
-    return path;
 }
 
-std::string NameOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Temporary names start with the target's name, cut so that the whole name
-// stays within the file-name limit, and end with the writer's process id.
 std::string TempPrefix(const std::string& path) {
+    // Cut so that the whole name stays within the file-name limit.
     return std::string(".").append(NameOf(path), 0, 200).append(".ccp-tmp-");
 }
 
-// Removes temporaries of `path` whose writer is gone (killed mid-write).
-void RemoveStaleTemporaries(const std::string& path) {
+std::string RandomDigits() {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::random_device rd;
+    std::uint64_t bits = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+    std::string digits(TempDigits, '0');
+    for (char& c : digits) {
+        c = hex[bits & 0xF];
+        bits >>= 4;
+    }
+    return digits;
+}
+
+bool IsTempName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + TempDigits || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A writer holds a lock on its temporary from just after making it until it is
+// renamed or removed, so a temporary nobody holds was left by a killed write.
+void RemoveAbandonedTemporaries(const std::string& path) {
     const std::string folder = FolderOf(path);
     const std::string prefix = TempPrefix(path);
     DIR* dir = ::opendir(folder.c_str());
@@ -75,75 +130,93 @@ void RemoveStaleTemporaries(const std::string& path) {
         return;
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0)
+        if (!IsTempName(name, prefix))
             continue;
-        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((folder + "/" + name).c_str());
+        const std::string full = folder + "/" + name;
+        struct stat named {
+        }, opened{};
+        if (::lstat(full.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        UniqueFd fd(
+            ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !SameFile(named, opened))
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue; // a live writer's
+        if (::lstat(full.c_str(), &named) == 0 && SameFile(named, opened))
+            ::unlink(full.c_str());
     }
     ::closedir(dir);
 }
 
 // Writes into the existing file itself: for what cannot be replaced.
-int WriteInPlace(const std::string& path, const std::string& data, bool regular) {
+int WriteInPlace(const std::string& path, const std::string& data, bool truncate) {
     // A pipe nobody reads fails at once (ENXIO) rather than waiting for ever;
     // once open, the writes wait for the reader as a pipe's writer should.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (regular ? O_TRUNC : O_NONBLOCK));
-    if (fd < 0)
+    UniqueFd fd(
+        ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : O_NONBLOCK)));
+    if (fd.get() < 0)
         return errno;
-    if (!regular)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    int err = WriteAll(fd, data);
-    if (!err && regular && ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && !err)
-        err = errno;
-    return err;
+    if (!truncate)
+        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    if (int err = WriteAll(fd.get(), data))
+        return err;
+    return ::close(fd.Release()) == 0 ? 0 : errno;
 }
 
-} // namespace
-
-int ReplaceFile(const std::string& named, const std::string& data, unsigned newFileMode) {
-    if (named.empty())
-        return ENOENT;
-    struct stat old {};
-    if (::stat(named.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
-        if (S_ISDIR(old.st_mode))
-            return EISDIR;
-        return WriteInPlace(named, data, false); // a pipe, a terminal, a device
-    }
-    const std::string path = FollowLinks(named);
-    if (path.empty())
-        return WriteInPlace(named, data, true); // standard output sent to a file
-    const bool replacing = ::stat(path.c_str(), &old) == 0;
-    if (replacing && ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
-        return EACCES; // write-protected: the user's choice stands
-    RemoveStaleTemporaries(path);
-
-    std::random_device rd;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmp = FolderOf(path) + "/" + TempPrefix(path) + std::to_string(::getpid()) + "-" +
-              std::to_string(rd() % 1000000);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    static_cast<mode_t>(newFileMode));
-        if (fd < 0 && errno != EEXIST) {
-            const int err = errno;
-            if (replacing && (err == EACCES || err == EPERM || err == EROFS))
-                return WriteInPlace(path, data, true); // no room beside it
-            return err;
+// A new, locked temporary beside `path`, or an errno.
+int MakeTemporary(const std::string& path, unsigned mode, UniqueFd& fd, std::string& tmp) {
+    const std::string start = FolderOf(path) + "/" + TempPrefix(path);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        tmp = start + RandomDigits();
+        UniqueFd made(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             static_cast<mode_t>(mode)));
+        if (made.get() < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
         }
+        while (::flock(made.get(), LOCK_EX) != 0)
+            if (errno != EINTR) {
+                const int err = errno;
+                ::unlink(tmp.c_str());
+                return err;
+            }
+        // Between the making and the lock another writer may have taken it
+        // for abandoned and removed it: then it is not ours to use.
+        struct stat named {
+        }, opened{};
+        if (::lstat(tmp.c_str(), &named) != 0 || ::fstat(made.get(), &opened) != 0 ||
+            !SameFile(named, opened))
+            continue;
+        fd = std::move(made);
+        return 0;
     }
-    if (fd < 0)
-        return EEXIST;
+    return EEXIST;
+}
 
-    int err = WriteAll(fd, data);
-    if (!err && replacing && ::fchmod(fd, old.st_mode & 07777) != 0)
-        err = errno;
-    if (!err && ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && !err)
+// Writes the replacement of `path` (whose old state is `old`, when
+// `replacing`) beside it and renames it into place.
+int WriteBesideAndRename(const std::string& path, const std::string& data, unsigned newFileMode,
+                         bool replacing, const struct stat& old) {
+    UniqueFd fd(-1);
+    std::string tmp;
+    if (int err = MakeTemporary(path, newFileMode, fd, tmp))
+        return err;
+    int err = WriteAll(fd.get(), data);
+    if (!err && replacing) {
+        // Root writing another user's file gives it back to that user; anyone
+        // else keeps what the system lets them keep (a group they are in).
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(fd.get(), old.st_uid, old.st_gid) != 0 &&
+            ::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // The writer's own owner and group stay: the system allows no other.
+        }
+        // Never set-user-ID or set-group-ID on new content.
+        if (::fchmod(fd.get(), old.st_mode & 0777) != 0)
+            err = errno;
+    }
+    if (!err && ::fsync(fd.get()) != 0)
         err = errno;
     if (!err && ::rename(tmp.c_str(), path.c_str()) != 0)
         err = errno;
@@ -151,12 +224,45 @@ int ReplaceFile(const std::string& named, const std::string& data, unsigned newF
         ::unlink(tmp.c_str());
         return err;
     }
-    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
     return 0;
+}
+
+} // namespace
+
+int ReplaceFile(const std::string& named, const std::string& data, unsigned newFileMode) {
+    if (named.empty())
+        return ENOENT;
+    Target target;
+    if (int err = Resolve(named, target))
+        return err;
+    struct stat old {};
+    if (target.viaProc) {
+        if (::stat(named.c_str(), &old) != 0)
+            return errno;
+        // Standard output sent to a file: the shell opened it, and the unit
+        // goes into it.
+        return WriteInPlace(named, data, S_ISREG(old.st_mode));
+    }
+    const bool replacing = ::lstat(target.path.c_str(), &old) == 0;
+    if (replacing) {
+        if (S_ISDIR(old.st_mode))
+            return EISDIR;
+        if (!S_ISREG(old.st_mode))
+            return WriteInPlace(target.path, data, false); // a pipe, a terminal, a device
+        if ((old.st_mode & 0222) == 0 ||
+            ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+            return EACCES; // write-protected: the user's choice stands
+    }
+    RemoveAbandonedTemporaries(target.path);
+    return WriteBesideAndRename(target.path, data, newFileMode, replacing, old);
+}
+
+void IgnoreWriteSignals() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace ccp

@@ -26,6 +26,13 @@ class UniqueFd {
         return *this;
     }
     int get() const { return fd_; }
+    // Gives the descriptor up, for a caller that closes it and needs to know
+    // how that went.
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
   private:
     int fd_;

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Errors.h"
+#include "base/Path.h"
 #include "base/TextFile.h"
 #include "base/UniqueFd.h"
 
@@ -23,18 +24,13 @@ namespace {
                              std::strerror(err));
 }
 
-std::string Folder(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void MakeFolders(const std::string& folder) {
     if (folder.empty() || folder == "/" || folder == ".")
         return;
     struct stat st {};
     if (::stat(folder.c_str(), &st) == 0)
         return;
-    MakeFolders(Folder(folder));
+    MakeFolders(FolderOf(folder));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         Fail("create the folder of", folder, errno);
 }
@@ -74,7 +70,7 @@ Hive HiveFileStore::Load() {
 }
 
 void HiveFileStore::Update(const std::function<void(Hive&)>& change) {
-    MakeFolders(Folder(path_));
+    MakeFolders(FolderOf(path_));
 
     // The lock lives in its own file: the hive itself is replaced by rename,
     // so a lock on it would be a lock on a file that is about to vanish.

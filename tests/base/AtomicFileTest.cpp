@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -15,7 +17,9 @@ namespace {
 
 using ccp::ReplaceFile;
 using ccp::test::FilesIn;
+using ccp::test::NobodyId;
 using ccp::test::ReadAll;
+using ccp::test::RunAsUser;
 using ccp::test::TempDir;
 namespace fs = std::filesystem;
 
@@ -38,27 +42,37 @@ TEST(ReplaceFileTest, ALinkStaysALinkAndItsFileIsReplaced) {
 }
 
 TEST(ReplaceFileTest, APipeIsWrittenIntoNotReplaced) {
+    ccp::IgnoreWriteSignals();
     TempDir dir;
     const std::string fifo = dir / "unit.pas";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(ReplaceFile(fifo, "nobody reads"), ENXIO) << "no reader: fails, never waits";
 
-    std::string got;
-    std::thread reader([&] { got = ReadAll(fifo); });
-    while (true) { // wait until the reader has the pipe open
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            ::close(fd);
-            break;
-        }
-        std::this_thread::yield();
-    }
+    // The reader is there before the write starts, and the text fits the
+    // pipe's buffer: it is all there to read once the write returns.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
     EXPECT_EQ(ReplaceFile(fifo, "unit text"), 0);
-    reader.join();
-    EXPECT_NE(got.find("unit text"), std::string::npos);
+    char got[64] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 9);
+    EXPECT_STREQ(got, "unit text");
     struct stat st {};
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "still the pipe";
+
+    // A reader that quits part way is an error, not the end of the process.
+    ::close(reader);
+    std::thread quitter([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+        char first[100];
+        [[maybe_unused]] auto n = ::read(fd, first, sizeof first);
+        ::close(fd);
+    });
+    int err = ENXIO;
+    while (err == ENXIO) // until the quitter has the pipe open
+        err = ReplaceFile(fifo, std::string(1 << 20, 'x'));
+    quitter.join();
+    EXPECT_EQ(err, EPIPE);
 }
 
 TEST(ReplaceFileTest, AWriteProtectedFileIsLeftAsItWas) {
@@ -84,14 +98,33 @@ TEST(ReplaceFileTest, AReplacedFileKeepsItsModeAndALongNameFits) {
     EXPECT_EQ(ReadAll(dir / longName), "long");
 }
 
-TEST(ReplaceFileTest, TemporariesOfAKilledWriteAreRemovedAtTheNext) {
+// Only our own temporaries are removed, and only those no live writer holds:
+// a writer keeps a lock on its temporary until it is renamed.
+TEST(ReplaceFileTest, OnlyAbandonedTemporariesAreRemoved) {
     TempDir dir;
     const std::string path = dir.Write("u.pas", "old");
-    dir.Write(".u.pas.ccp-tmp-999999999-1", "half"); // no such process
-    const std::string mine = ".u.pas.ccp-tmp-" + std::to_string(::getpid()) + "-7";
-    dir.Write(mine, "a write of this process, under way");
+    dir.Write(".u.pas.ccp-tmp-0123456789ab", "half, its writer killed");
+    const std::vector<std::string> kept = {
+        ".u.pas.ccp-tmp-00000000000a.bak", // look-alikes
+        ".u.pas.ccp-tmp- 88888",           ".u.pas.ccp-tmp-0123456789AB", ".u.pas.ccp-tmp-77777",
+        ".u.pas.ccp-tmp-aaaaaaaaaaaa", // a live writer's, whatever its process number
+        ".u.pas.ccp-tmp-bbbbbbbbbbbb", // a link named like one
+        ".u.pas.ccp-tmp-cccccccccccc", // a folder named like one
+    };
+    for (std::size_t i = 0; i < 5; ++i)
+        dir.Write(kept[i], "not ours to remove");
+    fs::create_symlink("u.pas", dir / kept[5]);
+    fs::create_directory(dir / kept[6]);
+    const int live = ::open((dir / kept[4]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
     ASSERT_EQ(ReplaceFile(path, "new"), 0);
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{mine, "u.pas"}));
+    ::close(live);
+    std::vector<std::string> expected = kept;
+    expected.push_back("u.pas");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(dir.Path()), expected);
+    EXPECT_EQ(ReadAll(path), "new");
 }
 
 // Several names for one file: the name written gets the new text, the others
@@ -105,16 +138,112 @@ TEST(ReplaceFileTest, AHardLinkedFileIsReplacedUnderTheNameGiven) {
     EXPECT_EQ(ReadAll(dir / "b.pas"), "old");
 }
 
-TEST(ReplaceFileTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
+int ReplaceAsNobody(void* path) {
+    return ReplaceFile(*static_cast<std::string*>(path), "new");
+}
+
+// Without a file beside it there is no safe way to write: a write in place
+// that fails part way would leave half a file.
+TEST(ReplaceFileTest, AFolderThatTakesNoNewFileIsLeftAsItWas) {
     TempDir dir;
     fs::create_directory(dir / "locked");
-    const std::string path = dir.Write("locked/u.pas", "old");
+    std::string path = dir.Write("locked/u.pas", "old");
+    ::chmod(dir.Path().c_str(), 0755);
     ::chmod((dir / "locked").c_str(), 0555);
-    EXPECT_EQ(ReplaceFile(path, "new"), 0);
-    ::chmod((dir / "locked").c_str(), 0755);
-    EXPECT_EQ(ReadAll(path), "new");
+    int err;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), NobodyId, NobodyId), 0); // its file is nobody's own
+        err = RunAsUser(NobodyId, ReplaceAsNobody, &path);
+    } else {
+        err = ReplaceFile(path, "new");
+    }
+    EXPECT_EQ(err, EACCES);
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(FilesIn(dir / "locked"), std::vector<std::string>{"u.pas"});
+}
+
+TEST(ReplaceFileTest, ALoopOrAnOverlongChainOfLinksIsRefused) {
+    TempDir dir;
+    fs::create_symlink("b.pas", dir / "a.pas");
+    fs::create_symlink("a.pas", dir / "b.pas");
+    EXPECT_EQ(ReplaceFile(dir / "a.pas", "new"), ELOOP);
+    EXPECT_TRUE(fs::is_symlink(dir / "a.pas"));
+    EXPECT_TRUE(fs::is_symlink(dir / "b.pas"));
+
+    // l0 -> l1 -> ... -> lN -> end.pas
+    auto chain = [&](int links) {
+        const std::string name = "c" + std::to_string(links) + "-";
+        for (int i = 0; i < links; ++i)
+            fs::create_symlink(i + 1 < links ? name + std::to_string(i + 1) : name + "end.pas",
+                               dir / (name + std::to_string(i)));
+        return dir / (name + "0");
+    };
+    EXPECT_EQ(ReplaceFile(chain(45), "new"), ELOOP);
+    EXPECT_FALSE(fs::exists(dir / "c45-end.pas"));
+    EXPECT_EQ(ReplaceFile(chain(40), "new"), 0);
+    EXPECT_EQ(ReadAll(dir / "c40-end.pas"), "new");
+}
+
+// In a sticky, world-writable folder such as /tmp anybody can plant a link;
+// it is followed only when it is the writer's own or the folder owner's.
+TEST(ReplaceFileTest, PlantedLinksInASharedFolderAreNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users need root to make";
+    TempDir dir;
+    const std::string secret = dir.Write("secret", "root's own");
+    ::chmod(secret.c_str(), 0600);
+    fs::create_directory(dir / "shared");
+    const std::string shared = dir / "shared";
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(shared.c_str(), 01777);
+    struct Case {
+        const char* name;
+        unsigned linkOwner, folderOwner;
+        int expected;
+    } cases[] = {
+        {"another user's link", NobodyId, 0, EACCES},
+        {"the writer's own link", 0, 0, 0},
+        {"the folder owner's link", NobodyId, NobodyId, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("secret", "root's own");
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        const std::string link = shared + "/u.pas";
+        fs::remove(link);
+        fs::create_symlink(secret, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        EXPECT_EQ(ReplaceFile(link, "planted"), c.expected);
+        EXPECT_EQ(ReadAll(secret), c.expected ? "root's own" : "planted");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    // A dangling planted link makes no file where it points.
+    const std::string link = shared + "/v.pas";
+    fs::create_symlink(dir / "made-by-root", link);
+    ASSERT_EQ(::lchown(link.c_str(), NobodyId, NobodyId), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+    EXPECT_EQ(ReplaceFile(link, "planted"), EACCES);
+    EXPECT_FALSE(fs::exists(dir / "made-by-root"));
+}
+
+// The replacement is still the owner's file, and never carries a set-id bit
+// onto content it was not made for.
+TEST(ReplaceFileTest, AReplacedFileKeepsItsOwnerButNoSetIdBits) {
+    TempDir dir;
+    const std::string path = dir.Write("u.pas", "old");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), NobodyId, NobodyId), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 06755), 0);
+    ASSERT_EQ(ReplaceFile(path, "new"), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, NobodyId);
+        EXPECT_EQ(st.st_gid, NobodyId);
+    }
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ccp::test {
 
@@ -76,6 +80,25 @@ FileSizeLimit::~FileSizeLimit() {
     r.rlim_max = savedMax_;
     ::setrlimit(RLIMIT_FSIZE, &r);
     std::signal(SIGXFSZ, savedHandler_);
+}
+
+int RunAsUser(unsigned id, int (*body)(void*), void* arg) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(id, id, id) != 0 ||
+            ::setresuid(id, id, id) != 0)
+            ::_exit(255);
+        ::_exit(body(arg) & 0xFF);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace ccp::test

@@ -47,3 +47,14 @@ class FileSizeLimit {
 };
 
 } // namespace ccp::test
+
+namespace ccp::test {
+
+// The user and group that own nothing here.
+inline constexpr unsigned NobodyId = 65534;
+
+// Runs `body` in a child process as the user and group `id` and gives what it
+// returned, or -1 when the child could not become that user (only root can).
+int RunAsUser(unsigned id, int (*body)(void*), void* arg);
+
+} // namespace ccp::test
