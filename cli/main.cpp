@@ -1,5 +1,7 @@
 // ccs-tool: the picker's colour script operations from a terminal.
+#include "base/AtomicFile.h"
 #include "base/Errors.h"
+#include "base/Path.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
 #include "cli/Lint.h"
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,20 +86,27 @@ std::size_t FirstDifferentLine(const std::string& a, const std::string& b) {
     return 1 + static_cast<std::size_t>(std::count(a.begin(), end, '\n'));
 }
 
+// The path the system opens for `path`, in full. ".." is never removed as
+// text: after a link it leads somewhere else. The folder is resolved where it
+// exists; the file's own name stays, so a registered link stays a link.
 std::string Absolute(const std::string& path) {
-    return std::filesystem::absolute(path).lexically_normal().string();
+    const std::string full = std::filesystem::absolute(path).string();
+    const std::string name = ccp::NameOf(full);
+    if (name.empty() || name == "." || name == "..")
+        return full;
+    std::error_code ec;
+    const auto folder = std::filesystem::canonical(ccp::FolderOf(full), ec);
+    if (ec)
+        return full;
+    return (folder.string() == "/" ? "" : folder.string()) + "/" + name;
 }
 
-// Reads the registered list, changes it, and saves it in one piece, with the
-// routine the Options dialog saves with.
-template <class Change> void ChangeList(Change&& change) {
+// Reads the registered list, changes it, and saves it in one piece under the
+// settings file's lock, so that changes made at the same time all survive.
+void ChangeList(const std::function<void(std::vector<std::string>&)>& change) {
     auto store = ccp::CreateUserRegistryStore();
     ccp::TRegistry reg(*store);
-    ccp::StringList current;
-    ccp::ReadInstalledScripts(reg, current);
-    std::vector<std::string> list = current.Items();
-    change(list);
-    ccp::WriteInstalledScripts(reg, list);
+    ccp::UpdateInstalledScripts(reg, change);
 }
 
 const Command Commands[] = {
@@ -181,21 +191,24 @@ const Command Commands[] = {
          const bool force = a[0] == "--force";
          if (force && a.size() == 1)
              throw UsageMistake();
-         ChangeList([&](std::vector<std::string>& list) {
-             for (std::size_t i = force ? 1 : 0; i < a.size(); ++i) {
-                 const std::string path = Absolute(a[i]);
-                 if (!force) {
-                     // Only a script the picker can read goes on the list.
-                     ccp::StringList sections;
-                     try {
-                         ccp::GetSectionNames(path, sections);
-                     } catch (const ccp::EInOutError& e) {
-                         throw ccp::Exception(path + ": " + e.what());
-                     }
+         std::vector<std::string> paths;
+         for (std::size_t i = force ? 1 : 0; i < a.size(); ++i) {
+             const std::string path = Absolute(a[i]);
+             if (!force) {
+                 // Only a script the picker can read goes on the list.
+                 ccp::StringList sections;
+                 try {
+                     ccp::GetSectionNames(path, sections);
+                 } catch (const ccp::EInOutError& e) {
+                     throw ccp::Exception(path + ": " + e.what());
                  }
+             }
+             paths.push_back(path);
+         }
+         ChangeList([&](std::vector<std::string>& list) {
+             for (const auto& path : paths)
                  if (std::find(list.begin(), list.end(), path) == list.end())
                      list.push_back(path);
-             }
          });
      }},
     {"unregister", OneOrMore,
@@ -203,8 +216,13 @@ const Command Commands[] = {
          ChangeList([&](std::vector<std::string>& list) {
              for (const auto& arg : a) {
                  const std::string path = Absolute(arg);
+                 // Lists saved before paths were resolved hold them as text.
+                 const std::string lexical =
+                     std::filesystem::absolute(arg).lexically_normal().string();
                  const auto before = list.size();
-                 std::erase_if(list, [&](const std::string& e) { return e == path || e == arg; });
+                 std::erase_if(list, [&](const std::string& e) {
+                     return e == path || e == arg || e == lexical;
+                 });
                  if (list.size() == before)
                      throw ccp::Exception(arg + ": not registered");
              }
@@ -227,6 +245,7 @@ int UsageError() {
 } // namespace
 
 int main(int argc, char** argv) {
+    ccp::IgnoreWriteSignals();
     Args args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(Usage, stdout);

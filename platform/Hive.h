@@ -60,11 +60,12 @@ class Hive {
                   std::string data);
 
     const std::vector<HiveKey>& Keys() const { return keys_; }
+    // The key itself, not one below it; null when it is absent.
+    const HiveKey* FindKey(std::string_view path) const;
     bool operator==(const Hive&) const = default;
 
   private:
     HiveKey* FindKey(std::string_view path);
-    const HiveKey* FindKey(std::string_view path) const;
 
     std::vector<HiveKey> keys_;
 };

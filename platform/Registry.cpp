@@ -4,6 +4,26 @@
 
 namespace ccp {
 
+namespace {
+
+// The store as one step of another store sees it: a hive in memory, changed
+// whole or not at all.
+class HiveInMemory : public RegistryStore {
+  public:
+    explicit HiveInMemory(Hive& hive) : hive_(hive) {}
+    Hive Load() override { return hive_; }
+    void Update(const std::function<void(Hive&)>& change) override {
+        Hive changed = hive_;
+        change(changed);
+        hive_ = std::move(changed);
+    }
+
+  private:
+    Hive& hive_;
+};
+
+} // namespace
+
 std::string TRegistry::FullPath(const std::string& key) const {
     std::string relative = key;
     while (!relative.empty() && relative.front() == '\\')
@@ -50,6 +70,14 @@ bool TRegistry::DeleteKey(const std::string& key) {
 void TRegistry::CloseKey() {
     snapshot_.reset();
     currentKey_.clear();
+}
+
+std::vector<std::string> TRegistry::GetValueNames() const {
+    std::vector<std::string> names;
+    if (const HiveKey* key = snapshot_ ? snapshot_->FindKey(currentKey_) : nullptr)
+        for (const auto& v : key->values)
+            names.push_back(v.name);
+    return names;
 }
 
 std::int32_t TRegistry::ReadInteger(const std::string& name) {
@@ -114,6 +142,15 @@ void TRegistry::ReplaceKey(const std::string& key, std::vector<HiveValue> values
     } catch (const ERegistryException&) {
         throw ERegistryException("Failed to set data for '" + first + "'");
     }
+}
+
+void TRegistry::Transact(const std::function<void(TRegistry&)>& change) {
+    CloseKey();
+    store_.Update([&](Hive& hive) {
+        HiveInMemory now(hive);
+        TRegistry reg(now);
+        change(reg);
+    });
 }
 
 } // namespace ccp

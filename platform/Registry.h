@@ -3,8 +3,10 @@
 #include "platform/RegistryStore.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ccp {
 
@@ -28,6 +30,9 @@ class TRegistry {
     bool DeleteKey(const std::string& key);
     void CloseKey();
 
+    // The names of the open key's values, in their stored order.
+    std::vector<std::string> GetValueNames() const;
+
     // "Failed to get data for '%s'" when the value is missing or holds more
     // than four bytes; "Invalid data type for '%s'" when it is not an integer.
     std::int32_t ReadInteger(const std::string& name);
@@ -44,6 +49,12 @@ class TRegistry {
     // and "Failed to set data for '%s'" names the first value. No key need be
     // open; afterwards none is.
     void ReplaceKey(const std::string& key, std::vector<HiveValue> values);
+
+    // Runs `change` on a registry opened on the store as it is now, and keeps
+    // what it wrote, in one step of the store: no other writer comes between
+    // its reading and its writing. What `change` throws is passed on, and then
+    // nothing is stored. No key need be open; afterwards none is.
+    void Transact(const std::function<void(TRegistry&)>& change);
 
     static HiveValue IntegerValue(const std::string& name, std::int32_t value);
     static HiveValue StringValue(const std::string& name, const std::string& value);

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "scripts/Strings.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,17 @@ bool ReadInstalledScripts(TRegistry& reg, Strings& paths);
 // nothing and throws "Failed to set data for 'Count'".
 void WriteInstalledScripts(TRegistry& reg, const std::vector<std::string>& paths);
 
-// The most entries a stored list is read with. "Count" is the user's to edit;
-// a stray value in the billions must neither hang the reader nor exhaust
-// memory. No real list comes near it.
+// Reads the stored list, lets `change` edit it, and stores the result, all in
+// one step of the store, so that changes made at the same time by other
+// processes all survive. What `change` or the reading throws is passed on and
+// nothing is stored; a failed store throws "Failed to set data for 'Count'".
+void UpdateInstalledScripts(TRegistry& reg,
+                            const std::function<void(std::vector<std::string>&)>& change);
+
+// "Count" is the user's to edit: a stray value in the billions must neither
+// hang the reader nor exhaust memory. Up to this many entries are read as
+// "Count" says (a missing value is an empty entry); past it, only as far as
+// the stored "Table" values go, so no stored entry is ever dropped.
 inline constexpr int MaxInstalledScripts = 65536;
 
 // The value name of entry `index`: "Table" and the index in decimal.

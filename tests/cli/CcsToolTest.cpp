@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -346,9 +347,9 @@ TEST_F(CcsToolTest, ImportGplMakesAColourScriptSection) {
                      "  COLOR \"Black\" \"$00000000\"\r\n"
                      "  COLOR \"White\" \"$00FFFFFF\"\r\n"
                      "  COLOR \"cl808080\" \"$00808080\"\r\n"
-                     "  COLOR \"cl808080 2\" \"$00808080\"\r\n"
+                     "  COLOR \"cl808080_2\" \"$00808080\"\r\n"
                      "  COLOR \"Red\" \"$000000FF\"\r\n"
-                     "  COLOR \"Red 2\" \"$000000FF\"\r\n"
+                     "  COLOR \"Red_2\" \"$000000FF\"\r\n"
                      "END_SECTION\r\n");
     // What it writes reads back as the same colours.
     const std::string greys = dir.Write("greys.ccs", r.out);
@@ -364,6 +365,107 @@ TEST_F(CcsToolTest, ImportGplMakesAColourScriptSection) {
               bad + ":3: not a colour: three numbers from 0 to 255 and a name are expected\n");
     r = RunProgram(Tool, {"import-gpl", dir.Write("x.gpl", "JASC-PAL\n")});
     EXPECT_EQ(r.exitCode, 1);
+}
+
+// What the importer writes reads back as the palette, or it says why not.
+TEST_F(CcsToolTest, ImportGplKeepsThePaletteOrSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string entries; // after the header line
+        std::string body;    // the entry lines written; empty: an error is expected
+        std::string err;
+        bool identifiers = false; // names a unit can declare: lint has nothing to say
+    } cases[] = {
+        {"a component past 255 however it is written", "4294967296 0 0 big\n", "",
+         ":3: not a colour: three numbers from 0 to 255 and a name are expected\n"},
+        {"a negative component", "-4294967041 0 0 wraps\n", "",
+         ":3: not a colour: three numbers from 0 to 255 and a name are expected\n"},
+        {"text glued to a number", "1 2 3x\n", "",
+         ":3: not a colour: three numbers from 0 to 255 and a name are expected\n"},
+        {"control bytes and quotes in names",
+         std::string("1 2 3 a\rb\x1a"
+                     "c\0d\"e;f\n",
+                     18),
+         "  COLOR \"a b c d'e,f\" \"$00030201\"\r\n", ""},
+        {"repeats numbered apart from every name of the palette, in any case",
+         "1 1 1 red\n2 2 2 RED\n3 3 3 red_2\n4 4 4 Red\n",
+         "  COLOR \"red\" \"$00010101\"\r\n  COLOR \"RED_3\" \"$00020202\"\r\n"
+         "  COLOR \"red_2\" \"$00030303\"\r\n  COLOR \"Red_4\" \"$00040404\"\r\n",
+         "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string palette = dir.Write("p.gpl", "GIMP Palette\nName: P\n" + c.entries);
+        auto r = RunProgram(Tool, {"import-gpl", palette});
+        if (c.body.empty()) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, palette + c.err);
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "BEGIN_SECTION \"P\"\r\n" + c.body + "END_SECTION\r\n");
+        // Read back: every colour is there under its own name, once.
+        const std::string imported = dir.Write("p.ccs", r.out);
+        const auto names = RunProgram(Tool, {"colors", imported, "P"}).out;
+        EXPECT_EQ(std::count(names.begin(), names.end(), '\n'),
+                  std::count(c.entries.begin(), c.entries.end(), '\n'));
+        if (c.identifiers) {
+            r = RunProgram(Tool, {"lint", imported});
+            EXPECT_EQ(r.exitCode, 0) << r.out;
+        }
+    }
+}
+
+// Registers at the same time all end up on the list: each one reads, changes
+// and writes the list while holding the settings file's lock.
+TEST_F(CcsToolRegistryTest, RegistersAtTheSameTimeAllSurvive) {
+    const std::string env = "XDG_CONFIG_HOME=" + dir / "cfg";
+    std::vector<std::string> scripts;
+    for (int i = 0; i < 40; ++i)
+        scripts.push_back(dir.Write("s" + std::to_string(i) + ".ccs", "BEGIN_SECTION \"S\"\r\n"));
+    std::vector<std::thread> runs;
+    std::vector<int> codes(scripts.size());
+    for (std::size_t i = 0; i < scripts.size(); ++i)
+        runs.emplace_back([&, i] {
+            codes[i] = RunProgram(Tool, {"register", scripts[i]}, {env}).exitCode;
+        });
+    for (auto& t : runs)
+        t.join();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), 40);
+    std::string listed = RunProgram(Tool, {"installed"}, {env}).out;
+    for (const auto& s : scripts)
+        EXPECT_NE(listed.find(s + "\n"), std::string::npos) << s;
+}
+
+// ".." after a link leads to the link's parent, not back where the text says:
+// the list holds the file the system opens.
+TEST_F(CcsToolRegistryTest, RegisterStoresThePathTheSystemOpens) {
+    const std::string env = "XDG_CONFIG_HOME=" + dir / "cfg";
+    std::filesystem::create_directories(dir / "real/deep");
+    const std::string opened = dir.Write("real/s.ccs", "BEGIN_SECTION \"Real\"\r\n");
+    std::filesystem::create_directory_symlink(dir / "real/deep", dir / "link");
+    // dir/s.ccs does not exist: a lexical ".." would name it and be refused.
+    auto r = RunProgram(Tool, {"register", dir / "link/../s.ccs"}, {env});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out, opened + "\n");
+    EXPECT_EQ(RunProgram(Tool, {"catalogue"}, {env}).out, "Real=" + opened + "\n");
+    r = RunProgram(Tool, {"unregister", dir / "link/../s.ccs"}, {env});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out, "");
+}
+
+// A list longer than the bound keeps every stored entry through a change.
+TEST_F(CcsToolRegistryTest, AListPastTheBoundLosesNothing) {
+    std::string values = "\"Count\"=dword:00010001\r\n";
+    for (int i = 0; i < 65537; ++i)
+        values += "\"Table" + std::to_string(i) + "\"=\"/p" + std::to_string(i) + "\"\r\n";
+    const std::string env = Hive(values);
+    auto r = RunProgram(Tool, {"register", script}, {env});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string listed = RunProgram(Tool, {"installed"}, {env}).out;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 65538);
+    EXPECT_NE(listed.find("\n/p65536\n" + script + "\n"), std::string::npos);
 }
 
 } // namespace
