@@ -396,11 +396,16 @@ namespace {
 
 using detail::Script;
 
-long long NowNs() {
+// The clock the kernel stamps file times with.
+long long CoarseNowNs() {
     timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
+
+// File systems that keep whole seconds (ext2 with small inodes, FAT with its
+// two, many network mounts) show it: their times carry no nanoseconds.
+constexpr long long WholeSecondMargin = 2'000'000'000LL;
 
 // Scripts read recently, checked against their files at every use and kept
 // within a budget of bytes, the least recently used going first.
@@ -502,15 +507,19 @@ class ScriptCache {
     }
 
     Open Read(const std::string& path) {
+        // Any change made after this moment is stamped with it or later, so a
+        // reading whose file times are older than it by a step of the clock
+        // (a write stamps the file as it starts) sees every change the times
+        // will ever show. Times that are whole seconds move only once a
+        // second: a change within that second leaves them as they were.
+        const long long before = CoarseNowNs();
         FileStamp now;
         UniqueFd fd = OpenInputFile(path, &now);
         Coarsen(now);
-        // A file changed within one tick of the file system's clock before
-        // this read could change again without its times moving: such a
-        // reading answers this call and is not trusted by the next one.
-        const long long readAt = NowNs();
-        const long long tick = std::max(Tick(), granularityNs_);
-        const bool trusted = now.modifiedNs < readAt - tick && now.changedNs < readAt - tick;
+        long long margin = std::max(Tick(), granularityNs_);
+        if (now.modifiedNs % 1'000'000'000LL == 0 && now.changedNs % 1'000'000'000LL == 0)
+            margin = std::max(margin, WholeSecondMargin);
+        const bool trusted = now.modifiedNs < before - margin && now.changedNs < before - margin;
         auto script = std::make_shared<Script>(fd, path, now, trusted);
         std::lock_guard lock(mutex_);
         if (auto old = byPath_.find(path); old != byPath_.end())
@@ -524,15 +533,14 @@ class ScriptCache {
         return {script, std::move(fd)};
     }
 
-    // The step of the clock the kernel stamps files with, and a millisecond
-    // to spare.
+    // The step of the clock the kernel stamps files with.
     static long long Tick() {
         static const long long tick = [] {
             timespec res{};
             long long ns = 10'000'000; // a 100 Hz kernel, when it will not say
             if (::clock_getres(CLOCK_REALTIME_COARSE, &res) == 0)
                 ns = static_cast<long long>(res.tv_sec) * 1000000000LL + res.tv_nsec;
-            return ns + 1'000'000;
+            return ns;
         }();
         return tick;
     }

@@ -72,10 +72,11 @@ inline constexpr std::size_t DefaultKeptScriptBudget = std::size_t{64} << 20;
 void SetKeptScriptBudget(std::size_t bytes);
 std::size_t KeptScriptBytes();
 
-// File systems keep times at their own granularity (FAT keeps two seconds);
-// a kept reading is trusted only once its file's times are older than the
-// moment it was read by more than this and a kernel tick. Times are compared
-// at this granularity.
+// File systems keep times at their own granularity (FAT keeps two seconds). A
+// kept reading is trusted only when its file's times are older than the moment
+// before the file was opened, on the clock files are stamped with, by more
+// than this and that clock's step; by two seconds when the times are whole
+// seconds. Times are compared at this granularity.
 void SetFileTimeGranularity(long long nanoseconds);
 
 // Deletes the line through its first `skipQuotes` double quotes and gives what

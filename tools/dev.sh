@@ -14,7 +14,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libasound2-dev fonts-dejavu-core fonts-liberation
 )
-test_packages=(fp-compiler)
+test_packages=(fp-compiler e2fsprogs mount util-linux)
 
 missing_packages() {
     local p

@@ -204,4 +204,17 @@ TEST(ParserCacheTest, SeesEveryChangeToTheFile) {
     EXPECT_THROW(ccp::GetColorValue(path, "S", "A"), ccp::EConvertError);
 }
 
+// Same-size edits made soon after a read: whatever the file system's clock
+// and however coarse its times, each is seen at the next call.
+TEST(ParserCacheTest, AnEditSoonAfterAReadIsSeen) {
+    TempDir dir;
+    const std::string path = dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"A\" \"0\"\r\n");
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_EQ(ccp::GetColorValue(path, "S", "A"), i - 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"A\" \"" + std::to_string(i) + "\"\r\n");
+    }
+    EXPECT_EQ(ccp::GetColorValue(path, "S", "A"), 3);
+}
+
 } // namespace
