@@ -247,6 +247,30 @@ TEST_F(CcsToolRegistryTest, ExportToStandardOutputFeedsThePipe) {
     EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
 }
 
+// A reader that quits early or a file-size limit ends the export with the
+// error text and exit status 1, never silently by a signal, and leaves no
+// temporary and no half-written unit behind.
+TEST_F(CcsToolRegistryTest, AReaderThatQuitsOrASizeLimitIsAnError) {
+    std::string big = "BEGIN_SECTION \"S\"\r\n";
+    for (int i = 0; i < 10000; ++i) // a unit larger than a pipe holds
+        big += "COLOR \"clColour" + std::to_string(i) + "\" \"255\"\r\n";
+    auto env = Hive("\"Count\"=dword:1\r\n\"Table0\"=\"" + dir.Write("big.ccs", big) + "\"\r\n");
+    auto r = RunProgram("/bin/bash",
+                        {"-c", Tool + " export S /dev/stdout | head -c 100 >/dev/null; "
+                                      "exit ${PIPESTATUS[0]}"},
+                        {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Cannot create file /dev/stdout\n");
+
+    std::filesystem::create_directory(dir / "out");
+    const std::string unit = dir.Write("out/u.pas", "the old unit");
+    r = RunProgram("/bin/bash", {"-c", "ulimit -f 1; exec " + Tool + " export S " + unit}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Cannot create file " + unit + "\n");
+    EXPECT_EQ(ccp::test::ReadAll(unit), "the old unit");
+    EXPECT_EQ(ccp::test::FilesIn(dir / "out"), std::vector<std::string>{"u.pas"});
+}
+
 } // namespace
 
 namespace {
