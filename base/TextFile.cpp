@@ -135,27 +135,20 @@ std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
     return data;
 }
 
-TextFile::TextFile(const std::string& path) : data_(ReadFileBytes(path)) {}
+TextFile::TextFile(std::unique_ptr<const std::string> data)
+    : data_(std::move(data)), reader_(*data_) {}
+
+TextFile::TextFile(const std::string& path)
+    : TextFile(std::make_unique<const std::string>(ReadFileBytes(path))) {}
 
 TextFile TextFile::FromBytes(std::string data) {
-    TextFile f;
-    f.data_ = std::move(data);
-    return f;
+    return TextFile(std::make_unique<const std::string>(std::move(data)));
 }
 
 std::string_view TextFile::ReadLn() {
-    std::size_t start = pos_;
-    std::size_t end = start;
-    while (end < data_.size() && data_[end] != '\r' && data_[end] != CtrlZ)
-        ++end;
-    std::string_view line(data_.data() + start, end - start);
-    pos_ = end;
-    if (pos_ < data_.size() && data_[pos_] == '\r') {
-        ++pos_;
-        if (pos_ < data_.size() && data_[pos_] == '\n')
-            ++pos_;
-    }
-    return line;
+    std::string_view line;
+    std::uint64_t end = 0;
+    return reader_.Next(line, end) ? line : std::string_view();
 }
 
 } // namespace ccp

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/LineReader.h"
 #include "base/UniqueFd.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,18 +22,19 @@ class TextFile {
     // A text already in memory, read with the same line rules.
     static TextFile FromBytes(std::string data);
 
-    bool Eof() const { return pos_ >= data_.size() || data_[pos_] == CtrlZ; }
+    bool Eof() const { return reader_.AtEnd(); }
 
     // The next line without its terminator. At the end of the file it gives an
     // empty line, as the run-time library does.
     std::string_view ReadLn();
 
-    static constexpr char CtrlZ = '\x1A';
+    static constexpr char CtrlZ = LineReader::CtrlZ;
 
   private:
-    TextFile() = default;
-    std::string data_;
-    std::size_t pos_ = 0;
+    explicit TextFile(std::unique_ptr<const std::string> data);
+    // Held apart, so that the reader's view of it survives a move.
+    std::unique_ptr<const std::string> data_;
+    LineReader reader_;
 };
 
 struct FileStamp;

@@ -3,7 +3,7 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
-#include "scripts/Parser.h"
+#include "scripts/ScriptLine.h"
 
 #include <algorithm>
 #include <cctype>
@@ -110,35 +110,34 @@ std::vector<std::string> LintScript(const std::string& bytes) {
     for (int n = 1; !file.Eof(); ++n) {
         const std::string_view line = file.ReadLn();
         if (!inSection) {
-            if (line.find("BEGIN_SECTION") != std::string_view::npos) {
+            if (IsSectionStart(line)) {
                 inSection = true;
-                section = std::string(QuotedText(line, 1));
+                section = std::string(SectionName(line));
                 start = n;
                 seen.clear();
             }
             continue;
         }
-        if (EqualsUpper(line, "END_SECTION")) {
+        if (IsSectionEnd(line)) {
             inSection = false;
             continue;
         }
-        if (ContainsUpper(line, "END_SECTION"))
+        if (ContainsUpper(line, EndSectionKeyword))
             warn(n, "this END_SECTION line holds other text, so it does not close section '" +
                         section + "'");
-        if (line.find("BEGIN_SECTION") != std::string_view::npos)
+        if (IsSectionStart(line))
             warn(n, "BEGIN_SECTION inside section '" + section +
                         "' starts nothing: the line is read as part of that section");
-        if (!ContainsUpper(line, "COLOR \""))
+        if (!IsColorEntry(line))
             continue;
-        const std::string name(QuotedText(line, 1));
-        if (line.find(';') != std::string_view::npos) {
-            warn(n, "the entry '" + name + "' is skipped: the line holds ';'");
-            continue;
+        const std::string name(ColorName(line));
+        if (!IsBodyLine(line)) {
+            if (line.find(';') != std::string_view::npos)
+                warn(n, "the entry '" + name + "' is skipped: the line holds ';'");
+            continue; // an END_SECTION line was reported above
         }
-        if (line.find("END_SECTION") != std::string_view::npos)
-            continue; // skipped by the reader, reported above
         std::int32_t value;
-        const std::string_view text = QuotedText(line, 3);
+        const std::string_view text = ValueText(line);
         if (!TryStrToInt(text, value))
             warn(n, "the value of '" + name + "' is not a number: '" + std::string(text) + "'");
         if (auto [it, fresh] = seen.try_emplace(UpperCase(name), n); !fresh) {

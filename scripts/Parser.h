@@ -79,9 +79,4 @@ std::size_t KeptScriptBytes();
 // seconds. Times are compared at this granularity.
 void SetFileTimeGranularity(long long nanoseconds);
 
-// Deletes the line through its first `skipQuotes` double quotes and gives what
-// stands before the next one: 1 gives a name, 3 gives an entry's value text.
-// Empty when the line has fewer quotes than that needs.
-std::string_view QuotedText(std::string_view line, int skipQuotes);
-
 } // namespace ccp

@@ -1,0 +1,378 @@
+#include "scripts/ScriptCache.h"
+
+#include "base/LineReader.h"
+#include "base/Text.h"
+#include "base/TextFile.h"
+#include "scripts/Parser.h"
+#include "scripts/ScriptLine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <list>
+#include <map>
+#include <mutex>
+
+namespace ccp {
+
+namespace detail {
+
+// A script as kept between calls: where its sections are, and the entries of
+// the sections asked for so far. The script's bytes themselves are not kept;
+// a section's body is read again from the file when it is first asked for.
+class Script {
+  public:
+    Script(const UniqueFd& fd, const std::string& path, const FileStamp& stamp, bool trusted)
+        : stamp_(stamp), trusted_(trusted) {
+        LineReader reader(fd, path, static_cast<std::uint64_t>(std::max(0LL, stamp.size)));
+        std::string_view line;
+        std::uint64_t lineStart = 0, end = 0;
+        std::vector<std::size_t> open; // sections waiting for their closing line
+        while (reader.Next(line, end)) {
+            // Most lines of a palette hold no "_" at all: that test is cheaper
+            // than looking for the whole word.
+            if (std::memchr(line.data(), '_', line.size()) && IsSectionStart(line)) {
+                Index entry{std::string(SectionName(line)), lineStart, end, 0};
+                cost_ += sizeof(Index) + entry.name.size();
+                open.push_back(index_.size());
+                index_.push_back(std::move(entry));
+            }
+            if (IsSectionEnd(line)) {
+                for (std::size_t i : open)
+                    index_[i].bodyEnd = end;
+                open.clear();
+            }
+            lineStart = end;
+        }
+        // A section that is never closed runs to the end.
+        for (std::size_t i : open)
+            index_[i].bodyEnd = lineStart;
+        // Room for the name index, made when a section is first asked for.
+        cost_ += index_.size() * 64;
+    }
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
+    using Section = SectionEntries;
+
+    const FileStamp& Stamp() const { return stamp_; }
+    bool Trusted() const { return trusted_; }
+    std::size_t Cost() const { return cost_; }
+
+    void SectionNames(Strings& list) const {
+        for (const auto& entry : index_)
+            list.Add(entry.name);
+    }
+
+    // Parses the section on first use, reading its body from `fd`.
+    const Section& Get(const std::string& upperSection, const UniqueFd& fd,
+                       const std::string& path) {
+        auto it = sections_.find(upperSection);
+        if (it != sections_.end())
+            return it->second;
+        Section s = Collect(upperSection, fd, path);
+        cost_ += s.cost;
+        return sections_.emplace(upperSection, std::move(s)).first->second;
+    }
+
+    bool Parsed(const std::string& upperSection) const {
+        return sections_.count(upperSection) != 0;
+    }
+
+  private:
+    struct Index {
+        std::string name;
+        std::uint64_t start, bodyStart, bodyEnd;
+    };
+
+    // The same walk as the reader's: a start inside the body of an earlier
+    // start of the same name belongs to that body.
+    Section Collect(const std::string& upperSection, const UniqueFd& fd, const std::string& path) {
+        Section s;
+        if (byName_.empty()) {
+            for (std::size_t i = 0; i < index_.size(); ++i)
+                byName_[UpperCase(index_[i].name)].push_back(static_cast<std::uint32_t>(i));
+        }
+        auto found = byName_.find(upperSection);
+        if (found == byName_.end())
+            return s;
+        std::string bytes;
+        std::uint64_t consumed = 0;
+        for (std::uint32_t i : found->second) {
+            const Index& entry = index_[i];
+            if (entry.start < consumed)
+                continue;
+            const std::size_t at = bytes.size();
+            bytes.resize(at + (entry.bodyEnd - entry.bodyStart));
+            std::size_t got = 0;
+            while (got < bytes.size() - at) {
+                const std::size_t n =
+                    ReadInput(fd, path, bytes.data() + at + got, bytes.size() - at - got,
+                              static_cast<long long>(entry.bodyStart + got));
+                if (n == 0)
+                    break; // shorter than when it was indexed: read as it now is
+                got += n;
+            }
+            bytes.resize(at + got);
+            consumed = entry.bodyEnd;
+        }
+
+        LineReader reader{std::string_view(bytes)};
+        std::string_view line;
+        std::uint64_t end;
+        while (reader.Next(line, end)) {
+            if (!IsBodyLine(line))
+                continue;
+            s.body.emplace_back(s.text.size(), line.size());
+            s.text.append(line);
+        }
+
+        for (std::size_t b = 0; b < s.body.size(); ++b) {
+            const std::string_view bodyLine = s.Line(b);
+            if (!IsColorEntry(bodyLine))
+                continue;
+            s.colorNames.emplace_back(ColorName(bodyLine));
+            // A line matches a lookup of N when it holds `COLOR "N"`: N is the
+            // text between some `COLOR "` and the next quote.
+            const std::string upper = UpperCase(bodyLine);
+            for (auto at = upper.find(ColorKeyword); at != std::string::npos;
+                 at = upper.find(ColorKeyword, at + 1)) {
+                const std::size_t nameStart = at + ColorKeyword.size();
+                const auto close = upper.find('"', nameStart);
+                if (close == std::string::npos)
+                    break;
+                auto& lines = s.linesByName[upper.substr(nameStart, close - nameStart)];
+                if (lines.empty() || lines.back() != b)
+                    lines.push_back(b);
+            }
+        }
+        s.cost = s.text.size() + s.body.size() * sizeof(s.body[0]) + s.colorNames.size() * 48 +
+                 s.linesByName.size() * 96;
+        return s;
+    }
+
+    FileStamp stamp_;
+    bool trusted_;
+    std::size_t cost_ = sizeof(Script);
+    std::vector<Index> index_;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> byName_;
+    std::map<std::string, Section> sections_;
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::OpenScript;
+using detail::Script;
+
+// The clock the kernel stamps file times with.
+long long CoarseNowNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// File systems that keep whole seconds (ext2 with small inodes, FAT with its
+// two, many network mounts) show it: their times carry no nanoseconds.
+constexpr long long WholeSecondMargin = 2'000'000'000LL;
+
+// Scripts read recently, checked against their files at every use and kept
+// within a budget of bytes, the least recently used going first.
+class ScriptCache {
+  public:
+    using Open = OpenScript;
+
+    // The script as the file now is. A kept one is checked with one stat of
+    // the file; only a new reading opens it.
+    Open Get(const std::string& path) {
+        FileStamp now;
+        if (Kept(path) && StampOf(path, now)) {
+            Coarsen(now);
+            std::lock_guard lock(mutex_);
+            if (auto kept = Find(path, now))
+                return {kept, UniqueFd(-1)};
+        }
+        return Read(path);
+    }
+
+    // Parses a section of an open script under the lock, accounting for it.
+    // Its body is read from the same file the script was read from: when the
+    // file has changed since, the script is read again first.
+    const Script::Section& Section(Open& open, const std::string& upperSection,
+                                   const std::string& path) {
+        {
+            std::lock_guard lock(mutex_);
+            if (open.script->Parsed(upperSection))
+                return open.script->Get(upperSection, open.fd, path);
+        }
+        if (open.fd.get() < 0) {
+            FileStamp now;
+            UniqueFd fd = OpenInputFile(path, &now);
+            Coarsen(now);
+            if (now == open.script->Stamp())
+                open.fd = std::move(fd);
+            else
+                open = Read(path);
+        }
+        std::lock_guard lock(mutex_);
+        if (open.script->Parsed(upperSection))
+            return open.script->Get(upperSection, open.fd, path);
+        const std::size_t before = open.script->Cost();
+        const Script::Section& s = open.script->Get(upperSection, open.fd, path);
+        if (auto kept = byPath_.find(path);
+            kept != byPath_.end() && kept->second->script == open.script)
+            total_ += open.script->Cost() - before;
+        Trim();
+        return s;
+    }
+
+    void SetGranularity(long long ns) {
+        std::lock_guard lock(mutex_);
+        granularityNs_ = ns;
+        total_ = 0;
+        entries_.clear();
+        byPath_.clear();
+    }
+
+    void SetBudget(std::size_t bytes) {
+        std::lock_guard lock(mutex_);
+        budget_ = bytes;
+        Trim();
+    }
+
+    std::size_t Total() {
+        std::lock_guard lock(mutex_);
+        return total_;
+    }
+
+  private:
+    struct Entry {
+        std::string path;
+        std::shared_ptr<Script> script;
+    };
+
+    bool Kept(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        return byPath_.count(path) != 0;
+    }
+
+    // A kept script of `path` with the stamp `now`, made the most recent; or
+    // nothing, with any stale one dropped.
+    std::shared_ptr<Script> Find(const std::string& path, const FileStamp& now) {
+        auto found = byPath_.find(path);
+        if (found == byPath_.end())
+            return nullptr;
+        auto it = found->second;
+        if (it->script->Trusted() && it->script->Stamp() == now) {
+            entries_.splice(entries_.begin(), entries_, it);
+            return it->script;
+        }
+        Drop(it);
+        return nullptr;
+    }
+
+    Open Read(const std::string& path) {
+        // Any change made after this moment is stamped with it or later, so a
+        // reading whose file times are older than it by a step of the clock
+        // (a write stamps the file as it starts) sees every change the times
+        // will ever show. Times that are whole seconds move only once a
+        // second: a change within that second leaves them as they were.
+        const long long before = CoarseNowNs();
+        FileStamp now;
+        UniqueFd fd = OpenInputFile(path, &now);
+        Coarsen(now);
+        long long margin = std::max(Tick(), granularityNs_);
+        if (now.modifiedNs % 1'000'000'000LL == 0 && now.changedNs % 1'000'000'000LL == 0)
+            margin = std::max(margin, WholeSecondMargin);
+        const bool trusted = now.modifiedNs < before - margin && now.changedNs < before - margin;
+        auto script = std::make_shared<Script>(fd, path, now, trusted);
+        std::lock_guard lock(mutex_);
+        if (auto old = byPath_.find(path); old != byPath_.end())
+            Drop(old->second);
+        if (script->Cost() <= budget_) {
+            entries_.push_front({path, script});
+            byPath_[path] = entries_.begin();
+            total_ += script->Cost();
+            Trim();
+        }
+        return {script, std::move(fd)};
+    }
+
+    // The step of the clock the kernel stamps files with.
+    static long long Tick() {
+        static const long long tick = [] {
+            timespec res{};
+            long long ns = 10'000'000; // a 100 Hz kernel, when it will not say
+            if (::clock_getres(CLOCK_REALTIME_COARSE, &res) == 0)
+                ns = static_cast<long long>(res.tv_sec) * 1000000000LL + res.tv_nsec;
+            return ns;
+        }();
+        return tick;
+    }
+
+    void Coarsen(FileStamp& stamp) const {
+        if (granularityNs_ > 1) {
+            stamp.modifiedNs -= stamp.modifiedNs % granularityNs_;
+            stamp.changedNs -= stamp.changedNs % granularityNs_;
+        }
+    }
+
+    void Drop(std::list<Entry>::iterator it) {
+        total_ -= it->script->Cost();
+        byPath_.erase(it->path);
+        entries_.erase(it);
+    }
+
+    void Trim() {
+        while (total_ > budget_ && !entries_.empty())
+            Drop(std::prev(entries_.end()));
+    }
+
+    std::mutex mutex_;
+    std::list<Entry> entries_; // the most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> byPath_;
+    std::size_t total_ = 0;
+    std::size_t budget_ = DefaultKeptScriptBudget;
+    long long granularityNs_ = 1;
+};
+
+ScriptCache& Cache() {
+    // Never destroyed: a command-line run must not spend its last moments
+    // freeing what the process is about to give back anyway.
+    static ScriptCache* cache = new ScriptCache;
+    return *cache;
+}
+
+} // namespace
+
+void SetKeptScriptBudget(std::size_t bytes) {
+    Cache().SetBudget(bytes);
+}
+
+std::size_t KeptScriptBytes() {
+    return Cache().Total();
+}
+
+void SetFileTimeGranularity(long long nanoseconds) {
+    Cache().SetGranularity(std::max(1LL, nanoseconds));
+}
+
+namespace detail {
+
+OpenScript GetScript(const std::string& path) {
+    return Cache().Get(path);
+}
+
+const SectionEntries& GetSection(OpenScript& open, const std::string& upperSection,
+                                 const std::string& path) {
+    return Cache().Section(open, upperSection, path);
+}
+
+void SectionNamesOf(const OpenScript& open, Strings& list) {
+    open.script->SectionNames(list);
+}
+
+} // namespace detail
+
+} // namespace ccp

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/UniqueFd.h"
+#include "scripts/Strings.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The kept readings behind the reader's operations: each script's index of
+// sections and the entries of the sections asked for, checked against the file
+// at every use and kept within a budget of bytes.
+namespace ccp::detail {
+
+// The entries of one section, parsed on first use.
+struct SectionEntries {
+    std::string text; // the body lines, back to back
+    // Where each body line stands in `text`: offsets, not views, so that the
+    // entries can move (a short text moves its bytes with it).
+    std::vector<std::pair<std::size_t, std::size_t>> body;
+    std::vector<std::string> colorNames;
+    // Upper-cased name after each `COLOR "` of a body line -> the body
+    // lines that name it, in file order.
+    std::unordered_map<std::string, std::vector<std::size_t>> linesByName;
+    std::size_t cost = 0;
+
+    std::string_view Line(std::size_t b) const {
+        return std::string_view(text).substr(body[b].first, body[b].second);
+    }
+};
+
+class Script;
+
+// A script as the file now is, and the descriptor its sections are read from
+// (closed when the script was already kept).
+struct OpenScript {
+    std::shared_ptr<Script> script;
+    UniqueFd fd{-1};
+};
+
+// The script at `path` as the file now is: a kept one is checked with one
+// stat of the file; only a new reading opens it.
+OpenScript GetScript(const std::string& path);
+
+// The parsed section (named by its upper-cased name) of an open script.
+const SectionEntries& GetSection(OpenScript& open, const std::string& upperSection,
+                                 const std::string& path);
+
+// Adds the script's section names, in file order.
+void SectionNamesOf(const OpenScript& open, Strings& list);
+
+} // namespace ccp::detail
