@@ -1,6 +1,7 @@
 #include "base/TextFile.h"
 
 #include "base/Errors.h"
+#include "base/Path.h"
 #include "base/UniqueFd.h"
 
 #include <cerrno>
@@ -35,12 +36,8 @@ constexpr int ErrInvalidHandle = 6;
 }
 
 bool FolderExists(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return true; // relative to the current folder, which exists
-    std::string folder = slash == 0 ? "/" : path.substr(0, slash);
     struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // POSIX errors onto the codes the program's users know from its home platform.

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "platform/Dword.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -142,11 +143,7 @@ class Parser {
             if (digits.empty() || digits.size() > 8 ||
                 !TryStrToInt(std::string("$").append(digits), v))
                 Fail("dword: needs one to eight hex digits");
-            auto u = static_cast<std::uint32_t>(v);
-            std::string data(4, '\0');
-            for (int i = 0; i < 4; ++i)
-                data[static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
-            hive.SetValue(key, name, REG_DWORD, std::move(data));
+            hive.SetValue(key, name, REG_DWORD, DwordData(static_cast<std::uint32_t>(v)));
             return;
         }
         if (t.starts_with("hex")) {
@@ -263,11 +260,8 @@ std::string Hive::Serialize() const {
             if (v.type == REG_SZ && PrintableAsString(v.data)) {
                 out += QuoteText(v.data);
             } else if (v.type == REG_DWORD && v.data.size() == 4) {
-                std::uint32_t u = 0;
-                for (int i = 3; i >= 0; --i)
-                    u = (u << 8) | static_cast<unsigned char>(v.data[static_cast<std::size_t>(i)]);
                 char buf[16];
-                std::snprintf(buf, sizeof buf, "dword:%08x", u);
+                std::snprintf(buf, sizeof buf, "dword:%08x", DwordValue(v.data));
                 out += buf;
             } else {
                 if (v.type == REG_BINARY) {

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "base/Errors.h"
+#include "platform/Dword.h"
 
 namespace ccp {
 
@@ -86,10 +87,7 @@ std::int32_t TRegistry::ReadInteger(const std::string& name) {
         throw ERegistryException("Failed to get data for '" + name + "'");
     if (v->type != REG_DWORD)
         throw ERegistryException("Invalid data type for '" + name + "'");
-    std::uint32_t u = 0;
-    for (std::size_t i = v->data.size(); i-- > 0;)
-        u = (u << 8) | static_cast<unsigned char>(v->data[i]);
-    return static_cast<std::int32_t>(u);
+    return static_cast<std::int32_t>(DwordValue(v->data));
 }
 
 std::string TRegistry::ReadString(const std::string& name) {
@@ -113,11 +111,7 @@ void TRegistry::WriteValue(const std::string& name, std::uint32_t type, std::str
 }
 
 HiveValue TRegistry::IntegerValue(const std::string& name, std::int32_t value) {
-    auto u = static_cast<std::uint32_t>(value);
-    std::string data(4, '\0');
-    for (std::size_t i = 0; i < 4; ++i)
-        data[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-    return {name, REG_DWORD, std::move(data)};
+    return {name, REG_DWORD, DwordData(static_cast<std::uint32_t>(value))};
 }
 
 HiveValue TRegistry::StringValue(const std::string& name, const std::string& value) {

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Errors.h"
+#include "base/Path.h"
 #include "base/Text.h"
 #include "scripts/Konsts.h"
 #include "scripts/Utils.h"
@@ -28,8 +29,7 @@ constexpr const char* WebAddress = "https://www.corvantis.example/";
 } // namespace
 
 std::string UnitNameFor(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return ExtractBaseName(slash == std::string::npos ? path : path.substr(slash + 1));
+    return ExtractBaseName(NameOf(path));
 }
 
 std::string BuildPascalUnit(const std::string& unitName, const std::vector<std::string>& colors,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Errors.h"
+#include "platform/Dword.h"
 #include "platform/RegistryStore.h"
 
 #include <string>
@@ -32,10 +33,7 @@ inline const std::string ColorTablesKey =
 
 // Stores "Count" as given and the paths as Table0, Table1, ...
 inline void SetInstalledScripts(Hive& hive, const std::vector<std::string>& paths, int count) {
-    std::string dword(4, '\0');
-    for (std::size_t i = 0; i < 4; ++i)
-        dword[i] = static_cast<char>((static_cast<unsigned>(count) >> (8 * i)) & 0xFF);
-    hive.SetValue(ColorTablesKey, "Count", REG_DWORD, dword);
+    hive.SetValue(ColorTablesKey, "Count", REG_DWORD, DwordData(static_cast<std::uint32_t>(count)));
     for (std::size_t i = 0; i < paths.size(); ++i)
         hive.SetValue(ColorTablesKey, "Table" + std::to_string(i), REG_SZ, paths[i]);
 }
