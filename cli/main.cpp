@@ -4,6 +4,7 @@
 #include "base/Path.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
+#include "cli/GimpPalette.h"
 #include "cli/Lint.h"
 #include "platform/Registry.h"
 #include "scripts/InstalledScripts.h"

@@ -389,6 +389,11 @@ TEST_F(CcsToolTest, ImportGplMakesAColourScriptSection) {
               bad + ":3: not a colour: three numbers from 0 to 255 and a name are expected\n");
     r = RunProgram(Tool, {"import-gpl", dir.Write("x.gpl", "JASC-PAL\n")});
     EXPECT_EQ(r.exitCode, 1);
+
+    // A palette without a name of its own is named after its file, less the
+    // last extension.
+    r = RunProgram(Tool, {"import-gpl", dir.Write("my.web.gpl", "GIMP Palette\n")});
+    EXPECT_EQ(r.out, "BEGIN_SECTION \"my.web\"\r\nEND_SECTION\r\n");
 }
 
 // What the importer writes reads back as the palette, or it says why not.

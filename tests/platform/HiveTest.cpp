@@ -20,6 +20,7 @@ const std::string Edited = "REGEDIT4\r\n"
                            "[HKEY_CURRENT_USER\\Software\\Test]\r\n"
                            "@=\"default\"\r\n"
                            "\"Sz\"=\"C:\\\\Colors\\\\a \\\"b\\\".ccs\"\r\n"
+                           "\"Lone\"=\"C:\\temp\"\r\n" // a lone backslash, as hand-typed
                            "\"Empty\"=\"\"\r\n"
                            "\"Dword\"=dword:0000000c\r\n"
                            "\"Short\"=dword:FF\r\n"
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     Types, HiveValueTest,
     testing::Values(TypedCase{"", ccp::REG_SZ, "default"},
                     TypedCase{"Sz", ccp::REG_SZ, "C:\\Colors\\a \"b\".ccs"},
-                    TypedCase{"Empty", ccp::REG_SZ, ""},
+                    TypedCase{"Lone", ccp::REG_SZ, "C:\\temp"}, TypedCase{"Empty", ccp::REG_SZ, ""},
                     TypedCase{"Dword", ccp::REG_DWORD, std::string("\x0c\0\0\0", 4)},
                     TypedCase{"Short", ccp::REG_DWORD, std::string("\xff\0\0\0", 4)},
                     TypedCase{"None", ccp::REG_NONE, ""},
