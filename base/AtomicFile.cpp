@@ -23,7 +23,7 @@ constexpr int MaxLinks = 40;
 // and nothing else is ever taken for one.
 constexpr std::size_t TempDigits = 12;
 
-int WriteAll(int fd, const std::string& data) {
+int WriteAll(int fd, std::string_view data) {
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
@@ -35,6 +35,37 @@ int WriteAll(int fd, const std::string& data) {
         }
         p += n;
         left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+struct WriteFailed {
+    int err;
+};
+
+// Writes what `produce` makes in blocks of a useful size; 0 or an errno.
+int WriteProduced(int fd, const std::function<void(const ByteSink&)>& produce) {
+    constexpr std::size_t Chunk = 1 << 16;
+    std::string buffer;
+    buffer.reserve(Chunk);
+    auto flush = [&](std::string_view bytes) {
+        if (int err = WriteAll(fd, bytes))
+            throw WriteFailed{err};
+    };
+    try {
+        produce([&](std::string_view piece) {
+            if (buffer.size() + piece.size() > Chunk) {
+                flush(buffer);
+                buffer.clear();
+            }
+            if (piece.size() > Chunk)
+                flush(piece);
+            else
+                buffer.append(piece);
+        });
+        flush(buffer);
+    } catch (const WriteFailed& failed) {
+        return failed.err;
     }
     return 0;
 }
@@ -150,7 +181,8 @@ void RemoveAbandonedTemporaries(const std::string& path) {
 }
 
 // Writes into the existing file itself: for what cannot be replaced.
-int WriteInPlace(const std::string& path, const std::string& data, bool truncate) {
+int WriteInPlace(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                 bool truncate) {
     // A pipe nobody reads fails at once (ENXIO) rather than waiting for ever;
     // once open, the writes wait for the reader as a pipe's writer should.
     UniqueFd fd(
@@ -159,7 +191,7 @@ int WriteInPlace(const std::string& path, const std::string& data, bool truncate
         return errno;
     if (!truncate)
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    if (int err = WriteAll(fd.get(), data))
+    if (int err = WriteProduced(fd.get(), produce))
         return err;
     return ::close(fd.Release()) == 0 ? 0 : errno;
 }
@@ -197,13 +229,20 @@ int MakeTemporary(const std::string& path, unsigned mode, UniqueFd& fd, std::str
 
 // Writes the replacement of `path` (whose old state is `old`, when
 // `replacing`) beside it and renames it into place.
-int WriteBesideAndRename(const std::string& path, const std::string& data, unsigned newFileMode,
+int WriteBesideAndRename(const std::string& path,
+                         const std::function<void(const ByteSink&)>& produce, unsigned newFileMode,
                          bool replacing, const struct stat& old) {
     UniqueFd fd(-1);
     std::string tmp;
     if (int err = MakeTemporary(path, newFileMode, fd, tmp))
         return err;
-    int err = WriteAll(fd.get(), data);
+    int err = 0;
+    try {
+        err = WriteProduced(fd.get(), produce);
+    } catch (...) {
+        ::unlink(tmp.c_str());
+        throw;
+    }
     if (!err && replacing) {
         // Root writing another user's file gives it back to that user; anyone
         // else keeps what the system lets them keep (a group they are in).
@@ -233,6 +272,12 @@ int WriteBesideAndRename(const std::string& path, const std::string& data, unsig
 } // namespace
 
 int ReplaceFile(const std::string& named, const std::string& data, unsigned newFileMode) {
+    return ReplaceFile(
+        named, [&](const ByteSink& write) { write(data); }, newFileMode);
+}
+
+int ReplaceFile(const std::string& named, const std::function<void(const ByteSink&)>& produce,
+                unsigned newFileMode) {
     if (named.empty())
         return ENOENT;
     Target target;
@@ -244,20 +289,20 @@ int ReplaceFile(const std::string& named, const std::string& data, unsigned newF
             return errno;
         // Standard output sent to a file: the shell opened it, and the unit
         // goes into it.
-        return WriteInPlace(named, data, S_ISREG(old.st_mode));
+        return WriteInPlace(named, produce, S_ISREG(old.st_mode));
     }
     const bool replacing = ::lstat(target.path.c_str(), &old) == 0;
     if (replacing) {
         if (S_ISDIR(old.st_mode))
             return EISDIR;
         if (!S_ISREG(old.st_mode))
-            return WriteInPlace(target.path, data, false); // a pipe, a terminal, a device
+            return WriteInPlace(target.path, produce, false); // a pipe, a terminal, a device
         if ((old.st_mode & 0222) == 0 ||
             ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
             return EACCES; // write-protected: the user's choice stands
     }
     RemoveAbandonedTemporaries(target.path);
-    return WriteBesideAndRename(target.path, data, newFileMode, replacing, old);
+    return WriteBesideAndRename(target.path, produce, newFileMode, replacing, old);
 }
 
 void IgnoreWriteSignals() {

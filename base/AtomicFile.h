@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace ccp {
 
@@ -25,6 +27,16 @@ namespace ccp {
 // Our own temporaries left beside the target by a killed earlier write are
 // removed. Returns 0, or the errno of the step that failed.
 int ReplaceFile(const std::string& path, const std::string& data, unsigned newFileMode = 0666);
+
+// Where a file's bytes go, piece by piece.
+using ByteSink = std::function<void(std::string_view)>;
+
+// The same for a text made as it is written: `produce` hands it to the sink
+// piece by piece, and it is never held whole. What `produce` throws is passed
+// on, with the file left as it was; a target written in place (a pipe) may
+// then have taken part of it.
+int ReplaceFile(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                unsigned newFileMode = 0666);
 
 // A reader that quits or a file-size limit must come back from write() as an
 // error the program reports (EPIPE, EFBIG), not end the process unannounced:

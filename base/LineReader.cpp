@@ -17,6 +17,12 @@ LineReader::LineReader(const UniqueFd& fd, const std::string& path, std::uint64_
     : fd_(&fd), path_(&path),
       firstBlock_(static_cast<std::size_t>(std::min<std::uint64_t>(Block, sizeHint + 1))) {}
 
+LineReader::LineReader(const UniqueFd& fd, const std::string& path, std::uint64_t offset,
+                       std::uint64_t length)
+    : fd_(&fd), path_(&path),
+      firstBlock_(static_cast<std::size_t>(std::min<std::uint64_t>(Block, length + 1))),
+      offset_(static_cast<long long>(offset)), left_(length) {}
+
 LineReader::LineReader(std::string_view text) : text_(text), eof_(true) {
     Cut(0);
 }
@@ -78,7 +84,15 @@ void LineReader::Refill() {
         buffer_ = std::move(bigger);
         capacity_ = grown;
     }
-    const std::size_t n = ReadInput(*fd_, *path_, buffer_.get() + len_, capacity_ - len_);
+    const std::size_t n =
+        left_ == 0
+            ? 0
+            : ReadInput(*fd_, *path_, buffer_.get() + len_,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - len_, left_)),
+                        offset_);
+    left_ -= n;
+    if (offset_ >= 0)
+        offset_ += static_cast<long long>(n);
     if (n == 0) {
         eof_ = true;
         return;

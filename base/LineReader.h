@@ -2,6 +2,7 @@
 
 #include "base/UniqueFd.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,10 @@ class LineReader {
     // is expected to hold, so a small file takes a small buffer. Read errors
     // throw EInOutError naming `path`'s error; both must outlive the reader.
     LineReader(const UniqueFd& fd, const std::string& path, std::uint64_t sizeHint);
+    // Reads the `length` bytes of the file from `offset` on, as a text of
+    // their own, leaving the file position alone.
+    LineReader(const UniqueFd& fd, const std::string& path, std::uint64_t offset,
+               std::uint64_t length);
     // Reads a text in memory, which must outlive the reader.
     explicit LineReader(std::string_view text);
 
@@ -45,7 +50,9 @@ class LineReader {
     std::size_t capacity_ = 0;
     std::uint64_t base_ = 0; // offset of the buffer's first byte in the text
     std::size_t start_ = 0, len_ = 0;
-    std::size_t scanned_ = 0; // searched for a CR up to here, without finding one
+    std::size_t scanned_ = 0;         // searched for a CR up to here, without finding one
+    long long offset_ = -1;           // where the next read starts; -1: the file position
+    std::uint64_t left_ = UINT64_MAX; // what the reads may still take
     bool eof_ = false;
 };
 

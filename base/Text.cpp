@@ -6,13 +6,9 @@
 
 namespace ccp {
 
-char UpperChar(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
 std::string UpperCase(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), UpperChar);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) { return UpperChar(c); });
     return out;
 }
 

@@ -9,7 +9,9 @@ namespace ccp {
 // Upper-cases a-z only: names are compared this way whatever the locale, so a
 // script behaves the same on every machine.
 std::string UpperCase(std::string_view s);
-char UpperChar(char c);
+inline char UpperChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
 
 // Case-insensitive (ASCII) tests; `upperNeedle` must already be upper-cased.
 bool ContainsUpper(std::string_view haystack, std::string_view upperNeedle);

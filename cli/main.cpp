@@ -66,19 +66,18 @@ struct UsageMistake {};
 // Warnings were printed: the command ends with exit status 1, no error text.
 struct Warned {};
 
-// The unit that export writes for SECTION of the registered scripts to OUT.
-std::string UnitText(const std::string& section, const std::string& path) {
+// SECTION of the registered scripts, as the picker's Export reads it: from the
+// first registered file that has it.
+std::unique_ptr<ccp::SectionValues> RegisteredSection(const std::string& section) {
     auto store = ccp::CreateUserRegistryStore();
     ccp::TRegistry reg(*store);
     ccp::SectionCatalogue catalogue;
-    ccp::StringList selector, colors;
+    ccp::StringList selector;
     catalogue.LoadColorTables(reg, selector);
     // A mistyped name must not quietly replace OUT with an empty unit.
     if (!catalogue.HasSection(section))
         throw ccp::Exception("No registered script has a section named '" + section + "'");
-    catalogue.SectionColors(section, colors);
-    return ccp::BuildPascalUnit(ccp::UnitNameFor(path), colors.Items(),
-                                catalogue.ColorLookup(section));
+    return std::make_unique<ccp::SectionValues>(catalogue.ResolveFile(section), section);
 }
 
 // The number (from 1) of the first line where the two texts part.
@@ -112,11 +111,18 @@ void ChangeList(const std::function<void(std::vector<std::string>&)>& change) {
 
 const Command Commands[] = {
     {"sections", 1, [](const Args& a, ccp::StringList& out) { ccp::GetSectionNames(a[0], out); }},
+    // The one-shot commands read the file once, straight through, and print
+    // as they go: a section of a million colours costs one pass.
     {"colors", 2,
-     [](const Args& a, ccp::StringList& out) { ccp::GetSectionColors(a[0], a[1], out); }},
+     [](const Args& a, ccp::StringList&) {
+         ccp::once::ForEachColorName(a[0], a[1], [](std::string_view name) {
+             std::fwrite(name.data(), 1, name.size(), stdout);
+             std::fputc('\n', stdout);
+         });
+     }},
     {"value", 3,
      [](const Args& a, ccp::StringList& out) {
-         out.Add(ccp::ColorLiteral(ccp::GetColorValue(a[0], a[1], a[2])));
+         out.Add(ccp::ColorLiteral(ccp::once::GetColorValue(a[0], a[1], a[2])));
      }},
     {"installed", 0,
      [](const Args&, ccp::StringList& out) {
@@ -150,11 +156,16 @@ const Command Commands[] = {
              throw UsageMistake();
          const std::string& section = a[check ? 1 : 0];
          const std::string& path = a[check ? 2 : 1];
-         const std::string unit = UnitText(section, path);
+         const auto values = RegisteredSection(section);
+         const auto name = [&](std::size_t i) { return values->Name(i); };
+         const auto value = [&](std::size_t i) { return values->ValueOf(i); };
          if (!check) {
-             ccp::WritePascalUnit(path, unit);
+             ccp::ExportPascalUnit(path, values->Count(), name, value);
              return;
          }
+         std::string unit;
+         ccp::FormatPascalUnit(ccp::UnitNameFor(path), values->Count(), name, value,
+                               [&](std::string_view piece) { unit.append(piece); });
          std::string current;
          try {
              current = ccp::ReadFileBytes(path);

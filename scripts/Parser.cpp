@@ -1,34 +1,62 @@
 #include "scripts/Parser.h"
 
+#include "base/LineReader.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
 #include "scripts/ScriptCache.h"
 #include "scripts/ScriptLine.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ccp {
 
 namespace {
 
-// The body lines of every section named `upperSection`, in file order. The
-// views point into `file`, which must outlive them.
-std::vector<std::string_view> CollectSection(TextFile& file, const std::string& upperSection) {
-    std::vector<std::string_view> body;
-    while (!file.Eof()) {
-        std::string_view line = file.ReadLn();
+// Hands `body` every body line of every section named `upperSection`, in file
+// order, as `next` gives the file's lines. A start line of the wanted section
+// inside another section's body is honoured; one inside its own body is a body
+// line.
+template <class Next, class Body>
+void ForEachBodyLine(Next&& next, const std::string& upperSection, Body&& body) {
+    std::string_view line;
+    while (next(line)) {
         if (!IsSectionStart(line) || !EqualsUpper(SectionName(line), upperSection))
             continue;
         // A section that is never closed ends with the file.
-        while (!file.Eof()) {
-            line = file.ReadLn();
+        while (next(line)) {
             if (IsBodyLine(line))
-                body.push_back(line);
+                body(line);
             if (IsSectionEnd(line))
                 break;
         }
     }
+}
+
+// The body lines of every section named `upperSection`, in file order. The
+// views point into `file`, which must outlive them.
+std::vector<std::string_view> CollectSection(TextFile& file, const std::string& upperSection) {
+    std::vector<std::string_view> body;
+    ForEachBodyLine(
+        [&](std::string_view& line) {
+            if (file.Eof())
+                return false;
+            line = file.ReadLn();
+            return true;
+        },
+        upperSection, [&](std::string_view line) { body.push_back(line); });
     return body;
+}
+
+// The same walk straight from the file, in blocks, keeping nothing.
+template <class Body>
+void StreamSection(const std::string& fileName, const std::string& sectionName, Body&& body) {
+    FileStamp stamp;
+    UniqueFd fd = OpenInputFile(fileName, &stamp);
+    LineReader reader(fd, fileName, static_cast<std::uint64_t>(std::max(0LL, stamp.size)));
+    std::uint64_t end = 0;
+    ForEachBodyLine([&](std::string_view& line) { return reader.Next(line, end); },
+                    UpperCase(sectionName), body);
 }
 
 } // namespace
@@ -66,6 +94,29 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
 
 } // namespace direct
 
+namespace once {
+
+void ForEachColorName(const std::string& fileName, const std::string& sectionName,
+                      const std::function<void(std::string_view)>& name) {
+    StreamSection(fileName, sectionName, [&](std::string_view line) {
+        if (IsColorEntry(line))
+            name(ColorName(line));
+    });
+}
+
+std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
+                           const std::string& colorName) {
+    const std::string search = UpperCase(std::string(ColorKeyword) + colorName + "\"");
+    std::int32_t result = ColorNotFound;
+    StreamSection(fileName, sectionName, [&](std::string_view line) {
+        if (ContainsUpper(line, search))
+            result = StrToInt(ValueText(line));
+    });
+    return result;
+}
+
+} // namespace once
+
 void GetSectionNames(const std::string& fileName, Strings& list) {
     list.Clear();
     detail::SectionNamesOf(detail::GetScript(fileName), list);
@@ -74,27 +125,10 @@ void GetSectionNames(const std::string& fileName, Strings& list) {
 void GetSectionColors(const std::string& fileName, const std::string& sectionName, Strings& list) {
     list.Clear();
     auto open = detail::GetScript(fileName);
-    for (const auto& name : detail::GetSection(open, UpperCase(sectionName), fileName).colorNames)
-        list.Add(name);
+    const SectionEntries& section = detail::GetSection(open, UpperCase(sectionName), fileName);
+    for (std::size_t i = 0; i < section.Count(); ++i)
+        list.Add(std::string(section.Name(i)));
 }
-
-namespace {
-
-std::int32_t ValueIn(const detail::SectionEntries& section, const std::string& colorName) {
-    // Upper-cased in a buffer kept between calls: an export makes thousands.
-    thread_local std::string key;
-    key.assign(colorName);
-    for (char& c : key)
-        c = UpperChar(c);
-    auto it = section.linesByName.find(key);
-    std::int32_t result = ColorNotFound;
-    if (it != section.linesByName.end())
-        for (std::size_t b : it->second)
-            result = StrToInt(ValueText(section.Line(b)));
-    return result;
-}
-
-} // namespace
 
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
                            const std::string& colorName) {
@@ -103,7 +137,7 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
     if (colorName.find('"') != std::string::npos)
         return direct::GetColorValue(fileName, sectionName, colorName);
     auto open = detail::GetScript(fileName);
-    return ValueIn(detail::GetSection(open, UpperCase(sectionName), fileName), colorName);
+    return detail::GetSection(open, UpperCase(sectionName), fileName).Value(colorName);
 }
 
 SectionValues::SectionValues(const std::string& fileName, const std::string& sectionName)
@@ -115,10 +149,22 @@ SectionValues::SectionValues(const std::string& fileName, const std::string& sec
 
 SectionValues::~SectionValues() = default;
 
-std::int32_t SectionValues::Get(const std::string& colorName) const {
-    if (colorName.find('"') != std::string::npos)
-        return direct::GetColorValue(fileName_, sectionName_, colorName);
-    return ValueIn(*section_, colorName);
+std::int32_t SectionValues::Get(std::string_view colorName) const {
+    if (colorName.find('"') != std::string_view::npos)
+        return direct::GetColorValue(fileName_, sectionName_, std::string(colorName));
+    return section_->Value(colorName);
+}
+
+std::size_t SectionValues::Count() const {
+    return section_->Count();
+}
+
+std::string_view SectionValues::Name(std::size_t i) const {
+    return section_->Name(i);
+}
+
+std::int32_t SectionValues::ValueOf(std::size_t i) const {
+    return section_->ValueOf(i);
 }
 
 } // namespace ccp

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The colour script reader. Every call answers from the file as it is on disk
 // now: an edited script is seen at the next call. A script is read once and
@@ -31,9 +33,9 @@ void GetSectionColors(const std::string& fileName, const std::string& sectionNam
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
                            const std::string& colorName);
 
+class SectionEntries;
 namespace detail {
 class Script;
-struct SectionEntries;
 } // namespace detail
 
 // One section of a script as the file is when this is made, for many lookups
@@ -47,13 +49,30 @@ class SectionValues {
     SectionValues(const SectionValues&) = delete;
     SectionValues& operator=(const SectionValues&) = delete;
 
-    std::int32_t Get(const std::string& colorName) const;
+    std::int32_t Get(std::string_view colorName) const;
+
+    // The section's colour names, in file order, as GetSectionColors lists
+    // them; valid while this lives.
+    std::size_t Count() const;
+    std::string_view Name(std::size_t i) const;
+    // Get(Name(i)).
+    std::int32_t ValueOf(std::size_t i) const;
 
   private:
     std::string fileName_, sectionName_;
     std::shared_ptr<detail::Script> script_;
-    const detail::SectionEntries* section_ = nullptr;
+    const SectionEntries* section_ = nullptr;
 };
+
+// For a command that asks once and ends: one pass over the file, in blocks,
+// holding nothing but a block and a line, with the answers of the operations
+// above. What was handed out before a read error stays handed out.
+namespace once {
+void ForEachColorName(const std::string& fileName, const std::string& sectionName,
+                      const std::function<void(std::string_view)>& name);
+std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
+                           const std::string& colorName);
+} // namespace once
 
 // The same three operations reading the file from its start at every call,
 // with nothing kept: the reference the cached ones are measured and tested

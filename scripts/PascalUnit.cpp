@@ -32,9 +32,11 @@ std::string UnitNameFor(const std::string& path) {
     return ExtractBaseName(NameOf(path));
 }
 
-std::string BuildPascalUnit(const std::string& unitName, const std::vector<std::string>& colors,
-                            const std::function<std::int32_t(const std::string&)>& lookup) {
-    std::vector<std::string> lines = {
+void FormatPascalUnit(const std::string& unitName, std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& name,
+                      const std::function<std::int32_t(std::size_t)>& value,
+                      const ByteSink& write) {
+    const std::string head[] = {
         "unit " + unitName + ";",
         "",
         AsteriskLine,
@@ -54,25 +56,25 @@ std::string BuildPascalUnit(const std::string& unitName, const std::vector<std::
         "",
         "const",
     };
-    // Written straight into one text: a section may hold tens of thousands
-    // of colours.
+    for (const auto& line : head) {
+        write(line);
+        write("\r\n");
+    }
+    std::string line;
+    for (std::size_t i = 0; i < count; ++i) {
+        line.assign(" ").append(name(i)).append(" = ").append(ColorLiteral(value(i)));
+        write(line.append(";\r\n"));
+    }
+    write("\r\nimplementation\r\n\r\nend.\r\n");
+}
+
+std::string BuildPascalUnit(const std::string& unitName, const std::vector<std::string>& colors,
+                            const std::function<std::int32_t(const std::string&)>& lookup) {
     std::string text;
-    std::size_t size = 0;
-    for (const auto& line : lines)
-        size += line.size() + 2;
-    for (const auto& color : colors)
-        size += color.size() + 18;
-    text.reserve(size + 40);
-    for (const auto& line : lines)
-        text.append(line).append("\r\n");
-    for (const auto& color : colors)
-        text.append(" ")
-            .append(color)
-            .append(" = ")
-            .append(ColorLiteral(lookup(color)))
-            .append(";\r\n");
-    for (const char* closing : {"", "implementation", "", "end."})
-        text.append(closing).append("\r\n");
+    FormatPascalUnit(
+        unitName, colors.size(), [&](std::size_t i) { return std::string_view(colors[i]); },
+        [&](std::size_t i) { return lookup(colors[i]); },
+        [&](std::string_view piece) { text.append(piece); });
     return text;
 }
 
@@ -81,9 +83,27 @@ void WritePascalUnit(const std::string& path, const std::string& text) {
         throw EFCreateError("Cannot create file " + path);
 }
 
+void ExportPascalUnit(const std::string& path, std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& name,
+                      const std::function<std::int32_t(std::size_t)>& value) {
+    // Every value first: a lookup that fails must leave every kind of target,
+    // a pipe included, without a word of the unit.
+    std::vector<std::int32_t> values(count);
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = value(i);
+    const std::string unitName = UnitNameFor(path);
+    if (ReplaceFile(path, [&](const ByteSink& write) {
+            FormatPascalUnit(
+                unitName, count, name, [&](std::size_t i) { return values[i]; }, write);
+        }) != 0)
+        throw EFCreateError("Cannot create file " + path);
+}
+
 void ExportPascalUnit(const std::string& path, const std::vector<std::string>& colors,
                       const std::function<std::int32_t(const std::string&)>& lookup) {
-    WritePascalUnit(path, BuildPascalUnit(UnitNameFor(path), colors, lookup));
+    ExportPascalUnit(
+        path, colors.size(), [&](std::size_t i) { return std::string_view(colors[i]); },
+        [&](std::size_t i) { return lookup(colors[i]); });
 }
 
 } // namespace ccp

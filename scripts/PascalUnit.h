@@ -1,8 +1,12 @@
 #pragma once
 
+#include "base/AtomicFile.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ccp {
@@ -21,7 +25,19 @@ std::string BuildPascalUnit(const std::string& unitName, const std::vector<std::
 // that fails; the old file is then left as it was.
 void WritePascalUnit(const std::string& path, const std::string& text);
 
-// Builds the unit named after `path` and writes it there: what Export does.
+// Hands out the unit's text piece by piece: the constant for colour i is
+// named name(i) and valued value(i). The order of the pieces is the text's.
+void FormatPascalUnit(const std::string& unitName, std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& name,
+                      const std::function<std::int32_t(std::size_t)>& value, const ByteSink& write);
+
+// Builds the unit named after `path` and writes it there as it is formatted:
+// what Export does. Every colour is looked up first, so a failing lookup
+// writes nothing; "Cannot create file %s" when the file cannot be written,
+// which then stays as it was.
+void ExportPascalUnit(const std::string& path, std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& name,
+                      const std::function<std::int32_t(std::size_t)>& value);
 void ExportPascalUnit(const std::string& path, const std::vector<std::string>& colors,
                       const std::function<std::int32_t(const std::string&)>& lookup);
 

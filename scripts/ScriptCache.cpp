@@ -5,6 +5,7 @@
 #include "base/TextFile.h"
 #include "scripts/Parser.h"
 #include "scripts/ScriptLine.h"
+#include "scripts/SectionEntries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,7 +72,7 @@ class Script {
         if (it != sections_.end())
             return it->second;
         Section s = Collect(upperSection, fd, path);
-        cost_ += s.cost;
+        cost_ += s.Cost();
         return sections_.emplace(upperSection, std::move(s)).first->second;
     }
 
@@ -94,60 +95,34 @@ class Script {
                 byName_[UpperCase(index_[i].name)].push_back(static_cast<std::uint32_t>(i));
         }
         auto found = byName_.find(upperSection);
-        if (found == byName_.end())
+        if (found == byName_.end()) {
+            s.Finish();
             return s;
-        std::string bytes;
-        std::uint64_t consumed = 0;
+        }
+        // The bodies to read: a start inside the body of an earlier start of
+        // the same name is part of that body.
+        std::vector<const Index*> bodies;
+        std::uint64_t consumed = 0, bytes = 0;
         for (std::uint32_t i : found->second) {
             const Index& entry = index_[i];
             if (entry.start < consumed)
                 continue;
-            const std::size_t at = bytes.size();
-            bytes.resize(at + (entry.bodyEnd - entry.bodyStart));
-            std::size_t got = 0;
-            while (got < bytes.size() - at) {
-                const std::size_t n =
-                    ReadInput(fd, path, bytes.data() + at + got, bytes.size() - at - got,
-                              static_cast<long long>(entry.bodyStart + got));
-                if (n == 0)
-                    break; // shorter than when it was indexed: read as it now is
-                got += n;
-            }
-            bytes.resize(at + got);
+            bodies.push_back(&entry);
+            bytes += entry.bodyEnd - entry.bodyStart;
             consumed = entry.bodyEnd;
         }
-
-        LineReader reader{std::string_view(bytes)};
-        std::string_view line;
-        std::uint64_t end;
-        while (reader.Next(line, end)) {
-            if (!IsBodyLine(line))
-                continue;
-            s.body.emplace_back(s.text.size(), line.size());
-            s.text.append(line);
+        s.Reserve(static_cast<std::size_t>(bytes));
+        // One pass over each body, straight from the file; a file shorter
+        // than when it was indexed is read as it now is.
+        for (const Index* entry : bodies) {
+            LineReader reader(fd, path, entry->bodyStart, entry->bodyEnd - entry->bodyStart);
+            std::string_view line;
+            std::uint64_t end;
+            while (reader.Next(line, end))
+                if (IsBodyLine(line) && IsColorEntry(line))
+                    s.Add(line);
         }
-
-        for (std::size_t b = 0; b < s.body.size(); ++b) {
-            const std::string_view bodyLine = s.Line(b);
-            if (!IsColorEntry(bodyLine))
-                continue;
-            s.colorNames.emplace_back(ColorName(bodyLine));
-            // A line matches a lookup of N when it holds `COLOR "N"`: N is the
-            // text between some `COLOR "` and the next quote.
-            const std::string upper = UpperCase(bodyLine);
-            for (auto at = upper.find(ColorKeyword); at != std::string::npos;
-                 at = upper.find(ColorKeyword, at + 1)) {
-                const std::size_t nameStart = at + ColorKeyword.size();
-                const auto close = upper.find('"', nameStart);
-                if (close == std::string::npos)
-                    break;
-                auto& lines = s.linesByName[upper.substr(nameStart, close - nameStart)];
-                if (lines.empty() || lines.back() != b)
-                    lines.push_back(b);
-            }
-        }
-        s.cost = s.text.size() + s.body.size() * sizeof(s.body[0]) + s.colorNames.size() * 48 +
-                 s.linesByName.size() * 96;
+        s.Finish();
         return s;
     }
 

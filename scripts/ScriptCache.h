@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/UniqueFd.h"
+#include "scripts/SectionEntries.h"
 #include "scripts/Strings.h"
 
 #include <cstddef>
@@ -15,23 +16,6 @@
 // sections and the entries of the sections asked for, checked against the file
 // at every use and kept within a budget of bytes.
 namespace ccp::detail {
-
-// The entries of one section, parsed on first use.
-struct SectionEntries {
-    std::string text; // the body lines, back to back
-    // Where each body line stands in `text`: offsets, not views, so that the
-    // entries can move (a short text moves its bytes with it).
-    std::vector<std::pair<std::size_t, std::size_t>> body;
-    std::vector<std::string> colorNames;
-    // Upper-cased name after each `COLOR "` of a body line -> the body
-    // lines that name it, in file order.
-    std::unordered_map<std::string, std::vector<std::size_t>> linesByName;
-    std::size_t cost = 0;
-
-    std::string_view Line(std::size_t b) const {
-        return std::string_view(text).substr(body[b].first, body[b].second);
-    }
-};
 
 class Script;
 

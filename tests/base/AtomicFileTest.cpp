@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -125,6 +126,31 @@ TEST(ReplaceFileTest, OnlyAbandonedTemporariesAreRemoved) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FilesIn(dir.Path()), expected);
     EXPECT_EQ(ReadAll(path), "new");
+}
+
+// A text made as it is written: a failure while making it leaves the file as
+// it was, with no temporary beside it.
+TEST(ReplaceFileTest, ATextMadeAsItIsWrittenIsAllOrNothing) {
+    TempDir dir;
+    const std::string path = dir.Write("u.pas", "old");
+    const std::string big(100000, 'x'); // more than one block reaches the file
+    EXPECT_THROW(ReplaceFile(path,
+                             [&](const ccp::ByteSink& write) {
+                                 write(big);
+                                 write(big);
+                                 throw std::runtime_error("a value that is no number");
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"u.pas"});
+    ASSERT_EQ(ReplaceFile(path,
+                          [&](const ccp::ByteSink& write) {
+                              for (int i = 0; i < 3; ++i)
+                                  write(big);
+                              write("end");
+                          }),
+              0);
+    EXPECT_EQ(ReadAll(path), big + big + big + "end");
 }
 
 // Several names for one file: the name written gets the new text, the others

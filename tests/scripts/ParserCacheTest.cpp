@@ -79,11 +79,36 @@ TEST(ParserCacheTest, AnswersAsTheDirectReader) {
             ccp::GetSectionColors(path, section, cached);
             ccp::direct::GetSectionColors(path, section, direct);
             ASSERT_EQ(cached.Items(), direct.Items()) << section << "\n" << text;
-            for (const auto& name : names)
+            for (const auto& name : names) {
                 ASSERT_EQ(Answer(ccp::GetColorValue, path, section, name),
                           Answer(ccp::direct::GetColorValue, path, section, name))
                     << section << "/" << name << "\n"
                     << text;
+                ASSERT_EQ(Answer(ccp::once::GetColorValue, path, section, name),
+                          Answer(ccp::direct::GetColorValue, path, section, name))
+                    << section << "/" << name << "\n"
+                    << text;
+            }
+            std::vector<std::string> once;
+            ccp::once::ForEachColorName(path, section,
+                                        [&](std::string_view n) { once.emplace_back(n); });
+            ASSERT_EQ(once, direct.Items()) << section << "\n" << text;
+            // An export asks for every listed colour in turn.
+            const ccp::SectionValues values(path, section);
+            ASSERT_EQ(values.Count(), direct.Items().size());
+            for (std::size_t i = 0; i < values.Count(); ++i) {
+                ASSERT_EQ(values.Name(i), direct.Items()[i]);
+                std::string exported;
+                try {
+                    exported = std::to_string(values.ValueOf(i));
+                } catch (const ccp::Exception& e) {
+                    exported = std::string("error: ") + e.what();
+                }
+                ASSERT_EQ(exported,
+                          Answer(ccp::direct::GetColorValue, path, section, direct.Items()[i]))
+                    << section << "/" << direct.Items()[i] << "\n"
+                    << text;
+            }
         }
     }
 }

@@ -1,0 +1,173 @@
+#include "scripts/SectionEntries.h"
+
+#include "base/Text.h"
+#include "scripts/Konsts.h"
+#include "scripts/ScriptLine.h"
+
+#include <algorithm>
+#include <new>
+
+namespace ccp {
+
+namespace {
+
+// Where `COLOR "` stands in `line` at or after `from`, in any case; npos when
+// it does not.
+std::size_t FindColorKeyword(std::string_view line, std::size_t from) {
+    for (std::size_t at = line.find('"', from); at != std::string_view::npos;
+         at = line.find('"', at + 1)) {
+        if (at >= ColorKeyword.size() - 1 && line[at - 1] == ' ' &&
+            EqualsUpper(line.substr(at + 1 - ColorKeyword.size(), ColorKeyword.size()),
+                        ColorKeyword))
+            return at + 1 - ColorKeyword.size();
+    }
+    return std::string_view::npos;
+}
+
+// The key after the `COLOR "` at `at`: the text up to the next quote.
+bool KeyAt(std::string_view line, std::size_t at, std::string_view& key) {
+    const std::size_t start = at + ColorKeyword.size();
+    const std::size_t close = line.find('"', start);
+    if (close == std::string_view::npos)
+        return false;
+    key = line.substr(start, close - start);
+    return true;
+}
+
+// FNV-1a over the upper-cased bytes, spread over the top bits: names that
+// differ in one digit must not land in neighbouring slots.
+std::uint64_t HashUpper(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(UpperChar(c));
+        h *= 1099511628211ULL;
+    }
+    return h * 0x9E3779B97F4A7C15ULL;
+}
+
+bool SameUpper(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperChar(a[i]) != UpperChar(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void SectionEntries::Add(std::string_view line) {
+    if (text_.size() + line.size() > UINT32_MAX)
+        throw std::bad_alloc();
+    starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+    text_.append(line);
+}
+
+std::string_view SectionEntries::Name(std::size_t i) const {
+    return ColorName(Line(i));
+}
+
+bool SectionEntries::FindFirstKey(std::size_t i, std::string_view& key) const {
+    const std::string_view line = Line(i);
+    const std::size_t at = FindColorKeyword(line, 0);
+    return at != std::string_view::npos && KeyAt(line, at, key);
+}
+
+bool SectionEntries::FirstKey(std::size_t i, std::string_view& key) const {
+    const std::uint16_t at = keyAt_[i];
+    if (at == NoKey)
+        return false;
+    if (at == Far)
+        return FindFirstKey(i, key);
+    const std::string_view line = Line(i);
+    const std::size_t close = line.find('"', at);
+    key = line.substr(at, close - at);
+    return true;
+}
+
+std::size_t SectionEntries::Slot(std::string_view key) const {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t s = static_cast<std::size_t>(HashUpper(key) >> shift_);; s = (s + 1) & mask) {
+        std::string_view other;
+        if (table_[s] == 0 || (FirstKey(table_[s] - 1, other) && SameUpper(other, key)))
+            return s;
+    }
+}
+
+void SectionEntries::Finish() {
+    std::size_t size = 16;
+    shift_ = 60;
+    while (size < 2 * starts_.size()) {
+        size *= 2;
+        --shift_;
+    }
+    table_.assign(size, 0);
+    previous_.assign(starts_.size(), None);
+    keyAt_.assign(starts_.size(), NoKey);
+    superseded_.assign(starts_.size(), false);
+    for (std::size_t i = 0; i < starts_.size(); ++i) {
+        const std::string_view line = Line(i);
+        std::size_t at = FindColorKeyword(line, 0);
+        std::string_view key;
+        if (at == std::string_view::npos || !KeyAt(line, at, key))
+            continue;
+        const std::size_t keyStart = at + ColorKeyword.size();
+        keyAt_[i] = keyStart < Far ? static_cast<std::uint16_t>(keyStart) : Far;
+        const std::size_t s = Slot(key);
+        if (table_[s] != 0) {
+            previous_[i] = table_[s] - 1;
+            superseded_[table_[s] - 1] = true;
+        }
+        table_[s] = static_cast<std::uint32_t>(i + 1);
+        // A line names every text that follows one of its `COLOR "`.
+        while ((at = FindColorKeyword(line, at + ColorKeyword.size())) != std::string_view::npos &&
+               KeyAt(line, at, key)) {
+            auto& lines = moreKeys_[UpperCase(key)];
+            if (lines.empty() || lines.back() != i)
+                lines.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+}
+
+std::int32_t SectionEntries::Value(std::string_view colorName) const {
+    const std::uint32_t last = table_.empty() ? 0 : table_[Slot(colorName)];
+    // Nearly always one line names a colour: it alone is converted.
+    if (moreKeys_.empty() && (last == 0 || previous_[last - 1] == None))
+        return last == 0 ? ColorNotFound : StrToInt(ValueText(Line(last - 1)));
+    std::vector<std::uint32_t> lines;
+    if (!table_.empty())
+        for (std::uint32_t e = last; e != 0;) {
+            lines.push_back(e - 1);
+            e = previous_[e - 1] == None ? 0 : previous_[e - 1] + 1;
+        }
+    std::reverse(lines.begin(), lines.end());
+    if (!moreKeys_.empty())
+        if (auto more = moreKeys_.find(UpperCase(colorName)); more != moreKeys_.end()) {
+            lines.insert(lines.end(), more->second.begin(), more->second.end());
+            std::sort(lines.begin(), lines.end());
+            lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        }
+    std::int32_t result = ColorNotFound;
+    for (std::uint32_t i : lines)
+        result = StrToInt(ValueText(Line(i)));
+    return result;
+}
+
+std::int32_t SectionEntries::ValueOf(std::size_t i) const {
+    const std::string_view line = Line(i);
+    if (moreKeys_.empty() && !superseded_[i] && previous_[i] == None &&
+        keyAt_[i] == line.find('"') + 1)
+        return StrToInt(ValueText(line));
+    return Value(Name(i));
+}
+
+std::size_t SectionEntries::Cost() const {
+    std::size_t more = 0;
+    for (const auto& [key, lines] : moreKeys_)
+        more += key.capacity() + lines.capacity() * sizeof(lines[0]) + 64;
+    return sizeof(*this) + text_.capacity() + starts_.capacity() * sizeof(starts_[0]) +
+           table_.capacity() * sizeof(table_[0]) + previous_.capacity() * sizeof(previous_[0]) +
+           keyAt_.capacity() * sizeof(keyAt_[0]) + superseded_.capacity() / 8 + more;
+}
+
+} // namespace ccp

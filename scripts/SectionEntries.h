@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ccp {
+
+// The colour entries of one section, flat: the entry lines back to back, each
+// found through where it starts, with names read in place. A lookup goes
+// through a table of entry numbers keyed by the upper-cased text after a line's
+// first `COLOR "`, checked against the line itself, so no entry costs an
+// allocation of its own and the whole stays within twice the section's bytes.
+class SectionEntries {
+  public:
+    // Adds an entry line (a body line that is a colour entry), in file order.
+    void Add(std::string_view line);
+    // Makes the lookup table; after it no entry is added.
+    void Finish();
+
+    std::size_t Count() const { return starts_.size(); }
+    std::string_view Line(std::size_t i) const {
+        const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+        return std::string_view(text_).substr(starts_[i], end - starts_[i]);
+    }
+    std::string_view Name(std::size_t i) const;
+
+    // The value of `colorName`, which holds no double quote: every line that
+    // names it, converted in file order, the last one winning. ColorNotFound
+    // when none does; a bad value text throws EConvertError.
+    std::int32_t Value(std::string_view colorName) const;
+
+    // Value(Name(i)), for every entry in turn as an export asks: an entry no
+    // other line names is answered from its own line, without a lookup.
+    std::int32_t ValueOf(std::size_t i) const;
+
+    // What it holds, in bytes.
+    std::size_t Cost() const;
+
+    // Room for `bytes` of entry lines, so that the text grows only once.
+    void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+
+  private:
+    static constexpr std::uint32_t None = UINT32_MAX;
+
+    // The name after the line's first `COLOR "`; false when it has none.
+    bool FirstKey(std::size_t i, std::string_view& key) const;
+    bool FindFirstKey(std::size_t i, std::string_view& key) const;
+    std::size_t Slot(std::string_view upperKey) const;
+
+    std::string text_;
+    // Where each entry line starts in `text_`; a section's entries past 4 GB
+    // are more than any budget keeps, and read as running out of memory.
+    std::vector<std::uint32_t> starts_;
+    // Open addressing: entry number + 1, 0 for a free slot; one slot per
+    // distinct first key, holding its last entry.
+    std::vector<std::uint32_t> table_;
+    int shift_ = 60; // a hash's top bits pick its slot
+    // The entry before this one with the same first key, or None.
+    std::vector<std::uint32_t> previous_;
+    // Where each line's first key starts, so that a probe compares it at
+    // once; NoKey for a line without one, Far for one too far in to say.
+    std::vector<std::uint16_t> keyAt_;
+    static constexpr std::uint16_t NoKey = UINT16_MAX, Far = UINT16_MAX - 1;
+    // Whether a later line has the same first key.
+    std::vector<bool> superseded_;
+    // Keys after a line's second and later `COLOR "`, which hardly any script
+    // has: upper-cased key -> entries, in file order.
+    std::unordered_map<std::string, std::vector<std::uint32_t>> moreKeys_;
+};
+
+} // namespace ccp
