@@ -1,6 +1,9 @@
 #include "chrome/EPCtrls.h"
 
+#include "platform/qt/WindowSystem.h"
+
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace ccp {
 
@@ -11,10 +14,21 @@ TepMoveForm::TepMoveForm(QWidget* parent) : QWidget(parent) {
 }
 
 void TepMoveForm::MouseDown(Qt::MouseButton button, int x, int y) {
-    if (button == Qt::LeftButton && !Moving)
+    if (button == Qt::LeftButton && !Moving && !HandOverDrag())
         Moving = true;
     GrabX = x;
     GrabY = y;
+}
+
+bool TepMoveForm::HandOverDrag() {
+    // Where the program may place its windows, the window follows the pointer
+    // exactly; elsewhere only the window system can move it, and it carries
+    // the drag to the release by itself.
+    WindowSystem& system = WindowSystem::Current();
+    if (system.CanPlaceWindows())
+        return false;
+    QWindow* handle = window()->windowHandle();
+    return handle && system.StartSystemMove(*handle);
 }
 
 void TepMoveForm::MouseMove(int x, int y) {

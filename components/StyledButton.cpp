@@ -1,5 +1,6 @@
 #include "components/StyledButton.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -30,7 +31,31 @@ void TStyledButton::enterEvent(QEnterEvent* event) {
 
 void TStyledButton::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
+    draggedOff_ = false;
     update();
+}
+
+void TStyledButton::mouseMoveEvent(QMouseEvent* event) {
+    // While a button is held the pointer stays grabbed and no leave comes, so
+    // whether it is still over the button is told by the moves.
+    if (event->buttons() != Qt::NoButton) {
+        const bool off = !rect().contains(event->position().toPoint());
+        if (off != draggedOff_) {
+            draggedOff_ = off;
+            update();
+        }
+    }
+    QPushButton::mouseMoveEvent(event);
+}
+
+void TStyledButton::mouseReleaseEvent(QMouseEvent* event) {
+    draggedOff_ = false;
+    QPushButton::mouseReleaseEvent(event);
+    update();
+}
+
+bool TStyledButton::Hot() const {
+    return underMouse() && !draggedOff_;
 }
 
 namespace {
@@ -70,7 +95,7 @@ void TStyledButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect();
     const bool pressed = isDown();
-    const bool hot = underMouse();
+    const bool hot = Hot();
     p.fillRect(r, pressed ? ColorDown : hot ? ColorFocused : Color);
     if (pressed)
         Edge(p, r, ColorShadow, ColorHighLight);
@@ -82,8 +107,17 @@ void TStyledButton::paintEvent(QPaintEvent*) {
     }
 
     const QColor textColor = FontColor();
-    if (font().family() == "Marlett" && DrawSymbolGlyph(p, r, text(), textColor))
+    if (font().family() == "Marlett" && DrawSymbolGlyph(p, r, text(), textColor)) {
+        // The face and border stay black in every state; the keyboard focus
+        // shows as a dotted ring inside them, in the glyph's colour.
+        if (hasFocus()) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(QPen(textColor, 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r.adjusted(2, 2, -3, -3));
+        }
         return;
+    }
     p.setFont(font());
     p.setPen(textColor);
     const QRect textRect = pressed ? r.translated(1, 1) : r;

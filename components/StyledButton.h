@@ -31,11 +31,18 @@ class TStyledButton : public QPushButton {
     QColor FontColor() const;
     // Repaints at once, as the component does when its font changes.
     void SetFontColor(const QColor& color);
+    // Whether the pointer is over the button now (pressed or not).
+    bool Hot() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    bool draggedOff_ = false; // pressed, then dragged off while held
 };
 
 } // namespace ccp

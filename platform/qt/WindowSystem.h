@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+class QWindow;
+
+namespace ccp {
+
+// What the desktop lets the program do with its own windows. X11 (and the
+// offscreen platform) let a program place its windows; a Wayland client cannot:
+// the compositor places every window, and moves one only when asked to carry
+// a drag the user started. Every place that depends on the difference asks
+// here, so tests can steer it.
+class WindowSystem {
+  public:
+    virtual ~WindowSystem() = default;
+
+    // Whether moving a top-level window puts it where the program says.
+    virtual bool CanPlaceWindows() const;
+    // Hands a drag that the pressed left button started to the window system;
+    // false when it cannot take it.
+    virtual bool StartSystemMove(QWindow& window);
+
+    // The one in use: the platform's, unless a test installed its own.
+    static WindowSystem& Current();
+    // Installs `system` (nullptr: the platform's again); the caller keeps it.
+    static void Install(WindowSystem* system);
+};
+
+// Where a window of `size`, centred on `screen`, has its top-left corner:
+// (screen - size) div 2 from the screen's corner, each half truncated.
+QPoint CentredOn(const QRect& screen, const QSize& size);
+
+// Gives a top-level window the fixed size it has now: the window system is
+// told its minimum and maximum, so that it floats the window at that size and
+// offers no resize or maximise.
+void FixSize(QWidget& window);
+
+// Makes the window system show `window` with an empty title where the
+// toolkit would fill in the program's name. Call after the window exists.
+void KeepTitleEmpty(QWidget& window);
+
+} // namespace ccp
