@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -162,6 +163,11 @@ void THintManager::ShowHint() {
         if (screen)
             at = HintPosition(pointer, window_->HintSize(text), screen->geometry());
     }
+    // The hint belongs to the control's window: a Wayland compositor places a
+    // hint only beside a window of the program, and takes it away with it.
+    window_->winId();
+    if (QWindow* hint = window_->windowHandle())
+        hint->setTransientParent(control_->window()->windowHandle());
     window_->ActivateHint(at, text);
     hideTimer_.start(HintHidePause);
 }
