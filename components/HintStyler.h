@@ -88,9 +88,11 @@ class THintManager : public QObject {
 
     std::unique_ptr<THintWindow> window_;
     QPointer<QWidget> control_;
-    QTimer showTimer_;
-    QTimer hideTimer_;
-    QTimer leftTimer_; // hides the hint the pointer left for no hinted control
+    // Children of the manager, so that they can be found; as members they go
+    // before it does.
+    QTimer showTimer_{this};
+    QTimer hideTimer_{this};
+    QTimer leftTimer_{this}; // hides the hint the pointer left for no hinted control
 };
 
 // The hint component every window carries. Creating one makes a hint window

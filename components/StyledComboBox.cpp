@@ -32,6 +32,15 @@ class DropBelowStyle : public QProxyStyle {
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+    // The list's top edge lies on the row just below the field (its bottom
+    // edge, when it opens upwards, on the row just above it), as wide as the
+    // field.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override {
+        if (control == CC_ComboBox && sub == SC_ComboBoxListBoxPopup)
+            return option->rect.adjusted(0, -1, 0, 1);
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
 };
 
 } // namespace
