@@ -155,6 +155,8 @@ int TChromeForm::ShowModal() {
     // active before gets the activation back when the dialog closes.
     const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
+    if (parentWidget())
+        KeepOffTaskbar(*this);
     QEventLoop loop;
     loop_ = &loop;
     show();

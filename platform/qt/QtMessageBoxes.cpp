@@ -13,6 +13,8 @@ void Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const 
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     KeepTitleEmpty(box);
+    if (owner)
+        KeepOffTaskbar(box);
     box.exec();
     if (owner)
         owner->activateWindow();

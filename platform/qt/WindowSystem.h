@@ -43,4 +43,9 @@ void FixSize(QWidget& window);
 // toolkit would fill in the program's name. Call after the window exists.
 void KeepTitleEmpty(QWidget& window);
 
+// Keeps a dialog out of the taskbar, where the program has one entry, also
+// for window managers that list transient windows there. Call before the
+// window is first shown.
+void KeepOffTaskbar(QWidget& window);
+
 } // namespace ccp
