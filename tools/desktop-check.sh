@@ -251,6 +251,23 @@ walk(json.load(sys.stdin))'
         fail "About did not close"
     fi
 
+    # Options (376,112), then OK (272,48): the restart notice, modal over Options.
+    click "$d" $((x2 + 408)) $((y2 + 124))
+    if wait_for has_window Options; then
+        local ox oy
+        read -r ox oy _ <<<"$(window Options)"
+        click "$d" $((ox + 304)) $((oy + 60))
+        sleep 1.5
+        local names
+        names=$(windows | cut -d'|' -f1 | grep -vx -e 'Corvantis Color Picker' -e Options || true)
+        expect "the restart notice's title, blank" "\"$names\"" '" "'
+        DISPLAY=:$d import -window root "$work/sway-notice.png"
+        DISPLAY=:$d xdotool key Return
+        if wait_for no_window Options; then pass "the notice and Options closed"; else fail "Options did not close"; fi
+    else
+        fail "Options did not open"
+    fi
+
     # The section list drops down below its field (8,48, 353 x 21).
     click "$d" $((x2 + 350)) $((y2 + 58))
     sleep 0.8

@@ -64,12 +64,17 @@ void FixSize(QWidget& window) {
     window.setFixedSize(window.size());
 }
 
-void KeepTitleEmpty([[maybe_unused]] QWidget& window) {
+void KeepTitleEmpty(QWidget& window) {
+    if (!window.windowTitle().isEmpty())
+        return;
+    // Qt gives a Wayland compositor no empty title; a blank one shows the same.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        window.setWindowTitle(QStringLiteral(" "));
+        return;
+    }
 #ifdef CCP_HAVE_XCB
     // Qt names a window with an empty title after the program; on X11 the name
     // the window manager shows is put back to the empty title itself.
-    if (!window.windowTitle().isEmpty())
-        return;
     xcb_connection_t* c = X11Connection();
     if (!c)
         return;

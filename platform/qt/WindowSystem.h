@@ -39,8 +39,9 @@ QPoint CentredOn(const QRect& screen, const QSize& size);
 // offers no resize or maximise.
 void FixSize(QWidget& window);
 
-// Makes the window system show `window` with an empty title where the
-// toolkit would fill in the program's name. Call after the window exists.
+// Makes the window system show `window`, whose title is empty, with an empty
+// title where the toolkit would fill in the program's name: on X11 the title
+// is empty; on Wayland, where Qt sends no empty title, it is a blank.
 void KeepTitleEmpty(QWidget& window);
 
 // Keeps a dialog out of the taskbar, where the program has one entry, also
