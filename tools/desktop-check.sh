@@ -315,6 +315,12 @@ check_icewm() {
     expect "main window's class (the desktop entry's StartupWMClass)" \
         "$(DISPLAY=:$d xprop -id "$main" WM_CLASS | sed 's/.*= //')" '"corvantis-color-picker", "corvantis-color-picker"'
 
+    # Tab reaches the minimise button first: its focus ring, enlarged.
+    DISPLAY=:$d xdotool windowactivate --sync "$main" key Tab 2>/dev/null || true
+    sleep 0.3
+    DISPLAY=:$d import -window root "$work/icewm-focus.png"
+    convert "$work/icewm-focus.png" -crop "40x20+$((x + 410))+$y" +repage -scale 800% "$work/icewm-focus-zoom.png"
+
     drag "$d" $((x + 100)) $((y + 8)) 50 30
     local x2 y2
     read -r x2 y2 _ <<<"$(geometry "$main")"
