@@ -2,6 +2,7 @@
 
 #include "platform/qt/WindowSystem.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -28,7 +29,17 @@ bool TepMoveForm::HandOverDrag() {
     if (system.CanPlaceWindows())
         return false;
     QWindow* handle = window()->windowHandle();
-    return handle && system.StartSystemMove(*handle);
+    if (!handle || !system.StartSystemMove(*handle))
+        return false;
+    // The window system keeps the release to itself. Without one Qt would take
+    // the button as held and send every move to the strip, so that no other
+    // control saw the pointer come (no hints, no hot buttons) until the next
+    // click: the press ends here for Qt, once it has been handled.
+    const QPointF at = mapTo(window(), QPoint(0, 0));
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                        mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    return true;
 }
 
 void TepMoveForm::MouseMove(int x, int y) {

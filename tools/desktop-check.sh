@@ -208,7 +208,7 @@ walk(json.load(sys.stdin))'
     (cd "$work" && exec "${as_user[@]}" "${env[@]}" WAYLAND_DISPLAY="$wayland" QT_QPA_PLATFORM=wayland \
         XDG_CONFIG_HOME="$config" "$picker" >"$work/sway-picker.log" 2>&1) &
     local picker_pid=$!
-    pids+=($picker_pid)
+    pids+=("$picker_pid")
     if ! wait_for has_window 'Corvantis Color Picker'; then
         fail "the picker's window did not appear (see $work/sway-picker.log)"
         return
@@ -242,7 +242,14 @@ walk(json.load(sys.stdin))'
     local mx my
     read -r mx my _ <<<"$(window 'Corvantis Color Picker')"
     expect "the main window stayed at" "$mx,$my" "$x2,$y2"
+    # The close button's hint, beside the pointer although the program never
+    # learns where the compositor put the dialog.
+    hover "$d" $((ax2 + 344)) $((ay2 + 8))
     DISPLAY=:$d import -window root "$work/sway-about.png"
+    local hint
+    hint=$(find_hint "$work/sway-about.png" $((ax2 + 344)) $((ay2 + 8)))
+    read -r hx hy _ <<<"${hint:-x x}"
+    expect "About's close hint, from the pointer" "$((hx - ax2 - 344)),$((hy - ay2 - 8))" "0,20"
     # OK at 280,232 (65 x 25) closes it.
     click "$d" $((ax2 + 312)) $((ay2 + 244))
     if wait_for no_window About; then
@@ -302,7 +309,7 @@ check_icewm() {
     (DISPLAY=:$d HOME="$home" XDG_CONFIG_HOME="$config" QT_QPA_PLATFORM=xcb exec "$picker" \
         >"$work/x11-picker.log" 2>&1) &
     local picker_pid=$!
-    pids+=($picker_pid)
+    pids+=("$picker_pid")
     local main
     main=$(DISPLAY=:$d xdotool search --sync --onlyvisible --name '^Corvantis Color Picker$' | head -1)
     sleep 0.5
@@ -411,7 +418,7 @@ check_icewm() {
 [ "$which_checks" = sway ] || check_icewm
 
 echo "Screenshots and logs: $work"
-ls "$work"/*.png 2>/dev/null | sed 's/^/  /'
+for png in "$work"/*.png; do [ -e "$png" ] && echo "  $png"; done
 if [ $failures -gt 0 ]; then
     echo "$failures check(s) failed"
     exit 1

@@ -304,6 +304,27 @@ INSTANTIATE_TEST_SUITE_P(
             "ARefusedHandOverFollowsThePointer", false, false, Qt::LeftButton, 1, {30, 4}}),
     [](const testing::TestParamInfo<HandOverCase>& p) { return p.param.name; });
 
+// The window system keeps the release of a drag it carried. Qt must not go on
+// taking the button as held, or every move would go to the strip and no other
+// control would see the pointer come (no hint, no hot button).
+TEST_F(ChromeFormTest, AfterAHandedOverDragOtherControlsSeeThePointer) {
+    ccp::test::FakeWindowSystem wayland(false);
+    auto form = Make(200, "Options");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWindow* w = form->windowHandle();
+    const QPoint onStrip(50, 8), onOther = form->other->geometry().center();
+    // Through the platform's own path, as the window system delivers input.
+    qt_handleMouseEvent(w, onStrip, w->mapToGlobal(onStrip), Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, 1000);
+    ASSERT_EQ(wayland.moves.size(), 1);
+    QCoreApplication::processEvents();
+    qt_handleMouseEvent(w, onOther, w->mapToGlobal(onOther), Qt::NoButton, Qt::NoButton,
+                        QEvent::MouseMove, Qt::NoModifier, 2000);
+    EXPECT_TRUE(form->other->underMouse());
+    EXPECT_TRUE(form->other->Hot());
+}
+
 struct PlaceCase {
     const char* name;
     QSize size;
