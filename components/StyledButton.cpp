@@ -1,6 +1,6 @@
 #include "components/StyledButton.h"
 
-#include <QMouseEvent>
+#include <QCursor>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -31,31 +31,14 @@ void TStyledButton::enterEvent(QEnterEvent* event) {
 
 void TStyledButton::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
-    draggedOff_ = false;
-    update();
-}
-
-void TStyledButton::mouseMoveEvent(QMouseEvent* event) {
-    // While a button is held the pointer stays grabbed and no leave comes, so
-    // whether it is still over the button is told by the moves.
-    if (event->buttons() != Qt::NoButton) {
-        const bool off = !rect().contains(event->position().toPoint());
-        if (off != draggedOff_) {
-            draggedOff_ = off;
-            update();
-        }
-    }
-    QPushButton::mouseMoveEvent(event);
-}
-
-void TStyledButton::mouseReleaseEvent(QMouseEvent* event) {
-    draggedOff_ = false;
-    QPushButton::mouseReleaseEvent(event);
     update();
 }
 
 bool TStyledButton::Hot() const {
-    return underMouse() && !draggedOff_;
+    // Qt's "under the mouse" is not enough: a held button keeps the pointer
+    // grabbed and no leave comes while it is dragged off, and a button whose
+    // click opened a modal dialog hears no leave when the pointer moves on.
+    return underMouse() && rect().contains(mapFromGlobal(QCursor::pos()));
 }
 
 namespace {

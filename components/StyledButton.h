@@ -38,11 +38,6 @@ class TStyledButton : public QPushButton {
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-  private:
-    bool draggedOff_ = false; // pressed, then dragged off while held
 };
 
 } // namespace ccp

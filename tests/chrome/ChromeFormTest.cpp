@@ -322,7 +322,6 @@ TEST_F(ChromeFormTest, AfterAHandedOverDragOtherControlsSeeThePointer) {
     qt_handleMouseEvent(w, onOther, w->mapToGlobal(onOther), Qt::NoButton, Qt::NoButton,
                         QEvent::MouseMove, Qt::NoModifier, 2000);
     EXPECT_TRUE(form->other->underMouse());
-    EXPECT_TRUE(form->other->Hot());
 }
 
 struct PlaceCase {

@@ -30,7 +30,8 @@ using ccp::test::RecordingSound;
 
 struct FaceCase {
     const char* name;
-    bool hot;
+    bool hot;         // Qt has the button under the mouse
+    bool pointerOver; // the pointer is over it
     bool pressed;
     QColor face;
     QColor topLeft;     // the edge pixel at the top-left corner
@@ -45,6 +46,7 @@ TEST_P(StyledButtonFace, FaceAndEdgeFollowThePointerAndThePress) {
     button.resize(65, 25);
     button.setText("Co&py");
     button.setAttribute(Qt::WA_UnderMouse, c.hot);
+    QCursor::setPos(button.mapToGlobal(c.pointerOver ? QPoint(10, 10) : QPoint(300, 300)));
     button.setDown(c.pressed);
     const QImage image = button.grab().toImage();
     EXPECT_EQ(image.pixelColor(4, 4), c.face);
@@ -60,33 +62,49 @@ const QColor Face{239, 233, 224}, Down{210, 210, 193}, Border{160, 150, 131};
 
 INSTANTIATE_TEST_SUITE_P(
     States, StyledButtonFace,
-    testing::Values(FaceCase{"Idle", false, false, Face, Border, Border},
-                    FaceCase{"UnderThePointer", true, false, Face, Qt::white, Qt::black},
-                    FaceCase{"Pressed", true, true, Down, Qt::black, Qt::white}),
+    testing::Values(FaceCase{"Idle", false, false, false, Face, Border, Border},
+                    FaceCase{"UnderThePointer", true, true, false, Face, Qt::white, Qt::black},
+                    FaceCase{"Pressed", true, true, true, Down, Qt::black, Qt::white},
+                    // Its click opened a modal dialog, and the pointer moved on
+                    // meanwhile: Qt still has it under the mouse.
+                    FaceCase{"LeftWithoutALeave", true, false, false, Face, Border, Border}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A press, then moves with the button held: the pointer stays grabbed by the
-// button and no leave arrives, so only the moves tell where it is.
+// button and no leave arrives while it is dragged off.
 TEST(StyledButtonTest, IsHotOnlyWhileThePointerIsOverIt) {
-    TStyledButton button;
-    button.resize(65, 25);
-    button.setAttribute(Qt::WA_UnderMouse, true);
+    QWidget window;
+    window.resize(200, 60);
+    auto* button = new TStyledButton(&window);
+    button->setGeometry(10, 10, 65, 25);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* w = window.windowHandle();
+    int time = 5000;
+    // Through the platform's own path, as the window system delivers input.
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-        QMouseEvent e(type, at, button.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(&button, &e);
+        const QPoint global = w->mapToGlobal(at);
+        QCursor::setPos(global);
+        qt_handleMouseEvent(w, at, global, held,
+                            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type,
+                            Qt::NoModifier, time += 100);
     };
-    auto edge = [&] { return button.grab().toImage().pixelColor(0, 0); };
-    send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+    auto edge = [&] { return button->grab().toImage().pixelColor(0, 0); };
+    send(QEvent::MouseMove, {20, 20}, Qt::NoButton);
+    ASSERT_TRUE(button->underMouse());
+    EXPECT_EQ(edge(), QColor(Qt::white)) << "under the pointer: raised";
+    send(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
     EXPECT_EQ(edge(), QColor(Qt::black)) << "pressed: sunken";
-    send(QEvent::MouseMove, {100, 10}, Qt::LeftButton);
-    EXPECT_FALSE(button.Hot());
+    send(QEvent::MouseMove, {150, 20}, Qt::LeftButton);
+    EXPECT_FALSE(button->Hot());
     EXPECT_EQ(edge(), Border) << "dragged off: neither raised nor sunken";
-    send(QEvent::MouseMove, {20, 12}, Qt::LeftButton);
+    send(QEvent::MouseMove, {30, 22}, Qt::LeftButton);
     EXPECT_EQ(edge(), QColor(Qt::black)) << "back on it: sunken again";
-    send(QEvent::MouseMove, {-5, 12}, Qt::LeftButton);
+    send(QEvent::MouseMove, {150, 22}, Qt::LeftButton);
     EXPECT_EQ(edge(), Border);
-    send(QEvent::MouseButtonRelease, {-5, 12}, Qt::NoButton);
-    EXPECT_FALSE(button.isDown());
+    send(QEvent::MouseButtonRelease, {150, 22}, Qt::NoButton);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(edge(), Border);
 }
 
 // The system buttons are black in every state; the keyboard focus shows as a
