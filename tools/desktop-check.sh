@@ -275,6 +275,13 @@ walk(json.load(sys.stdin))'
         fail "Options did not open"
     fi
 
+    # Minimise (415,0): sway has no minimised state and keeps the window; the
+    # program goes on as before.
+    click "$d" $((x2 + 423)) $((y2 + 8))
+    sleep 0.5
+    expect "after minimise, sway keeps the main window at" \
+        "$(window 'Corvantis Color Picker' | cut -d' ' -f1,2)" "$x2 $y2"
+
     # The section list drops down below its field (8,48, 353 x 21).
     click "$d" $((x2 + 350)) $((y2 + 58))
     sleep 0.8
