@@ -11,6 +11,10 @@ namespace ccp {
 TApplication::TApplication(int& argc, char** argv, MessageBoxes& messages)
     : QApplication(argc, argv), messages_(messages) {
     setApplicationName("corvantis-color-picker");
+    // Names the desktop entry: the Wayland app_id, by which a compositor finds
+    // the icon and the name for the windows (the X11 class, by which a window
+    // manager does, is the application name above).
+    setDesktopFileName("corvantis-color-picker");
     setApplicationVersion(AppVersion);
     InstallFontSubstitutes();
     setWindowIcon(QIcon(":/icons/ccp.ico"));

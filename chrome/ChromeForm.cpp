@@ -3,6 +3,7 @@
 #include "chrome/EPCtrls.h"
 #include "components/HintStyler.h"
 #include "components/StyledButton.h"
+#include "platform/qt/WindowSystem.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -26,7 +27,9 @@ QList<QPointer<TChromeForm>>& MinimizedTogether() {
 TChromeForm::TChromeForm(const Services& services, QWidget* parent)
     : QWidget(parent), ClickSound(services.sound), HintStyler(new THintStyler(this)),
       services_(services) {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A dialog is transient for its owner: the window system keeps it above
+    // the owner and gives the program one taskbar entry.
+    setWindowFlags((parent ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint);
 }
 
 TChromeForm::~TChromeForm() {
@@ -53,6 +56,8 @@ void TChromeForm::InitChrome() {
     // window rather than to the first control in tab order.
     setFocusPolicy(Qt::ClickFocus);
     setFocus(Qt::OtherFocusReason);
+    // Every window keeps its designed size; the window system floats it.
+    FixSize(*this);
 }
 
 void TChromeForm::FrameList(QWidget* holder, QWidget* list) {
@@ -127,12 +132,12 @@ void TChromeForm::changeEvent(QEvent* event) {
 }
 
 void TChromeForm::showEvent(QShowEvent* event) {
-    if (!placed_) {
+    // Centred on the screen at the first showing, where the program may place
+    // its windows; elsewhere the window system chooses the place.
+    if (!placed_ && WindowSystem::Current().CanPlaceWindows()) {
         placed_ = true;
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            const QRect avail = screen->geometry();
-            move(avail.center() - QPoint(width() / 2, height() / 2));
-        }
+        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            move(CentredOn(screen->geometry(), size()));
     }
     QWidget::showEvent(event);
 }
@@ -150,6 +155,8 @@ int TChromeForm::ShowModal() {
     // active before gets the activation back when the dialog closes.
     const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
+    if (parentWidget())
+        KeepOffTaskbar(*this);
     QEventLoop loop;
     loop_ = &loop;
     show();

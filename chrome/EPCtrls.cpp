@@ -1,6 +1,10 @@
 #include "chrome/EPCtrls.h"
 
+#include "platform/qt/WindowSystem.h"
+
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace ccp {
 
@@ -11,10 +15,31 @@ TepMoveForm::TepMoveForm(QWidget* parent) : QWidget(parent) {
 }
 
 void TepMoveForm::MouseDown(Qt::MouseButton button, int x, int y) {
-    if (button == Qt::LeftButton && !Moving)
+    if (button == Qt::LeftButton && !Moving && !HandOverDrag())
         Moving = true;
     GrabX = x;
     GrabY = y;
+}
+
+bool TepMoveForm::HandOverDrag() {
+    // Where the program may place its windows, the window follows the pointer
+    // exactly; elsewhere only the window system can move it, and it carries
+    // the drag to the release by itself.
+    WindowSystem& system = WindowSystem::Current();
+    if (system.CanPlaceWindows())
+        return false;
+    QWindow* handle = window()->windowHandle();
+    if (!handle || !system.StartSystemMove(*handle))
+        return false;
+    // The window system keeps the release to itself. Without one Qt would take
+    // the button as held and send every move to the strip, so that no other
+    // control saw the pointer come (no hints, no hot buttons) until the next
+    // click: the press ends here for Qt, once it has been handled.
+    const QPointF at = mapTo(window(), QPoint(0, 0));
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                        mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    return true;
 }
 
 void TepMoveForm::MouseMove(int x, int y) {

@@ -6,6 +6,8 @@ namespace ccp {
 
 // The title-strip mover: dragging it with the left button moves the window it
 // belongs to. It draws nothing; the window's own black strip shows through.
+// Where the window system does not let the program place its windows, a left
+// press hands the drag to the window system instead.
 class TepMoveForm : public QWidget {
     Q_OBJECT
 
@@ -24,6 +26,11 @@ class TepMoveForm : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    // Asks the window system to carry the drag that a left press starts; true
+    // when it does.
+    bool HandOverDrag();
 };
 
 } // namespace ccp

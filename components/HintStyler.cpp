@@ -1,10 +1,16 @@
 #include "components/HintStyler.h"
 
+#include "platform/qt/WindowSystem.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace ccp {
 
@@ -26,7 +32,10 @@ QWidget* HintedControl(QWidget* w) {
 
 } // namespace
 
-THintWindow::THintWindow() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint) {
+// The hint never takes the pointer from the control beneath it: the window
+// system passes clicks and moves through to whatever lies under it.
+THintWindow::THintWindow()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_ShowWithoutActivating);
     QFont f("MS Sans Serif");
@@ -86,13 +95,31 @@ THintManager& THintManager::Instance() {
     return *instance;
 }
 
+QPoint HintPosition(const QPoint& pointer, const QSize& size, const QRect& screen) {
+    // Below the pointer, clear of the cursor shape; where that would run off
+    // the screen, to the left of the pointer or above it instead, and in any
+    // case wholly on the screen.
+    QPoint p = pointer + QPoint(0, HintBelowPointer);
+    if (p.x() + size.width() > screen.x() + screen.width())
+        p.rx() = pointer.x() - size.width();
+    if (p.y() + size.height() > screen.y() + screen.height())
+        p.ry() = pointer.y() - HintAbovePointer - size.height();
+    p.rx() = std::max(screen.x(), std::min(p.x(), screen.x() + screen.width() - size.width()));
+    p.ry() = std::max(screen.y(), std::min(p.y(), screen.y() + screen.height() - size.height()));
+    return p;
+}
+
 THintManager::THintManager() : window_(std::make_unique<THintWindow>()) {
-    showTimer_.setSingleShot(true);
-    hideTimer_.setSingleShot(true);
+    // The pauses are short and seen: a coarse timer may end them 5 % early or late.
+    for (QTimer* t : {&showTimer_, &hideTimer_, &leftTimer_}) {
+        t->setSingleShot(true);
+        t->setTimerType(Qt::PreciseTimer);
+    }
     connect(&showTimer_, &QTimer::timeout, this, &THintManager::ShowHint);
-    connect(&hideTimer_, &QTimer::timeout, this, [this] {
-        HideHint();
-        hintActive_ = false;
+    connect(&hideTimer_, &QTimer::timeout, this, &THintManager::HideHint);
+    connect(&leftTimer_, &QTimer::timeout, this, [this] {
+        if (!control_)
+            HideHint();
     });
 }
 
@@ -107,31 +134,53 @@ void THintManager::SetHintControl(QWidget* control) {
         return;
     control_ = control;
     showTimer_.stop();
-    if (window_->isVisible())
-        HideHint();
-    if (!control)
+    if (!control) {
+        // The pointer may be on its way straight into the next hinted control
+        // (a leave comes just before the enter): the hint goes once the events
+        // at hand are handled, unless a next control took over by then.
+        if (window_->isVisible())
+            leftTimer_.start(0);
         return;
-    showTimer_.start(hintActive_ ? HintShortPause : HintPause);
+    }
+    const bool showing = window_->isVisible();
+    if (showing)
+        HideHint();
+    showTimer_.start(showing ? HintShortPause : HintPause);
 }
 
 void THintManager::ShowHint() {
     if (!control_ || !control_->isVisible())
         return;
-    // Below the pointer, clear of the cursor shape, as the desktop places tips.
-    window_->ActivateHint(QCursor::pos() + QPoint(0, 20), control_->toolTip());
-    hintActive_ = true;
+    const QPoint pointer = QCursor::pos();
+    const QString text = control_->toolTip();
+    QPoint at = pointer + QPoint(0, HintBelowPointer);
+    // Where the window system places windows itself, it also keeps a hint on
+    // the screen; elsewhere the hint is kept on the screen that holds the pointer.
+    if (WindowSystem::Current().CanPlaceWindows()) {
+        QScreen* screen = QGuiApplication::screenAt(pointer);
+        if (!screen)
+            screen = control_->screen();
+        if (screen)
+            at = HintPosition(pointer, window_->HintSize(text), screen->geometry());
+    }
+    // The hint belongs to the control's window: a Wayland compositor places a
+    // hint only beside a window of the program, and takes it away with it.
+    window_->winId();
+    if (QWindow* hint = window_->windowHandle())
+        hint->setTransientParent(control_->window()->windowHandle());
+    window_->ActivateHint(at, text);
     hideTimer_.start(HintHidePause);
 }
 
 void THintManager::HideHint() {
     hideTimer_.stop();
+    leftTimer_.stop();
     window_->hide();
 }
 
 void THintManager::CancelHint() {
     showTimer_.stop();
     HideHint();
-    hintActive_ = false;
 }
 
 bool THintManager::eventFilter(QObject* watched, QEvent* event) {
@@ -149,7 +198,6 @@ bool THintManager::eventFilter(QObject* watched, QEvent* event) {
         if (auto* w = qobject_cast<QWidget*>(watched); w && w != window_.get()) {
             if (w->isWindow()) {
                 SetHintControl(nullptr);
-                hintActive_ = false;
             } else {
                 SetHintControl(HintedControl(w->parentWidget()));
             }

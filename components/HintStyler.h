@@ -42,6 +42,16 @@ class THintWindow : public QWidget {
     QString text_;
 };
 
+// Pixels between the pointer and a hint shown below it, clear of the cursor
+// shape, and between the pointer and a hint moved above it.
+constexpr int HintBelowPointer = 20;
+constexpr int HintAbovePointer = 4;
+
+// Where a hint of `size` goes for the pointer at `pointer` (global) on a
+// screen with the geometry `screen`: below the pointer, moved to its left or
+// above it where it would run off the screen, and always wholly on it.
+QPoint HintPosition(const QPoint& pointer, const QSize& size, const QRect& screen);
+
 // The application's hints: which hint window shows them, and when. One for the
 // whole application; every hinted control of every window uses it. Qt's own
 // tooltips never show while it is installed.
@@ -54,7 +64,8 @@ class THintManager : public QObject {
 
     // Milliseconds the pointer rests on a hinted control before its hint shows.
     int HintPause = 500;
-    // Milliseconds to the next control's hint while a hint is showing.
+    // Milliseconds to the next control's hint while a hint is showing; once
+    // none shows, the next one waits HintPause again.
     int HintShortPause = 25;
     // Milliseconds a hint stays up.
     int HintHidePause = 5000;
@@ -77,9 +88,11 @@ class THintManager : public QObject {
 
     std::unique_ptr<THintWindow> window_;
     QPointer<QWidget> control_;
-    QTimer showTimer_;
-    QTimer hideTimer_;
-    bool hintActive_ = false;
+    // Children of the manager, so that they can be found; as members they go
+    // before it does.
+    QTimer showTimer_{this};
+    QTimer hideTimer_{this};
+    QTimer leftTimer_{this}; // hides the hint the pointer left for no hinted control
 };
 
 // The hint component every window carries. Creating one makes a hint window

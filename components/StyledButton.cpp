@@ -1,5 +1,6 @@
 #include "components/StyledButton.h"
 
+#include <QCursor>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -31,6 +32,13 @@ void TStyledButton::enterEvent(QEnterEvent* event) {
 void TStyledButton::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
     update();
+}
+
+bool TStyledButton::Hot() const {
+    // Qt's "under the mouse" is not enough: a held button keeps the pointer
+    // grabbed and no leave comes while it is dragged off, and a button whose
+    // click opened a modal dialog hears no leave when the pointer moves on.
+    return underMouse() && rect().contains(mapFromGlobal(QCursor::pos()));
 }
 
 namespace {
@@ -70,7 +78,7 @@ void TStyledButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect();
     const bool pressed = isDown();
-    const bool hot = underMouse();
+    const bool hot = Hot();
     p.fillRect(r, pressed ? ColorDown : hot ? ColorFocused : Color);
     if (pressed)
         Edge(p, r, ColorShadow, ColorHighLight);
@@ -82,8 +90,17 @@ void TStyledButton::paintEvent(QPaintEvent*) {
     }
 
     const QColor textColor = FontColor();
-    if (font().family() == "Marlett" && DrawSymbolGlyph(p, r, text(), textColor))
+    if (font().family() == "Marlett" && DrawSymbolGlyph(p, r, text(), textColor)) {
+        // The face and border stay black in every state; the keyboard focus
+        // shows as a dotted ring inside them, in the glyph's colour.
+        if (hasFocus()) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(QPen(textColor, 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r.adjusted(2, 2, -3, -3));
+        }
         return;
+    }
     p.setFont(font());
     p.setPen(textColor);
     const QRect textRect = pressed ? r.translated(1, 1) : r;

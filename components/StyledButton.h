@@ -31,6 +31,8 @@ class TStyledButton : public QPushButton {
     QColor FontColor() const;
     // Repaints at once, as the component does when its font changes.
     void SetFontColor(const QColor& color);
+    // Whether the pointer is over the button now (pressed or not).
+    bool Hot() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

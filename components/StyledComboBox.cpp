@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 
 namespace ccp {
@@ -20,9 +21,34 @@ class ItemDelegate : public QStyledItemDelegate {
     TStyledComboBox& box_;
 };
 
+// The list drops down below the field, as the platform's drop-down lists do,
+// or opens above it where the screen has no room below; some styles would lay
+// it over the field with the current item on it.
+class DropBelowStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    // The list's top edge lies on the row just below the field (its bottom
+    // edge, when it opens upwards, on the row just above it), as wide as the
+    // field.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override {
+        if (control == CC_ComboBox && sub == SC_ComboBoxListBoxPopup)
+            return option->rect.adjusted(0, -1, 0, 1);
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+};
+
 } // namespace
 
 TStyledComboBox::TStyledComboBox(QWidget* parent) : QComboBox(parent) {
+    auto* style = new DropBelowStyle;
+    style->setParent(this);
+    setStyle(style);
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
     setItemDelegate(new ItemDelegate(*this));

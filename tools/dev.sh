@@ -11,10 +11,10 @@ build="${CCP_BUILD_DIR:-$here/build}"
 packages=(
     cmake ninja-build g++ pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-wayland
     libasound2-dev fonts-dejavu-core fonts-liberation
 )
-test_packages=(fp-compiler e2fsprogs mount util-linux)
+test_packages=(fp-compiler e2fsprogs mount util-linux appstream)
 
 missing_packages() {
     local p

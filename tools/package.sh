@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it with apt as a user would, starts both
-# programs from /usr/bin, checks the menu entry, icon and MIME type, and
-# removes it again, checking that nothing is left behind. Needs root (apt).
+# programs from /usr/bin, checks the menu entry, the AppStream metadata, the
+# icon and the MIME type, and removes it again, checking that nothing is left
+# behind. Needs root (apt).
 #   tools/package.sh            build, install, try, remove
 #   tools/package.sh build      only build the package (into build-pkg/)
 set -euo pipefail
@@ -27,6 +28,7 @@ QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d) timeout 3 /usr/bin/corvan
     { echo "error: the picker ended by itself" >&2; exit 1; } || [ $? -eq 124 ]
 echo "picker: started"
 desktop-file-validate /usr/share/applications/corvantis-color-picker.desktop
+appstreamcli validate --pedantic --no-net /usr/share/metainfo/example.corvantis.colorpicker.metainfo.xml
 ls /usr/share/icons/hicolor/32x32/apps/corvantis-color-picker.png
 sample=$(mktemp --suffix=.ccs)
 printf 'BEGIN_SECTION "A"\r\n' >"$sample"
@@ -36,6 +38,7 @@ rm -f "$sample"
 apt-get remove --purge -y -qq corvantis-color-picker >/dev/null
 left=$(ls /usr/bin/ccs-tool /usr/bin/corvantis-color-picker /usr/share/corvantis-color-picker \
     /usr/share/doc/corvantis-color-picker /usr/share/applications/corvantis-color-picker.desktop \
-    /usr/share/mime/packages/corvantis-color-picker.xml 2>/dev/null || true)
+    /usr/share/mime/packages/corvantis-color-picker.xml \
+    /usr/share/metainfo/example.corvantis.colorpicker.metainfo.xml 2>/dev/null || true)
 [ -z "$left" ] || { echo "error: left behind: $left" >&2; exit 1; }
 echo "removed: nothing left behind"

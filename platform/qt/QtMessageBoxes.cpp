@@ -1,5 +1,7 @@
 #include "platform/qt/QtMessageBoxes.h"
 
+#include "platform/qt/WindowSystem.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -10,6 +12,9 @@ namespace {
 void Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    KeepTitleEmpty(box);
+    if (owner)
+        KeepOffTaskbar(box);
     box.exec();
     if (owner)
         owner->activateWindow();

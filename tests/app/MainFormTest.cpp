@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "chrome/ErrorReport.h"
+#include "dialogs/About.h"
 #include "dialogs/Options.h"
 #include "platform/posix/HiveFileStore.h"
 #include "scripts/InstalledScripts.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +126,55 @@ TEST_F(MainFormTest, ControlsStandWhereTheDesignPutsThem) {
     } while (w != form->SysMinBtn);
     EXPECT_EQ(chain, order);
 }
+
+struct DialogCase {
+    const char* button;
+    const char* dialog; // its class
+    QSize size;
+};
+
+class MainFormDialogs : public MainFormTest, public testing::WithParamInterface<DialogCase> {};
+
+// What the window system is told: the size is fixed (so it floats the window
+// and offers no resize), and the dialog is transient for the main window
+// (one taskbar entry, the dialog above its owner); X11 carries the latter
+// only for windows of the dialog kind.
+TEST_P(MainFormDialogs, DeclaresFixedSizesAndATransientDialog) {
+    const DialogCase& c = GetParam();
+    auto form = Create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->windowHandle()->minimumSize(), QSize(449, 297));
+    EXPECT_EQ(form->windowHandle()->maximumSize(), QSize(449, 297));
+
+    QWidget* dialog = nullptr;
+    QWindow* transientParent = nullptr;
+    QSize minimum, maximum;
+    Qt::WindowType type = Qt::Widget;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits(c.dialog))
+                dialog = w;
+        if (!dialog)
+            return;
+        type = dialog->windowType();
+        transientParent = dialog->windowHandle()->transientParent();
+        minimum = dialog->windowHandle()->minimumSize();
+        maximum = dialog->windowHandle()->maximumSize();
+        static_cast<ccp::TChromeForm*>(dialog)->CloseModal();
+    });
+    form->findChild<QPushButton*>(c.button)->click();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(type, Qt::Dialog);
+    EXPECT_EQ(transientParent, form->windowHandle());
+    EXPECT_EQ(minimum, c.size);
+    EXPECT_EQ(maximum, c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MainFormDialogs,
+                         testing::Values(DialogCase{"OptionsBtn", "ccp::TOpsForm", {345, 209}},
+                                         DialogCase{"AboutBtn", "ccp::TAboutForm", {353, 266}}),
+                         [](const auto& p) { return std::string(p.param.button); });
 
 TEST_F(MainFormTest, FirstRunOpensEmptyWithoutAMessage) {
     auto form = Create();

@@ -3,10 +3,13 @@
 #include "chrome/EPCtrls.h"
 #include "components/StyledButton.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/FakeWindowSystem.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -25,8 +28,9 @@ const QColor Grey{162, 154, 130};
 // button that ends its modal display.
 class TestForm : public TChromeForm {
   public:
-    TestForm(const ccp::Services& s, int width, const QString& caption) : TChromeForm(s) {
-        resize(width, 60);
+    TestForm(const ccp::Services& s, int width, const QString& caption, int height = 60)
+        : TChromeForm(s) {
+        resize(width, height);
         setWindowTitle(caption);
         setFont(QFont("MS Sans Serif"));
         mover = new TepMoveForm(this);
@@ -60,8 +64,8 @@ class ChromeFormTest : public testing::Test {
   protected:
     ccp::test::FakeServices services;
 
-    std::unique_ptr<TestForm> Make(int width, const QString& caption) {
-        return std::make_unique<TestForm>(services.Get(), width, caption);
+    std::unique_ptr<TestForm> Make(int width, const QString& caption, int height = 60) {
+        return std::make_unique<TestForm>(services.Get(), width, caption, height);
     }
 };
 
@@ -258,6 +262,110 @@ INSTANTIATE_TEST_SUITE_P(
                   {Move, Qt::NoButton, {90, 9}}},
                  {10, 0}}),
     [](const testing::TestParamInfo<DragCase>& p) { return p.param.name; });
+
+struct HandOverCase {
+    const char* name;
+    bool canPlace;   // the window system lets the program place its windows
+    bool takesMoves; // it carries a drag when asked to
+    Qt::MouseButton button;
+    int handedOver; // drags asked of the window system
+    QPoint moved;   // by the program itself
+};
+
+class MoverHandOverTest : public ChromeFormTest,
+                          public testing::WithParamInterface<HandOverCase> {};
+
+// A left press on the strip is the one moment a compositor takes a drag over.
+TEST_P(MoverHandOverTest, OnlyWhereTheProgramCannotPlaceItsWindows) {
+    const HandOverCase& c = GetParam();
+    ccp::test::FakeWindowSystem system(c.canPlace, c.takesMoves);
+    auto form = Make(200, "Options");
+    form->move(300, 200);
+    form->winId();
+    const QPoint start = form->pos();
+    Send(form->mover, Press, c.button, {10, 5}, c.button);
+    Send(form->mover, Move, Qt::NoButton, {40, 9}, c.button);
+    Send(form->mover, Release, c.button, {40, 9}, Qt::NoButton);
+    ASSERT_EQ(system.moves.size(), c.handedOver);
+    if (c.handedOver) {
+        EXPECT_EQ(system.moves.front(), form->windowHandle());
+    }
+    EXPECT_EQ(form->pos() - start, c.moved);
+    EXPECT_FALSE(form->mover->Moving);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, MoverHandOverTest,
+    testing::Values(
+        HandOverCase{"X11FollowsThePointer", true, true, Qt::LeftButton, 0, {30, 4}},
+        HandOverCase{"WaylandHandsTheDragOver", false, true, Qt::LeftButton, 1, {0, 0}},
+        HandOverCase{"WaylandRightPressHandsNothing", false, true, Qt::RightButton, 0, {0, 0}},
+        HandOverCase{
+            "ARefusedHandOverFollowsThePointer", false, false, Qt::LeftButton, 1, {30, 4}}),
+    [](const testing::TestParamInfo<HandOverCase>& p) { return p.param.name; });
+
+// The window system keeps the release of a drag it carried. Qt must not go on
+// taking the button as held, or every move would go to the strip and no other
+// control would see the pointer come (no hint, no hot button).
+TEST_F(ChromeFormTest, AfterAHandedOverDragOtherControlsSeeThePointer) {
+    ccp::test::FakeWindowSystem wayland(false);
+    auto form = Make(200, "Options");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWindow* w = form->windowHandle();
+    const QPoint onStrip(50, 8), onOther = form->other->geometry().center();
+    // Through the platform's own path, as the window system delivers input.
+    qt_handleMouseEvent(w, onStrip, w->mapToGlobal(onStrip), Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, 1000);
+    ASSERT_EQ(wayland.moves.size(), 1);
+    QCoreApplication::processEvents();
+    qt_handleMouseEvent(w, onOther, w->mapToGlobal(onOther), Qt::NoButton, Qt::NoButton,
+                        QEvent::MouseMove, Qt::NoModifier, 2000);
+    EXPECT_TRUE(form->other->underMouse());
+}
+
+struct PlaceCase {
+    const char* name;
+    QSize size;
+    bool canPlace;
+    QPoint at; // on the offscreen platform's 800 x 800 screen
+};
+
+class PlacementTest : public ChromeFormTest, public testing::WithParamInterface<PlaceCase> {};
+
+// (screen - size) div 2: an even size on an even screen is where taking the
+// centre of the inclusive rectangle lands a pixel short.
+TEST_P(PlacementTest, CentredToThePixelWhereTheProgramPlacesWindows) {
+    const PlaceCase& c = GetParam();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
+    ccp::test::FakeWindowSystem system(c.canPlace);
+    auto form = Make(c.size.width(), "About", c.size.height());
+    form->move(7, 9);
+    form->show();
+    EXPECT_EQ(form->pos(), c.at);
+    form->hide();
+    form->move(11, 13);
+    form->show();
+    EXPECT_EQ(form->pos(), QPoint(11, 13)) << "only the first showing is centred";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PlacementTest,
+    testing::Values(PlaceCase{"About", {353, 266}, true, {223, 267}},
+                    PlaceCase{"Main", {449, 297}, true, {175, 251}},
+                    PlaceCase{"EvenBoth", {200, 100}, true, {300, 350}},
+                    PlaceCase{"WiderThanTheScreen", {801, 60}, true, {0, 370}},
+                    PlaceCase{"WaylandLeavesItToTheCompositor", {200, 100}, false, {7, 9}}),
+    [](const testing::TestParamInfo<PlaceCase>& p) { return p.param.name; });
+
+TEST_F(ChromeFormTest, AWindowTellsTheWindowSystemItsSizeIsFixed) {
+    auto form = Make(200, "Options", 80);
+    form->winId();
+    const QWindow* handle = form->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->minimumSize(), QSize(200, 80));
+    EXPECT_EQ(handle->maximumSize(), QSize(200, 80));
+}
 
 TEST_F(ChromeFormTest, AModalDialogTakesTheActivationAndGivesItBack) {
     auto main = Make(300, "Main");

@@ -1,0 +1,105 @@
+#include "platform/qt/WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#ifdef CCP_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <memory>
+#endif
+
+namespace ccp {
+
+namespace {
+
+WindowSystem*& Installed() {
+    static WindowSystem* system = nullptr;
+    return system;
+}
+
+#ifdef CCP_HAVE_XCB
+// The X connection when the program runs on X11, else nullptr.
+xcb_connection_t* X11Connection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+#endif
+
+} // namespace
+
+bool WindowSystem::CanPlaceWindows() const {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool WindowSystem::StartSystemMove(QWindow& window) {
+    return window.startSystemMove();
+}
+
+WindowSystem& WindowSystem::Current() {
+    static WindowSystem platform;
+    WindowSystem* installed = Installed();
+    return installed ? *installed : platform;
+}
+
+void WindowSystem::Install(WindowSystem* system) {
+    Installed() = system;
+}
+
+QPoint CentredOn(const QRect& screen, const QSize& size) {
+    return {screen.x() + (screen.width() - size.width()) / 2,
+            screen.y() + (screen.height() - size.height()) / 2};
+}
+
+void FixSize(QWidget& window) {
+    window.setFixedSize(window.size());
+}
+
+void KeepTitleEmpty(QWidget& window) {
+    if (!window.windowTitle().isEmpty())
+        return;
+    // Qt gives a Wayland compositor no empty title; a blank one shows the same.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        window.setWindowTitle(QStringLiteral(" "));
+        return;
+    }
+#ifdef CCP_HAVE_XCB
+    // Qt names a window with an empty title after the program; on X11 the name
+    // the window manager shows is put back to the empty title itself.
+    xcb_connection_t* c = X11Connection();
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t name = Atom(c, "_NET_WM_NAME"), utf8 = Atom(c, "UTF8_STRING");
+    if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, name, utf8, 8, 0, "");
+    xcb_flush(c);
+#endif
+}
+
+void KeepOffTaskbar([[maybe_unused]] QWidget& window) {
+#ifdef CCP_HAVE_XCB
+    // The state a window is mapped with; Qt adds its own states to it.
+    xcb_connection_t* c = X11Connection();
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t state = Atom(c, "_NET_WM_STATE"), skip = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skip);
+    xcb_flush(c);
+#endif
+}
+
+} // namespace ccp
