@@ -36,12 +36,12 @@ std::string_view ValueText(std::string_view line) {
 std::string_view QuotedText(std::string_view line, int skipQuotes) {
     std::size_t pos = 0;
     for (int i = 0; i < skipQuotes; ++i) {
-        const auto q = line.find('"', pos);
+        const auto q = FindQuote(line, pos);
         if (q == std::string_view::npos)
             return {};
         pos = q + 1;
     }
-    const auto close = line.find('"', pos);
+    const auto close = FindQuote(line, pos);
     if (close == std::string_view::npos)
         return {};
     return line.substr(pos, close - pos);

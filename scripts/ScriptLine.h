@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // How a colour script's lines are told apart, in the one place the reader,
@@ -39,5 +40,14 @@ std::string_view ValueText(std::string_view line);
 // stands before the next one: 1 gives a name, 3 gives an entry's value text.
 // Empty when the line has fewer quotes than that needs.
 std::string_view QuotedText(std::string_view line, int skipQuotes);
+
+// Where the next double quote stands at or after `from`; npos when none does.
+// Quotes stand a few bytes apart, closer than a library search pays off.
+inline std::size_t FindQuote(std::string_view line, std::size_t from) {
+    for (std::size_t i = from; i < line.size(); ++i)
+        if (line[i] == '"')
+            return i;
+    return std::string_view::npos;
+}
 
 } // namespace ccp

@@ -14,8 +14,8 @@ namespace {
 // Where `COLOR "` stands in `line` at or after `from`, in any case; npos when
 // it does not.
 std::size_t FindColorKeyword(std::string_view line, std::size_t from) {
-    for (std::size_t at = line.find('"', from); at != std::string_view::npos;
-         at = line.find('"', at + 1)) {
+    for (std::size_t at = FindQuote(line, from); at != std::string_view::npos;
+         at = FindQuote(line, at + 1)) {
         if (at >= ColorKeyword.size() - 1 && line[at - 1] == ' ' &&
             EqualsUpper(line.substr(at + 1 - ColorKeyword.size(), ColorKeyword.size()),
                         ColorKeyword))
@@ -27,7 +27,7 @@ std::size_t FindColorKeyword(std::string_view line, std::size_t from) {
 // The key after the `COLOR "` at `at`: the text up to the next quote.
 bool KeyAt(std::string_view line, std::size_t at, std::string_view& key) {
     const std::size_t start = at + ColorKeyword.size();
-    const std::size_t close = line.find('"', start);
+    const std::size_t close = FindQuote(line, start);
     if (close == std::string_view::npos)
         return false;
     key = line.substr(start, close - start);
@@ -80,14 +80,18 @@ bool SectionEntries::FirstKey(std::size_t i, std::string_view& key) const {
     if (at == Far)
         return FindFirstKey(i, key);
     const std::string_view line = Line(i);
-    const std::size_t close = line.find('"', at);
+    const std::size_t close = FindQuote(line, at);
     key = line.substr(at, close - at);
     return true;
 }
 
 std::size_t SectionEntries::Slot(std::string_view key) const {
+    return Slot(key, HashUpper(key));
+}
+
+std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash) const {
     const std::size_t mask = table_.size() - 1;
-    for (std::size_t s = static_cast<std::size_t>(HashUpper(key) >> shift_);; s = (s + 1) & mask) {
+    for (std::size_t s = static_cast<std::size_t>(hash >> shift_);; s = (s + 1) & mask) {
         std::string_view other;
         if (table_[s] == 0 || (FirstKey(table_[s] - 1, other) && SameUpper(other, key)))
             return s;
@@ -105,23 +109,49 @@ void SectionEntries::Finish() {
     previous_.assign(starts_.size(), None);
     keyAt_.assign(starts_.size(), NoKey);
     superseded_.assign(starts_.size(), false);
-    for (std::size_t i = 0; i < starts_.size(); ++i) {
-        const std::string_view line = Line(i);
-        std::size_t at = FindColorKeyword(line, 0);
+    // Each line's key is found and hashed a few lines ahead of its insertion,
+    // and its slot fetched meanwhile: the table is larger than the caches, and
+    // waiting for each slot in turn would cost most of the parse.
+    struct Ahead {
+        std::size_t at = std::string_view::npos; // where the first `COLOR "` stands
         std::string_view key;
-        if (at == std::string_view::npos || !KeyAt(line, at, key))
+        std::uint64_t hash = 0;
+    };
+    constexpr std::size_t Window = 16;
+    Ahead ring[Window];
+    auto prepare = [&](std::size_t i) {
+        Ahead& a = ring[i % Window];
+        const std::string_view line = Line(i);
+        a.at = FindColorKeyword(line, 0);
+        if (a.at == std::string_view::npos || !KeyAt(line, a.at, a.key)) {
+            a.at = std::string_view::npos;
+            return;
+        }
+        a.hash = HashUpper(a.key);
+        __builtin_prefetch(&table_[static_cast<std::size_t>(a.hash >> shift_)]);
+    };
+    for (std::size_t i = 0; i < std::min(Window, starts_.size()); ++i)
+        prepare(i);
+    for (std::size_t i = 0; i < starts_.size(); ++i) {
+        const Ahead a = ring[i % Window];
+        if (i + Window < starts_.size())
+            prepare(i + Window);
+        if (a.at == std::string_view::npos)
             continue;
-        const std::size_t keyStart = at + ColorKeyword.size();
+        const std::size_t keyStart = a.at + ColorKeyword.size();
         keyAt_[i] = keyStart < Far ? static_cast<std::uint16_t>(keyStart) : Far;
-        const std::size_t s = Slot(key);
+        const std::size_t s = Slot(a.key, a.hash);
         if (table_[s] != 0) {
             previous_[i] = table_[s] - 1;
             superseded_[table_[s] - 1] = true;
         }
         table_[s] = static_cast<std::uint32_t>(i + 1);
         // A line names every text that follows one of its `COLOR "`.
-        while ((at = FindColorKeyword(line, at + ColorKeyword.size())) != std::string_view::npos &&
-               KeyAt(line, at, key)) {
+        const std::string_view line = Line(i);
+        std::string_view key;
+        for (std::size_t at = a.at;
+             (at = FindColorKeyword(line, at + ColorKeyword.size())) != std::string_view::npos &&
+             KeyAt(line, at, key);) {
             auto& lines = moreKeys_[UpperCase(key)];
             if (lines.empty() || lines.back() != i)
                 lines.push_back(static_cast<std::uint32_t>(i));
@@ -156,7 +186,7 @@ std::int32_t SectionEntries::Value(std::string_view colorName) const {
 std::int32_t SectionEntries::ValueOf(std::size_t i) const {
     const std::string_view line = Line(i);
     if (moreKeys_.empty() && !superseded_[i] && previous_[i] == None &&
-        keyAt_[i] == line.find('"') + 1)
+        keyAt_[i] == FindQuote(line, 0) + 1)
         return StrToInt(ValueText(line));
     return Value(Name(i));
 }

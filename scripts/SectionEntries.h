@@ -49,7 +49,8 @@ class SectionEntries {
     // The name after the line's first `COLOR "`; false when it has none.
     bool FirstKey(std::size_t i, std::string_view& key) const;
     bool FindFirstKey(std::size_t i, std::string_view& key) const;
-    std::size_t Slot(std::string_view upperKey) const;
+    std::size_t Slot(std::string_view key) const;
+    std::size_t Slot(std::string_view key, std::uint64_t hash) const;
 
     std::string text_;
     // Where each entry line starts in `text_`; a section's entries past 4 GB
