@@ -73,6 +73,8 @@ TChromaForm::TChromaForm(const Services& services, QWidget* parent)
     SectionLabel->adjustSize();
     ColorLabel->adjustSize();
     FrameList(ListBoxHolder, ListBox);
+    listItems_ = new TColorListModel(this);
+    ListBox->setModel(listItems_);
     ListBox->setItemDelegate(new ListBoxDelegate(*this));
 
     SaveDlg.Title = "Export Colors To...";
@@ -137,8 +139,8 @@ void TChromaForm::ColorTypeChange() {
         return;
     shownSection_ = -1;
     reportedDrawErrors_.clear();
-    ListWidgetStrings list(*ListBox);
-    SectionCatalogue->SectionColors(SelectorText(), list);
+    listItems_->SetSection(nullptr);
+    listItems_->SetSection(SectionCatalogue->Section(SelectorText()));
     shownSection_ = ColorType->currentIndex();
 }
 
@@ -154,7 +156,8 @@ void TChromaForm::ListBoxDrawItem(QPainter& canvas, int index, const QRect& rect
     const int L = rect.left(), T = rect.top();
     canvas.fillRect(rect, selected ? Navy : QColor(Qt::white));
 
-    const QString text = ListBox->item(index)->text();
+    const std::string name = listItems_->NameBytes(index);
+    const QString text = ToQt(name);
     const QFontMetrics fm(canvas.font());
     const int offset = 10 - fm.height() / 2;
     canvas.setPen(selected ? ListBox->palette().color(QPalette::HighlightedText)
@@ -166,7 +169,7 @@ void TChromaForm::ListBoxDrawItem(QPainter& canvas, int index, const QRect& rect
     const QRect inside = swatch.adjusted(1, 1, -1, -1);
     std::int32_t value = 0;
     try {
-        value = LookupColor(SelectorText(), ListItemBytes(*ListBox->item(index)));
+        value = LookupColor(SelectorText(), name);
     } catch (const std::exception& e) {
         // Unreadable: a grey square with a question mark.
         canvas.fillRect(swatch, Qt::black);
@@ -197,13 +200,13 @@ void TChromaForm::ReportDrawError(const std::string& text) {
 
 void TChromaForm::CopyBtnClick() {
     ClickSound.Play();
-    QListWidgetItem* item = ListBox->currentItem();
-    if (!item || !item->isSelected())
+    const QModelIndex item = ListBox->currentIndex();
+    if (!item.isValid() || !ListBox->selectionModel()->isSelected(item))
         return;
     const std::string section = SelectorText();
     if (!SectionCatalogue->HasSection(section))
         return;
-    const std::int32_t value = LookupColor(section, ListItemBytes(*item));
+    const std::int32_t value = LookupColor(section, listItems_->NameBytes(item.row()));
     CopyBuffer->setText(QString::fromStdString(ColorLiteral(value)));
     CopyBuffer->selectAll();
     CopyBuffer->cut();
@@ -215,10 +218,12 @@ void TChromaForm::ExportBtnClick() {
         return;
     const std::string path = FromQt(SaveDlg.FileName);
     const std::string section = SelectorText();
-    std::vector<std::string> colors;
-    for (int i = 0; i < ListBox->count(); ++i)
-        colors.push_back(ListItemBytes(*ListBox->item(i)));
-    ExportPascalUnit(path, colors, SectionCatalogue->ColorLookup(section));
+    const auto lookup = SectionCatalogue->ColorLookup(section);
+    const TColorListModel& list = *listItems_;
+    ExportPascalUnit(
+        path, static_cast<std::size_t>(list.Count()),
+        [&](std::size_t i) { return list.Section()->Name(i); },
+        [&](std::size_t i) { return lookup(std::string(list.Section()->Name(i))); });
 }
 
 // The dialogs are made afresh for every showing and kept, hidden, until the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ColorListModel.h"
 #include "chrome/ChromeForm.h"
 #include "platform/Services.h"
 #include "platform/qt/FileDialogs.h"
@@ -48,6 +49,9 @@ class TChromaForm : public TChromeForm, public Ui::TChromaForm {
     // The selector's text as the core sees it.
     std::string SelectorText() const;
 
+    // The colours the list shows.
+    const TColorListModel& ListItems() const { return *listItems_; }
+
   protected:
     TepMoveForm* Mover() const override { return Ui::TChromaForm::Mover; }
     QList<TStyledButton*> SystemButtons() const override { return {SysMinBtn, SysCloseBtn}; }
@@ -57,6 +61,7 @@ class TChromaForm : public TChromeForm, public Ui::TChromaForm {
     // error is reported once, after the paint, rather than at every repaint.
     void ReportDrawError(const std::string& text);
 
+    TColorListModel* listItems_;
     std::set<std::string> reportedDrawErrors_;
     int shownSection_ = -1; // the selector item whose colours the list shows
 };

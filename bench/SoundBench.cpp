@@ -46,7 +46,7 @@ void CopyClick(benchmark::State& state, bool withSound) {
         withSound ? ccp::CreateSystemSound() : std::make_unique<Silent>();
     ccp::TChromaForm form({fakes.registry, fakes.messages, fakes.fileDialogs, fakes.systemColors,
                            *sound, fakes.memory});
-    form.ListBox->setCurrentRow(0);
+    form.ListBox->setCurrentIndex(form.ListItems().index(0));
     for (auto _ : state)
         form.CopyBtnClick();
 }

@@ -79,6 +79,11 @@ void SectionCatalogue::SectionColors(const std::string& selectorText, Strings& l
         GetSectionColors(*file, selectorText, list);
 }
 
+std::unique_ptr<SectionValues> SectionCatalogue::Section(const std::string& selectorText) const {
+    const std::string* file = FirstFile(selectorText);
+    return file ? std::make_unique<SectionValues>(*file, selectorText) : nullptr;
+}
+
 std::int32_t SectionCatalogue::LookupColor(const std::string& section,
                                            const std::string& color) const {
     const std::string* file = FirstFile(section);

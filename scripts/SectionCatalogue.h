@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/Registry.h"
+#include "scripts/Parser.h"
 #include "scripts/Strings.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -37,6 +39,9 @@ class SectionCatalogue : public StringList {
 
     // Fills `list` with the colour names of the section the selector shows.
     void SectionColors(const std::string& selectorText, Strings& list) const;
+    // The same section as read now, for a list that shows its colours without
+    // copying them; null when no entry has that name.
+    std::unique_ptr<SectionValues> Section(const std::string& selectorText) const;
 
     std::int32_t LookupColor(const std::string& section, const std::string& color) const;
 

@@ -93,7 +93,12 @@ std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash) const
     const std::size_t mask = table_.size() - 1;
     for (std::size_t s = static_cast<std::size_t>(hash >> shift_);; s = (s + 1) & mask) {
         std::string_view other;
-        if (table_[s] == 0 || (FirstKey(table_[s] - 1, other) && SameUpper(other, key)))
+        const std::uint32_t slot = table_[s];
+        if (slot == 0)
+            return s;
+        // The hash's tag tells most other keys apart without reading their line.
+        if ((slot & ~entryMask_) == TagOf(hash) && FirstKey((slot & entryMask_) - 1, other) &&
+            SameUpper(other, key))
             return s;
     }
 }
@@ -106,6 +111,9 @@ void SectionEntries::Finish() {
         --shift_;
     }
     table_.assign(size, 0);
+    // Sections of fewer than 16 million entries keep a tag of the hash in a
+    // slot's top byte.
+    entryMask_ = starts_.size() < (1u << 24) - 1 ? (1u << 24) - 1 : UINT32_MAX;
     previous_.assign(starts_.size(), None);
     keyAt_.assign(starts_.size(), NoKey);
     superseded_.assign(starts_.size(), false);
@@ -142,10 +150,10 @@ void SectionEntries::Finish() {
         keyAt_[i] = keyStart < Far ? static_cast<std::uint16_t>(keyStart) : Far;
         const std::size_t s = Slot(a.key, a.hash);
         if (table_[s] != 0) {
-            previous_[i] = table_[s] - 1;
-            superseded_[table_[s] - 1] = true;
+            previous_[i] = (table_[s] & entryMask_) - 1;
+            superseded_[previous_[i]] = true;
         }
-        table_[s] = static_cast<std::uint32_t>(i + 1);
+        table_[s] = TagOf(a.hash) | static_cast<std::uint32_t>(i + 1);
         // A line names every text that follows one of its `COLOR "`.
         const std::string_view line = Line(i);
         std::string_view key;
@@ -160,7 +168,7 @@ void SectionEntries::Finish() {
 }
 
 std::int32_t SectionEntries::Value(std::string_view colorName) const {
-    const std::uint32_t last = table_.empty() ? 0 : table_[Slot(colorName)];
+    const std::uint32_t last = table_.empty() ? 0 : table_[Slot(colorName)] & entryMask_;
     // Nearly always one line names a colour: it alone is converted.
     if (moreKeys_.empty() && (last == 0 || previous_[last - 1] == None))
         return last == 0 ? ColorNotFound : StrToInt(ValueText(Line(last - 1)));

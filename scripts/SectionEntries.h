@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scripts/HugePages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,19 +54,24 @@ class SectionEntries {
     std::size_t Slot(std::string_view key) const;
     std::size_t Slot(std::string_view key, std::uint64_t hash) const;
 
-    std::string text_;
+    template <class T> using Array = std::vector<T, HugePageAllocator<T>>;
+    std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> text_;
     // Where each entry line starts in `text_`; a section's entries past 4 GB
     // are more than any budget keeps, and read as running out of memory.
-    std::vector<std::uint32_t> starts_;
+    Array<std::uint32_t> starts_;
     // Open addressing: entry number + 1, 0 for a free slot; one slot per
     // distinct first key, holding its last entry.
-    std::vector<std::uint32_t> table_;
-    int shift_ = 60; // a hash's top bits pick its slot
+    Array<std::uint32_t> table_;
+    int shift_ = 60;                       // a hash's top bits pick its slot
+    std::uint32_t entryMask_ = UINT32_MAX; // a slot's bits that hold the entry
+    std::uint32_t TagOf(std::uint64_t hash) const {
+        return static_cast<std::uint32_t>(hash >> 8) & ~entryMask_;
+    }
     // The entry before this one with the same first key, or None.
-    std::vector<std::uint32_t> previous_;
+    Array<std::uint32_t> previous_;
     // Where each line's first key starts, so that a probe compares it at
     // once; NoKey for a line without one, Far for one too far in to say.
-    std::vector<std::uint16_t> keyAt_;
+    Array<std::uint16_t> keyAt_;
     static constexpr std::uint16_t NoKey = UINT16_MAX, Far = UINT16_MAX - 1;
     // Whether a later line has the same first key.
     std::vector<bool> superseded_;

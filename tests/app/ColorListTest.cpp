@@ -52,7 +52,7 @@ class ColorListTest : public testing::Test {
         return image;
     }
 
-    void Select(int row) { form->ListBox->setCurrentRow(row); }
+    void Select(int row) { form->ListBox->setCurrentIndex(form->ListItems().index(row)); }
 
     QString Clipboard() { return QGuiApplication::clipboard()->text(); }
 };
@@ -62,8 +62,8 @@ QColor At(const QImage& image, int x, int y) {
 }
 
 TEST_F(ColorListTest, ListsTheSectionsNames) {
-    ASSERT_EQ(form->ListBox->count(), 5);
-    EXPECT_EQ(form->ListBox->item(3)->text(), "Hidden");
+    ASSERT_EQ(form->ListItems().Count(), 5);
+    EXPECT_EQ(form->ListItems().index(3).data().toString(), "Hidden");
     EXPECT_EQ(form->ListBox->sizeHintForRow(0), 20);
 }
 
@@ -126,8 +126,8 @@ TEST_F(ColorListTest, CopyPutsTheLiteralOnTheClipboard) {
 TEST_F(ColorListTest, ChoosingTheShownSectionAgainKeepsTheSelectedColour) {
     Select(2);
     emit form->ColorType->activated(form->ColorType->currentIndex());
-    EXPECT_EQ(form->ListBox->currentRow(), 2);
-    EXPECT_TRUE(form->ListBox->item(2)->isSelected());
+    EXPECT_EQ(form->ListBox->currentIndex().row(), 2);
+    EXPECT_TRUE(form->ListBox->selectionModel()->isRowSelected(2));
 }
 
 TEST_F(ColorListTest, CopyWithoutSelectionChangesNothing) {
@@ -213,10 +213,10 @@ TEST_F(ExportTest, ByteIdenticalToCcsTool) {
     ccp::TChromaForm picker(
         {userStore, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory});
     EXPECT_EQ(picker.ColorType->currentText(), QString::fromUtf8("Caf\u00e9"));
-    ASSERT_EQ(picker.ListBox->count(), 5);
-    EXPECT_EQ(picker.ListBox->item(3)->text(), QString::fromUtf8("cr\u00e8me"));
-    EXPECT_EQ(picker.ListBox->item(4)->text(), QString::fromUtf8("gr\u00fcn"));
-    picker.ListBox->setCurrentRow(3);
+    ASSERT_EQ(picker.ListItems().Count(), 5);
+    EXPECT_EQ(picker.ListItems().index(3).data().toString(), QString::fromUtf8("cr\u00e8me"));
+    EXPECT_EQ(picker.ListItems().index(4).data().toString(), QString::fromUtf8("gr\u00fcn"));
+    picker.ListBox->setCurrentIndex(picker.ListItems().index(3));
     picker.CopyBtnClick();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "$00D0E0F0");
     services.fileDialogs.answers.push_back(QString::fromStdString(dir / "gui.pas"));

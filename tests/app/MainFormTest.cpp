@@ -59,10 +59,10 @@ class MainFormTest : public testing::Test {
             l << box.itemText(i);
         return l;
     }
-    static QStringList Items(const QListWidget& list) {
+    static QStringList Items(const ccp::TColorListModel& list) {
         QStringList l;
-        for (int i = 0; i < list.count(); ++i)
-            l << list.item(i)->text();
+        for (int i = 0; i < list.Count(); ++i)
+            l << list.index(i).data().toString();
         return l;
     }
 };
@@ -180,7 +180,7 @@ TEST_F(MainFormTest, FirstRunOpensEmptyWithoutAMessage) {
     auto form = Create();
     EXPECT_EQ(form->ColorType->count(), 0);
     EXPECT_EQ(form->ColorType->currentIndex(), -1);
-    EXPECT_EQ(form->ListBox->count(), 0);
+    EXPECT_EQ(form->ListItems().Count(), 0);
     EXPECT_TRUE(messages.boxes.isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -191,7 +191,7 @@ TEST_F(MainFormTest, StartUpSelectsTheFirstSectionAndListsItsColours) {
     EXPECT_TRUE(messages.boxes.isEmpty());
     EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold", "Grey"}));
     EXPECT_EQ(form->ColorType->currentIndex(), 0);
-    EXPECT_EQ(Items(*form->ListBox), (QStringList{"Red", "Orange"}));
+    EXPECT_EQ(Items(form->ListItems()), (QStringList{"Red", "Orange"}));
     EXPECT_EQ(ccp::ApplicationTitle(), "Corvantis Color Picker");
 
     // Choosing another section, as a user does with the keyboard.
@@ -199,9 +199,9 @@ TEST_F(MainFormTest, StartUpSelectsTheFirstSectionAndListsItsColours) {
     form->ColorType->setFocus();
     QTest::keyClick(form->ColorType, Qt::Key_Down);
     EXPECT_EQ(form->ColorType->currentText(), "Cold");
-    EXPECT_EQ(Items(*form->ListBox), QStringList{"Blue"});
+    EXPECT_EQ(Items(form->ListItems()), QStringList{"Blue"});
     QTest::keyClick(form->ColorType, Qt::Key_Down);
-    EXPECT_EQ(Items(*form->ListBox), QStringList{"Silver"});
+    EXPECT_EQ(Items(form->ListItems()), QStringList{"Silver"});
     EXPECT_EQ(form->LookupColor("grey", "silver"), 0xC0C0C0);
 }
 
@@ -234,7 +234,7 @@ TEST_F(MainFormTest, AnErrorDuringStartUpIsReportedAndTheWindowKeepsWhatLoaded) 
     EXPECT_EQ(messages.boxes[0].text, "File not found.");
     EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold"}));
     EXPECT_EQ(form->ColorType->currentIndex(), -1);
-    EXPECT_EQ(form->ListBox->count(), 0);
+    EXPECT_EQ(form->ListItems().Count(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

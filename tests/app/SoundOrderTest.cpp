@@ -39,7 +39,7 @@ class SoundOrderTest : public testing::Test {
 };
 
 TEST_F(SoundOrderTest, CopyClicksThenCopiesEachTime) {
-    form->ListBox->setCurrentRow(0);
+    form->ListBox->setCurrentIndex(form->ListItems().index(0));
     QGuiApplication::clipboard()->clear();
     journal.clear();
     QTest::mouseClick(form->CopyBtn, Qt::LeftButton);

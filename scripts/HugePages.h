@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+
+namespace ccp {
+
+// An allocator for the large arrays of a parsed section: tens of megabytes
+// touched once each, where faulting them in page by page costs more than the
+// parse. Blocks of 2 MB and more are asked to be backed by huge pages.
+template <class T> struct HugePageAllocator {
+    using value_type = T;
+    static constexpr std::size_t Huge = std::size_t{2} << 20;
+
+    HugePageAllocator() = default;
+    template <class U> HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < Huge) {
+            if (void* p = std::malloc(bytes))
+                return static_cast<T*>(p);
+            throw std::bad_alloc();
+        }
+        void* p = std::aligned_alloc(Huge, (bytes + Huge - 1) / Huge * Huge);
+        if (!p)
+            throw std::bad_alloc();
+        ::madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it, pages as usual
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+
+    template <class U> bool operator==(const HugePageAllocator<U>&) const noexcept { return true; }
+};
+
+} // namespace ccp
