@@ -114,7 +114,7 @@ void SectionEntries::Finish() {
     // Sections of fewer than 16 million entries keep a tag of the hash in a
     // slot's top byte.
     entryMask_ = starts_.size() < (1u << 24) - 1 ? (1u << 24) - 1 : UINT32_MAX;
-    previous_.assign(starts_.size(), None);
+    previous_.clear();
     keyAt_.assign(starts_.size(), NoKey);
     superseded_.assign(starts_.size(), false);
     // Each line's key is found and hashed a few lines ahead of its insertion,
@@ -150,6 +150,10 @@ void SectionEntries::Finish() {
         keyAt_[i] = keyStart < Far ? static_cast<std::uint16_t>(keyStart) : Far;
         const std::size_t s = Slot(a.key, a.hash);
         if (table_[s] != 0) {
+            // Most palettes name each colour once: the links are made only
+            // when one does not.
+            if (previous_.empty())
+                previous_.assign(starts_.size(), None);
             previous_[i] = (table_[s] & entryMask_) - 1;
             superseded_[previous_[i]] = true;
         }
@@ -170,13 +174,13 @@ void SectionEntries::Finish() {
 std::int32_t SectionEntries::Value(std::string_view colorName) const {
     const std::uint32_t last = table_.empty() ? 0 : table_[Slot(colorName)] & entryMask_;
     // Nearly always one line names a colour: it alone is converted.
-    if (moreKeys_.empty() && (last == 0 || previous_[last - 1] == None))
+    if (moreKeys_.empty() && (last == 0 || Previous(last - 1) == None))
         return last == 0 ? ColorNotFound : StrToInt(ValueText(Line(last - 1)));
     std::vector<std::uint32_t> lines;
     if (!table_.empty())
         for (std::uint32_t e = last; e != 0;) {
             lines.push_back(e - 1);
-            e = previous_[e - 1] == None ? 0 : previous_[e - 1] + 1;
+            e = Previous(e - 1) == None ? 0 : Previous(e - 1) + 1;
         }
     std::reverse(lines.begin(), lines.end());
     if (!moreKeys_.empty())
@@ -193,7 +197,7 @@ std::int32_t SectionEntries::Value(std::string_view colorName) const {
 
 std::int32_t SectionEntries::ValueOf(std::size_t i) const {
     const std::string_view line = Line(i);
-    if (moreKeys_.empty() && !superseded_[i] && previous_[i] == None &&
+    if (moreKeys_.empty() && !superseded_[i] && Previous(i) == None &&
         keyAt_[i] == FindQuote(line, 0) + 1)
         return StrToInt(ValueText(line));
     return Value(Name(i));

@@ -67,8 +67,10 @@ class SectionEntries {
     std::uint32_t TagOf(std::uint64_t hash) const {
         return static_cast<std::uint32_t>(hash >> 8) & ~entryMask_;
     }
-    // The entry before this one with the same first key, or None.
+    // The entry before this one with the same first key, or None; empty
+    // while no two lines share one.
     Array<std::uint32_t> previous_;
+    std::uint32_t Previous(std::size_t i) const { return previous_.empty() ? None : previous_[i]; }
     // Where each line's first key starts, so that a probe compares it at
     // once; NoKey for a line without one, Far for one too far in to say.
     Array<std::uint16_t> keyAt_;
