@@ -21,7 +21,8 @@ void SizeToText(QLabel& label) {
 
 } // namespace
 
-TAboutForm::TAboutForm(const Services& services, QWidget* owner) : TChromeForm(services, owner) {
+TAboutForm::TAboutForm(const Services& services, QWidget* owner)
+    : TBorderlessForm(services, owner) {
     setupUi(this);
     InitChrome();
     // The designs give type heights in pixels.

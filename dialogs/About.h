@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chrome/ChromeForm.h"
+#include "chrome/BorderlessForm.h"
 #include "ui_About.h"
 
 #include <cstdint>
@@ -9,7 +9,7 @@ namespace ccp {
 
 // The About dialog: the program's icon, names and version, two credit lines
 // and the machine's physical memory, computed once at creation.
-class TAboutForm : public TChromeForm, public Ui::TAboutForm {
+class TAboutForm : public TBorderlessForm, public Ui::TAboutForm {
     Q_OBJECT
 
   public:

@@ -7,7 +7,7 @@
 
 namespace ccp {
 
-TOpsForm::TOpsForm(const Services& services, QWidget* owner) : TChromeForm(services, owner) {
+TOpsForm::TOpsForm(const Services& services, QWidget* owner) : TBorderlessForm(services, owner) {
     setupUi(this);
     InitChrome();
     FrameList(ListBoxHolder, ListBox);

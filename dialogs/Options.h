@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chrome/ChromeForm.h"
+#include "chrome/BorderlessForm.h"
 #include "platform/qt/FileDialogs.h"
 #include "ui_Options.h"
 
@@ -11,7 +11,7 @@ namespace ccp {
 
 // The Options dialog: the installed-script list, read once at creation,
 // edited in a list of its own and written back as a whole on OK.
-class TOpsForm : public TChromeForm, public Ui::TOpsForm {
+class TOpsForm : public TBorderlessForm, public Ui::TOpsForm {
     Q_OBJECT
 
   public:

@@ -161,7 +161,7 @@ TEST_P(MainFormDialogs, DeclaresFixedSizesAndATransientDialog) {
         transientParent = dialog->windowHandle()->transientParent();
         minimum = dialog->windowHandle()->minimumSize();
         maximum = dialog->windowHandle()->maximumSize();
-        static_cast<ccp::TChromeForm*>(dialog)->CloseModal();
+        static_cast<ccp::TBorderlessForm*>(dialog)->CloseModal();
     });
     form->findChild<QPushButton*>(c.button)->click();
     ASSERT_NE(dialog, nullptr);

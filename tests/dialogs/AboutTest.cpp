@@ -139,7 +139,7 @@ TEST_P(AboutClose, ClicksThenClosesWithTheCancelResult) {
         keysIgnored = dialog->isVisible() && services.sound.played.empty();
         QTest::mouseClick(dialog->findChild<QPushButton*>(GetParam()), Qt::LeftButton);
     });
-    EXPECT_EQ(dialog->ShowModal(), ccp::TChromeForm::mrCancel);
+    EXPECT_EQ(dialog->ShowModal(), ccp::TBorderlessForm::mrCancel);
     EXPECT_TRUE(keysIgnored);
     EXPECT_TRUE(visibleAtSound);
     EXPECT_FALSE(dialog->isVisible());

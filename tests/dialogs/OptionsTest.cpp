@@ -156,7 +156,7 @@ TEST_F(OptionsTest, OkReplacesTheStoredListAndAsksForARestart) {
     const int result =
         ShowModal(*dialog, [&] { QTest::mouseClick(dialog->OKBtn, Qt::LeftButton); });
 
-    EXPECT_EQ(result, ccp::TChromeForm::mrCancel);
+    EXPECT_EQ(result, ccp::TBorderlessForm::mrCancel);
     EXPECT_TRUE(openAtMessage) << "the click comes first";
     EXPECT_EQ(Stored(),
               (std::vector<std::string>{"Count=3", "Table0=/a", "Table1=/c", "Table2=/e"}));
@@ -265,7 +265,7 @@ TEST_P(OptionsDiscard, LeavesTheSettingsFileAlone) {
     const int result = ShowModal(dialog, [&] {
         QTest::mouseClick(dialog.findChild<QPushButton*>(GetParam()), Qt::LeftButton);
     });
-    EXPECT_EQ(result, ccp::TChromeForm::mrCancel);
+    EXPECT_EQ(result, ccp::TBorderlessForm::mrCancel);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(services.sound.played, std::vector<std::size_t>{RecordingSound::Click});
     EXPECT_EQ(ccp::test::ReadAll(dir / "registry.reg"), original);
