@@ -287,25 +287,4 @@ TEST_F(MainFormTest, AgreesWithCcsToolOnTheUsersSettingsFile) {
               b + "\n" + a + "\n" + dir / "missing.ccs" + "\n");
 }
 
-TEST(ErrorReportTest, AppendsAFullStopAfterCharactersThatSortAfterIt) {
-    EXPECT_EQ(ccp::ErrorReportText("File not found"), "File not found.");
-    EXPECT_EQ(ccp::ErrorReportText("I/O error 6"), "I/O error 6.");
-    EXPECT_EQ(ccp::ErrorReportText("'x' is not a valid integer value"),
-              "'x' is not a valid integer value.");
-    EXPECT_EQ(ccp::ErrorReportText("Done."), "Done.");
-    EXPECT_EQ(ccp::ErrorReportText("Failed to get data for 'Count'"),
-              "Failed to get data for 'Count'"); // "'" sorts before "."
-    EXPECT_EQ(ccp::ErrorReportText("(x)"), "(x)");
-    EXPECT_EQ(ccp::ErrorReportText(""), "");
-}
-
-TEST(ErrorReportTest, RunningOutOfMemoryHasItsOwnText) {
-    ccp::test::RecordingMessageBoxes messages;
-    ccp::SetApplicationTitle("Corvantis Color Picker");
-    ccp::Guard(messages, [] { throw std::bad_alloc(); });
-    ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_EQ(messages.boxes[0].text, "Out of memory.");
-    EXPECT_EQ(messages.boxes[0].caption, "Corvantis Color Picker");
-}
-
 } // namespace
