@@ -214,8 +214,8 @@ TEST_F(MainFormTest, AnOptionsSaveLeavesTheSectionsAsLoaded) {
     QTimer::singleShot(0, [] {
         auto* options = qobject_cast<ccp::TOpsForm*>(QApplication::activeModalWidget());
         ASSERT_NE(options, nullptr);
-        QTest::mouseClick(options->AddBtn, Qt::LeftButton);
-        QTest::mouseClick(options->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(options->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
+        QTest::mouseClick(options->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
     });
     QTest::mouseClick(form->OptionsBtn, Qt::LeftButton);
     EXPECT_EQ(messages.Texts(), QStringList{ccp::TOpsForm::RestartMessage});
