@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <ostream>
 #include <stdexcept>
 
 namespace {
@@ -39,6 +40,10 @@ struct GuardCase {
     void (*fail)();
     QString text;
 };
+
+void PrintTo(const GuardCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GuardFailure : public testing::TestWithParam<GuardCase> {};
 
