@@ -1,6 +1,5 @@
 #include "app/Application.h"
 
-#include "chrome/ErrorReport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/QtTestMain.h"
 
