@@ -67,7 +67,7 @@ const QColor Navy{0, 0, 128};
 } // namespace
 
 TChromaForm::TChromaForm(const Services& services, QWidget* parent)
-    : TChromeForm(services, parent) {
+    : TBorderlessForm(services, parent) {
     setupUi(this);
     InitChrome();
     SectionLabel->adjustSize();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ColorListModel.h"
-#include "chrome/ChromeForm.h"
+#include "chrome/BorderlessForm.h"
 #include "platform/Services.h"
 #include "platform/qt/FileDialogs.h"
 #include "scripts/SectionCatalogue.h"
@@ -16,7 +16,7 @@ namespace ccp {
 
 // The main window: the section selector, the colour list and the buttons.
 // It owns the section catalogue from its creation to its destruction.
-class TChromaForm : public TChromeForm, public Ui::TChromaForm {
+class TChromaForm : public TBorderlessForm, public Ui::TChromaForm {
     Q_OBJECT
 
   public:

@@ -2,6 +2,7 @@
 
 #include "chrome/QtText.h"
 #include "platform/MemoryStatus.h"
+#include "ui_About.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -21,39 +22,52 @@ void SizeToText(QLabel& label) {
 
 } // namespace
 
-TAboutForm::TAboutForm(const Services& services, QWidget* owner) : TChromeForm(services, owner) {
-    setupUi(this);
+TAboutForm::TAboutForm(const Services& services, QWidget* owner)
+    : TBorderlessForm(services, owner), ui_(std::make_unique<Ui::TAboutForm>()) {
+    ui_->setupUi(this);
     InitChrome();
     // The designs give type heights in pixels.
-    QFont family = lFamily->font();
+    QFont family = ui_->lFamily->font();
     family.setPixelSize(21);
-    lFamily->setFont(family);
-    QFont product = lProduct->font();
+    ui_->lFamily->setFont(family);
+    QFont product = ui_->lProduct->font();
     product.setPixelSize(35);
-    lProduct->setFont(product);
+    ui_->lProduct->setFont(product);
 
-    imgIcon->setPixmap(QIcon(":/icons/ccp.ico").pixmap(32, 32));
-    Divider->BevelOuter = TCCPanel::bvLowered;
-    Divider->SetHighLightColor(Qt::white);
-    Divider->SetShadowColor(Qt::black);
+    ui_->imgIcon->setPixmap(QIcon(":/icons/ccp.ico").pixmap(32, 32));
+    ui_->Divider->BevelOuter = TCCPanel::bvLowered;
+    ui_->Divider->SetHighLightColor(Qt::white);
+    ui_->Divider->SetShadowColor(Qt::black);
 
-    Bind(CloseBtn, &QPushButton::clicked, &TAboutForm::CloseBtnClick);
-    Bind(SysCloseBtn, &QPushButton::clicked, &TAboutForm::CloseBtnClick);
+    Bind(ui_->CloseBtn, &QPushButton::clicked, &TAboutForm::CloseBtnClick);
+    Bind(ui_->SysCloseBtn, &QPushButton::clicked, &TAboutForm::CloseBtnClick);
 
     Guard(services_.messages, [this] { FormCreate(); });
+}
+
+TAboutForm::~TAboutForm() = default;
+
+TepMoveForm* TAboutForm::Mover() const {
+    return ui_->Mover;
+}
+
+QList<TStyledButton*> TAboutForm::SystemButtons() const {
+    return {ui_->SysCloseBtn};
 }
 
 void TAboutForm::FormCreate() {
     SetBackgroundColor();
     // Every label but the product name fills its box with the window colour;
     // the product name lies over the family name's lower rows and lets it show.
-    for (QLabel* l : {lFamily, lVer, lCredit1, lCredit2, lNotice, lMem})
+    for (QLabel* l :
+         {ui_->lFamily, ui_->lVer, ui_->lCredit1, ui_->lCredit2, ui_->lNotice, ui_->lMem})
         l->setAutoFillBackground(true);
 #ifndef Q_OS_WIN
-    lNotice->setText(ToQt("Memory available to " + services_.memory.SystemName() + ":"));
+    ui_->lNotice->setText(ToQt("Memory available to " + services_.memory.SystemName() + ":"));
 #endif
-    lMem->setText(MemoryFigure(services_.memory.TotalPhys()));
-    for (QLabel* l : {lFamily, lProduct, lVer, lCredit1, lCredit2, lNotice, lMem})
+    ui_->lMem->setText(MemoryFigure(services_.memory.TotalPhys()));
+    for (QLabel* l : {ui_->lFamily, ui_->lProduct, ui_->lVer, ui_->lCredit1, ui_->lCredit2,
+                      ui_->lNotice, ui_->lMem})
         SizeToText(*l);
 }
 

@@ -1,19 +1,24 @@
 #pragma once
 
-#include "chrome/ChromeForm.h"
-#include "ui_About.h"
+#include "chrome/BorderlessForm.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace Ui {
+class TAboutForm;
+}
 
 namespace ccp {
 
 // The About dialog: the program's icon, names and version, two credit lines
 // and the machine's physical memory, computed once at creation.
-class TAboutForm : public TChromeForm, public Ui::TAboutForm {
+class TAboutForm : public TBorderlessForm {
     Q_OBJECT
 
   public:
     explicit TAboutForm(const Services& services, QWidget* owner = nullptr);
+    ~TAboutForm() override;
 
     void FormCreate();
     void CloseBtnClick();
@@ -22,8 +27,13 @@ class TAboutForm : public TChromeForm, public Ui::TAboutForm {
     static QString MemoryFigure(std::uint64_t totalBytes);
 
   protected:
-    TepMoveForm* Mover() const override { return Ui::TAboutForm::Mover; }
-    QList<TStyledButton*> SystemButtons() const override { return {SysCloseBtn}; }
+    TepMoveForm* Mover() const override;
+    QList<TStyledButton*> SystemButtons() const override;
+
+  private:
+    // The window's description, built by uic: its controls are the window's
+    // own business; tests find them by name.
+    std::unique_ptr<Ui::TAboutForm> ui_;
 };
 
 } // namespace ccp

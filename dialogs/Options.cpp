@@ -4,41 +4,53 @@
 #include "platform/Registry.h"
 #include "platform/qt/MessageBoxes.h"
 #include "scripts/InstalledScripts.h"
+#include "ui_Options.h"
 
 namespace ccp {
 
-TOpsForm::TOpsForm(const Services& services, QWidget* owner) : TChromeForm(services, owner) {
-    setupUi(this);
+TOpsForm::TOpsForm(const Services& services, QWidget* owner)
+    : TBorderlessForm(services, owner), ui_(std::make_unique<Ui::TOpsForm>()) {
+    ui_->setupUi(this);
     InitChrome();
-    FrameList(ListBoxHolder, ListBox);
-    FileLabel->adjustSize();
+    FrameList(ui_->ListBoxHolder, ui_->ListBox);
+    ui_->FileLabel->adjustSize();
 
     OpenDlg.Title = "Add Corvantis Color Table...";
     OpenDlg.Filter = "Corvantis Color Script|*.ccs";
 
-    Bind(OKBtn, &QPushButton::clicked, &TOpsForm::OKBtnClick);
-    Bind(AddBtn, &QPushButton::clicked, &TOpsForm::AddBtnClick);
-    Bind(RemoveBtn, &QPushButton::clicked, &TOpsForm::RemoveBtnClick);
-    Bind(CancelBtn, &QPushButton::clicked, &TOpsForm::CancelBtnClick);
-    Bind(SysCloseBtn, &QPushButton::clicked, &TOpsForm::SysCloseBtnClick);
+    Bind(ui_->OKBtn, &QPushButton::clicked, &TOpsForm::OKBtnClick);
+    Bind(ui_->AddBtn, &QPushButton::clicked, &TOpsForm::AddBtnClick);
+    Bind(ui_->RemoveBtn, &QPushButton::clicked, &TOpsForm::RemoveBtnClick);
+    Bind(ui_->CancelBtn, &QPushButton::clicked, &TOpsForm::CancelBtnClick);
+    Bind(ui_->SysCloseBtn, &QPushButton::clicked, &TOpsForm::SysCloseBtnClick);
 
     // A list that cannot be read is reported; the dialog opens with the
     // entries read before the error.
     Guard(services_.messages, [this] { FormCreate(); });
 }
 
+TOpsForm::~TOpsForm() = default;
+
+TepMoveForm* TOpsForm::Mover() const {
+    return ui_->Mover;
+}
+
+QList<TStyledButton*> TOpsForm::SystemButtons() const {
+    return {ui_->SysCloseBtn};
+}
+
 void TOpsForm::FormCreate() {
     SetBackgroundColor();
     TRegistry reg(services_.registry);
-    ListWidgetStrings list(*ListBox);
+    ListWidgetStrings list(*ui_->ListBox);
     ReadInstalledScripts(reg, list);
 }
 
 std::vector<std::string> TOpsForm::Entries() const {
     std::vector<std::string> entries;
-    entries.reserve(static_cast<std::size_t>(ListBox->count()));
-    for (int i = 0; i < ListBox->count(); ++i)
-        entries.push_back(ListItemBytes(*ListBox->item(i)));
+    entries.reserve(static_cast<std::size_t>(ui_->ListBox->count()));
+    for (int i = 0; i < ui_->ListBox->count(); ++i)
+        entries.push_back(ListItemBytes(*ui_->ListBox->item(i)));
     return entries;
 }
 
@@ -55,14 +67,14 @@ void TOpsForm::OKBtnClick() {
 void TOpsForm::AddBtnClick() {
     ClickSound.Play();
     if (OpenDlg.Execute(services_.fileDialogs, this))
-        ListBox->addItem(OpenDlg.FileName);
+        ui_->ListBox->addItem(OpenDlg.FileName);
 }
 
 void TOpsForm::RemoveBtnClick() {
     ClickSound.Play();
-    QListWidgetItem* item = ListBox->currentItem();
+    QListWidgetItem* item = ui_->ListBox->currentItem();
     if (item && item->isSelected())
-        delete ListBox->takeItem(ListBox->row(item));
+        delete ui_->ListBox->takeItem(ui_->ListBox->row(item));
 }
 
 void TOpsForm::CancelBtnClick() {

@@ -1,21 +1,26 @@
 #pragma once
 
-#include "chrome/ChromeForm.h"
+#include "chrome/BorderlessForm.h"
 #include "platform/qt/FileDialogs.h"
-#include "ui_Options.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Ui {
+class TOpsForm;
+}
 
 namespace ccp {
 
 // The Options dialog: the installed-script list, read once at creation,
 // edited in a list of its own and written back as a whole on OK.
-class TOpsForm : public TChromeForm, public Ui::TOpsForm {
+class TOpsForm : public TBorderlessForm {
     Q_OBJECT
 
   public:
     explicit TOpsForm(const Services& services, QWidget* owner = nullptr);
+    ~TOpsForm() override;
 
     TOpenDialog OpenDlg;
 
@@ -33,8 +38,13 @@ class TOpsForm : public TChromeForm, public Ui::TOpsForm {
         "You must restart Corvantis Color Picker in order for the changes to take effect.";
 
   protected:
-    TepMoveForm* Mover() const override { return Ui::TOpsForm::Mover; }
-    QList<TStyledButton*> SystemButtons() const override { return {SysCloseBtn}; }
+    TepMoveForm* Mover() const override;
+    QList<TStyledButton*> SystemButtons() const override;
+
+  private:
+    // The window's description, built by uic: its controls are the window's
+    // own business; tests find them by name.
+    std::unique_ptr<Ui::TOpsForm> ui_;
 };
 
 } // namespace ccp

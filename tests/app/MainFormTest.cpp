@@ -161,7 +161,7 @@ TEST_P(MainFormDialogs, DeclaresFixedSizesAndATransientDialog) {
         transientParent = dialog->windowHandle()->transientParent();
         minimum = dialog->windowHandle()->minimumSize();
         maximum = dialog->windowHandle()->maximumSize();
-        static_cast<ccp::TChromeForm*>(dialog)->CloseModal();
+        static_cast<ccp::TBorderlessForm*>(dialog)->CloseModal();
     });
     form->findChild<QPushButton*>(c.button)->click();
     ASSERT_NE(dialog, nullptr);
@@ -214,8 +214,8 @@ TEST_F(MainFormTest, AnOptionsSaveLeavesTheSectionsAsLoaded) {
     QTimer::singleShot(0, [] {
         auto* options = qobject_cast<ccp::TOpsForm*>(QApplication::activeModalWidget());
         ASSERT_NE(options, nullptr);
-        QTest::mouseClick(options->AddBtn, Qt::LeftButton);
-        QTest::mouseClick(options->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(options->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
+        QTest::mouseClick(options->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
     });
     QTest::mouseClick(form->OptionsBtn, Qt::LeftButton);
     EXPECT_EQ(messages.Texts(), QStringList{ccp::TOpsForm::RestartMessage});
@@ -285,27 +285,6 @@ TEST_F(MainFormTest, AgreesWithCcsToolOnTheUsersSettingsFile) {
     EXPECT_EQ(catalogue.err, "File not found\n");
     EXPECT_EQ(ccp::test::RunProgram(CCS_TOOL_PATH, {"installed"}).out,
               b + "\n" + a + "\n" + dir / "missing.ccs" + "\n");
-}
-
-TEST(ErrorReportTest, AppendsAFullStopAfterCharactersThatSortAfterIt) {
-    EXPECT_EQ(ccp::ErrorReportText("File not found"), "File not found.");
-    EXPECT_EQ(ccp::ErrorReportText("I/O error 6"), "I/O error 6.");
-    EXPECT_EQ(ccp::ErrorReportText("'x' is not a valid integer value"),
-              "'x' is not a valid integer value.");
-    EXPECT_EQ(ccp::ErrorReportText("Done."), "Done.");
-    EXPECT_EQ(ccp::ErrorReportText("Failed to get data for 'Count'"),
-              "Failed to get data for 'Count'"); // "'" sorts before "."
-    EXPECT_EQ(ccp::ErrorReportText("(x)"), "(x)");
-    EXPECT_EQ(ccp::ErrorReportText(""), "");
-}
-
-TEST(ErrorReportTest, RunningOutOfMemoryHasItsOwnText) {
-    ccp::test::RecordingMessageBoxes messages;
-    ccp::SetApplicationTitle("Corvantis Color Picker");
-    ccp::Guard(messages, [] { throw std::bad_alloc(); });
-    ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_EQ(messages.boxes[0].text, "Out of memory.");
-    EXPECT_EQ(messages.boxes[0].caption, "Corvantis Color Picker");
 }
 
 } // namespace

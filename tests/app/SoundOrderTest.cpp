@@ -74,14 +74,14 @@ TEST_F(SoundOrderTest, DialogButtonsClickBeforeTheDialogOpens) {
     for (QPushButton* b : {form->OptionsBtn, form->AboutBtn, form->AboutBtn}) {
         services.sound.played.clear();
         int dialogsAtSound = -1;
-        const int before = int(form->findChildren<ccp::TChromeForm*>().size());
+        const int before = int(form->findChildren<ccp::TBorderlessForm*>().size());
         services.sound.onPlay = [&] {
             if (dialogsAtSound < 0)
-                dialogsAtSound = int(form->findChildren<ccp::TChromeForm*>().size());
+                dialogsAtSound = int(form->findChildren<ccp::TBorderlessForm*>().size());
         };
         QString shown;
         QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<ccp::TChromeForm*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<ccp::TBorderlessForm*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             shown = dialog->windowTitle();
             QTest::mouseClick(dialog->findChild<QPushButton*>("SysCloseBtn"), Qt::LeftButton);
@@ -89,7 +89,7 @@ TEST_F(SoundOrderTest, DialogButtonsClickBeforeTheDialogOpens) {
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_EQ(dialogsAtSound, before) << b->objectName().toStdString();
         EXPECT_EQ(shown, b == form->OptionsBtn ? "Options" : "About");
-        EXPECT_EQ(form->findChildren<ccp::TChromeForm*>().size(), before + 1) << "a new one";
+        EXPECT_EQ(form->findChildren<ccp::TBorderlessForm*>().size(), before + 1) << "a new one";
         EXPECT_EQ(services.sound.played,
                   (std::vector<std::size_t>{RecordingSound::Click, RecordingSound::Click}));
     }

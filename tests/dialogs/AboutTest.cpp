@@ -1,11 +1,13 @@
 #include "dialogs/About.h"
 
 #include "dialogs/CCPanel.h"
+#include "tests/support/Child.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -13,12 +15,16 @@
 namespace {
 
 using ccp::TAboutForm;
+using ccp::test::Child;
 using ccp::test::RecordingSound;
 
 class AboutTest : public testing::Test {
   protected:
     ccp::test::FakeServices services;
     std::unique_ptr<TAboutForm> Open() { return std::make_unique<TAboutForm>(services.Get()); }
+    static QLabel* Label(TAboutForm& dialog, const char* name) {
+        return Child<QLabel>(dialog, name);
+    }
 };
 
 struct MemoryCase {
@@ -31,10 +37,11 @@ class AboutMemory : public AboutTest, public testing::WithParamInterface<MemoryC
 TEST_P(AboutMemory, ShowsTheTotalInWholeKilobytesAgainstTheRightEdge) {
     services.memory.total = GetParam().total;
     auto dialog = Open();
-    EXPECT_EQ(dialog->lMem->text(), GetParam().shown);
-    EXPECT_EQ(dialog->lMem->x() + dialog->lMem->width(), 343);
-    EXPECT_EQ(dialog->lMem->y(), 200);
-    EXPECT_EQ(dialog->lMem->width(), dialog->lMem->sizeHint().width());
+    const QLabel* mem = Label(*dialog, "lMem");
+    EXPECT_EQ(mem->text(), GetParam().shown);
+    EXPECT_EQ(mem->x() + mem->width(), 343);
+    EXPECT_EQ(mem->y(), 200);
+    EXPECT_EQ(mem->width(), mem->sizeHint().width());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,27 +56,32 @@ TEST_F(AboutTest, EachDialogComputesTheFigureAtItsCreation) {
     auto first = Open();
     services.memory.total = 2048 * 1024;
     auto second = Open();
-    EXPECT_EQ(first->lMem->text(), "1024 KB");
-    EXPECT_EQ(second->lMem->text(), "2048 KB");
+    EXPECT_EQ(Label(*first, "lMem")->text(), "1024 KB");
+    EXPECT_EQ(Label(*second, "lMem")->text(), "2048 KB");
 }
 
 TEST_F(AboutTest, NamesTheRunningSystem) {
     services.memory.system = "Linux";
-    EXPECT_EQ(Open()->lNotice->text(), "Memory available to Linux:");
+    EXPECT_EQ(Label(*Open(), "lNotice")->text(), "Memory available to Linux:");
 }
 
 TEST_F(AboutTest, LabelsSitWhereDesignedSizedToTheirText) {
     auto dialog = Open();
     EXPECT_EQ(dialog->size(), QSize(353, 266));
     EXPECT_EQ(dialog->windowTitle(), "About");
+    QLabel* family = Label(*dialog, "lFamily");
+    QLabel* product = Label(*dialog, "lProduct");
     struct {
         QLabel* label;
         QPoint at;
         const char* text;
     } labels[] = {
-        {dialog->lFamily, {64, 32}, "Corvantis"}, {dialog->lProduct, {64, 48}, "Color Picker"},
-        {dialog->lVer, {64, 104}, "Version 2.1"}, {dialog->lCredit1, {64, 120}, nullptr},
-        {dialog->lCredit2, {64, 152}, nullptr},   {dialog->lNotice, {64, 200}, nullptr},
+        {family, {64, 32}, "Corvantis"},
+        {product, {64, 48}, "Color Picker"},
+        {Label(*dialog, "lVer"), {64, 104}, "Version 2.1"},
+        {Label(*dialog, "lCredit1"), {64, 120}, nullptr},
+        {Label(*dialog, "lCredit2"), {64, 152}, nullptr},
+        {Label(*dialog, "lNotice"), {64, 200}, nullptr},
     };
     for (const auto& l : labels) {
         const std::string name = l.label->objectName().toStdString();
@@ -79,25 +91,27 @@ TEST_F(AboutTest, LabelsSitWhereDesignedSizedToTheirText) {
             EXPECT_EQ(l.label->text(), l.text) << name;
         }
         EXPECT_LE(l.label->geometry().right(), 352) << name << " stays inside the window";
-        EXPECT_EQ(l.label->autoFillBackground(), l.label != dialog->lProduct) << name;
+        EXPECT_EQ(l.label->autoFillBackground(), l.label != product) << name;
     }
-    EXPECT_EQ(dialog->lFamily->font().pixelSize(), 21);
-    EXPECT_TRUE(dialog->lFamily->font().bold());
-    EXPECT_EQ(dialog->lProduct->font().pixelSize(), 35);
-    EXPECT_GT(dialog->lFamily->geometry().bottom(), dialog->lProduct->y())
+    EXPECT_EQ(family->font().pixelSize(), 21);
+    EXPECT_TRUE(family->font().bold());
+    EXPECT_EQ(product->font().pixelSize(), 35);
+    EXPECT_GT(family->geometry().bottom(), product->y())
         << "the product name lies over the family name's lower rows";
-    EXPECT_EQ(dialog->imgIcon->geometry(), QRect(16, 32, 32, 32));
-    EXPECT_EQ(dialog->imgIcon->pixmap().size(), QSize(32, 32));
-    EXPECT_EQ(dialog->CloseBtn->geometry(), QRect(280, 232, 65, 25));
-    EXPECT_EQ(dialog->CloseBtn->text(), "OK");
-    EXPECT_EQ(dialog->CloseBtn->toolTip(), "");
-    EXPECT_EQ(dialog->SysCloseBtn->toolTip(), "Close");
-    EXPECT_EQ(dialog->Divider->geometry(), QRect(64, 192, 281, 2));
+    const QLabel* icon = Label(*dialog, "imgIcon");
+    EXPECT_EQ(icon->geometry(), QRect(16, 32, 32, 32));
+    EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
+    const QPushButton* close = Child<QPushButton>(*dialog, "CloseBtn");
+    EXPECT_EQ(close->geometry(), QRect(280, 232, 65, 25));
+    EXPECT_EQ(close->text(), "OK");
+    EXPECT_EQ(close->toolTip(), "");
+    EXPECT_EQ(Child<QPushButton>(*dialog, "SysCloseBtn")->toolTip(), "Close");
+    EXPECT_EQ(Child<ccp::TCCPanel>(*dialog, "Divider")->geometry(), QRect(64, 192, 281, 2));
 }
 
 TEST_F(AboutTest, TheDividerIsAnEtchedLine) {
     auto dialog = Open();
-    const QImage image = dialog->Divider->grab().toImage();
+    const QImage image = Child<ccp::TCCPanel>(*dialog, "Divider")->grab().toImage();
     ASSERT_EQ(image.size(), QSize(281, 2));
     for (int x = 0; x < 281; ++x) {
         EXPECT_EQ(image.pixelColor(x, 0), x < 280 ? QColor(Qt::black) : QColor(Qt::white))
@@ -139,7 +153,7 @@ TEST_P(AboutClose, ClicksThenClosesWithTheCancelResult) {
         keysIgnored = dialog->isVisible() && services.sound.played.empty();
         QTest::mouseClick(dialog->findChild<QPushButton*>(GetParam()), Qt::LeftButton);
     });
-    EXPECT_EQ(dialog->ShowModal(), ccp::TChromeForm::mrCancel);
+    EXPECT_EQ(dialog->ShowModal(), ccp::TBorderlessForm::mrCancel);
     EXPECT_TRUE(keysIgnored);
     EXPECT_TRUE(visibleAtSound);
     EXPECT_FALSE(dialog->isVisible());

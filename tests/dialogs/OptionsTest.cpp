@@ -3,12 +3,14 @@
 #include "platform/Registry.h"
 #include "platform/posix/HiveFileStore.h"
 #include "scripts/InstalledScripts.h"
+#include "tests/support/Child.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,7 @@ namespace {
 
 using ccp::HiveValue;
 using ccp::TOpsForm;
+using ccp::test::Child;
 using ccp::test::ColorTablesKey;
 using ccp::test::RecordingSound;
 using ccp::test::TempDir;
@@ -31,6 +34,10 @@ class OptionsTest : public testing::Test {
     ccp::Hive& hive = services.registry.hive;
 
     std::unique_ptr<TOpsForm> Open() { return std::make_unique<TOpsForm>(services.Get()); }
+    static QListWidget* ListBox(TOpsForm& dialog) { return Child<QListWidget>(dialog, "ListBox"); }
+    static QPushButton* Button(TOpsForm& dialog, const char* name) {
+        return Child<QPushButton>(dialog, name);
+    }
 
     // The values under the list's key, in stored order, as name=data.
     std::vector<std::string> Stored() const {
@@ -69,7 +76,7 @@ TEST_P(OptionsLoad, ListsTheStoredEntries) {
     GetParam().store(hive);
     auto dialog = Open();
     EXPECT_EQ(dialog->Entries(), GetParam().entries);
-    EXPECT_EQ(dialog->ListBox->selectedItems().size(), 0);
+    EXPECT_EQ(ListBox(*dialog)->selectedItems().size(), 0);
     EXPECT_EQ(services.messages.Texts(),
               GetParam().error.isEmpty() ? QStringList() : QStringList{GetParam().error});
 }
@@ -138,7 +145,7 @@ TEST_F(OptionsTest, AHugeCountIsReadOnlyAsFarAsTheBound) {
     Count(hive, 2000000000);
     Table(hive, 0, "/a.ccs");
     auto dialog = Open();
-    ASSERT_EQ(dialog->ListBox->count(), ccp::MaxInstalledScripts);
+    ASSERT_EQ(ListBox(*dialog)->count(), ccp::MaxInstalledScripts);
     EXPECT_EQ(dialog->Entries().front(), "/a.ccs");
     EXPECT_EQ(dialog->Entries().back(), "");
 }
@@ -148,15 +155,15 @@ TEST_F(OptionsTest, OkReplacesTheStoredListAndAsksForARestart) {
     hive.CreateKey(ColorTablesKey + "\\Old"); // nothing below the key survives
     auto dialog = Open();
     for (int row : {1, 2}) { // removes /b, then /d
-        dialog->ListBox->setCurrentRow(row);
-        QTest::mouseClick(dialog->RemoveBtn, Qt::LeftButton);
+        ListBox(*dialog)->setCurrentRow(row);
+        QTest::mouseClick(Button(*dialog, "RemoveBtn"), Qt::LeftButton);
     }
     bool openAtMessage = false;
     services.sound.onPlay = [&] { openAtMessage = services.messages.boxes.isEmpty(); };
     const int result =
-        ShowModal(*dialog, [&] { QTest::mouseClick(dialog->OKBtn, Qt::LeftButton); });
+        ShowModal(*dialog, [&] { QTest::mouseClick(Button(*dialog, "OKBtn"), Qt::LeftButton); });
 
-    EXPECT_EQ(result, ccp::TChromeForm::mrCancel);
+    EXPECT_EQ(result, ccp::TBorderlessForm::mrCancel);
     EXPECT_TRUE(openAtMessage) << "the click comes first";
     EXPECT_EQ(Stored(),
               (std::vector<std::string>{"Count=3", "Table0=/a", "Table1=/c", "Table2=/e"}));
@@ -173,7 +180,7 @@ TEST_F(OptionsTest, OkReplacesTheStoredListAndAsksForARestart) {
 TEST_F(OptionsTest, FirstUseEmptyListDuplicatesAndGapsAreSavedAsTheyStand) {
     {
         auto dialog = Open();
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(Button(*dialog, "OKBtn"), Qt::LeftButton);
         EXPECT_EQ(Stored(), std::vector<std::string>{"Count=0"});
     }
     Count(hive, 3);
@@ -181,8 +188,8 @@ TEST_F(OptionsTest, FirstUseEmptyListDuplicatesAndGapsAreSavedAsTheyStand) {
     Table(hive, 2, "/c.ccs");
     services.fileDialogs.answers = {QString("/c.ccs")};
     auto dialog = Open();
-    QTest::mouseClick(dialog->AddBtn, Qt::LeftButton);
-    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    QTest::mouseClick(Button(*dialog, "AddBtn"), Qt::LeftButton);
+    QTest::mouseClick(Button(*dialog, "OKBtn"), Qt::LeftButton);
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Count=4", "Table0=/a.ccs",
                                                   "Table1=", "Table2=/c.ccs", "Table3=/c.ccs"}));
     EXPECT_EQ(services.messages.boxes.size(), 2) << "every OK asks for a restart";
@@ -191,8 +198,8 @@ TEST_F(OptionsTest, FirstUseEmptyListDuplicatesAndGapsAreSavedAsTheyStand) {
 TEST_F(OptionsTest, AddAsksForAScriptAndRemembersTheLastPath) {
     services.fileDialogs.answers = {QString("/x/first.ccs"), std::nullopt};
     auto dialog = Open();
-    QTest::mouseClick(dialog->AddBtn, Qt::LeftButton);
-    QTest::mouseClick(dialog->AddBtn, Qt::LeftButton); // cancelled: nothing changes
+    QTest::mouseClick(Button(*dialog, "AddBtn"), Qt::LeftButton);
+    QTest::mouseClick(Button(*dialog, "AddBtn"), Qt::LeftButton); // cancelled: nothing changes
     EXPECT_EQ(dialog->Entries(), Paths{"/x/first.ccs"});
     ASSERT_EQ(services.fileDialogs.asked.size(), 2);
     const auto& first = services.fileDialogs.asked[0];
@@ -207,11 +214,11 @@ TEST_F(OptionsTest, AddAsksForAScriptAndRemembersTheLastPath) {
 TEST_F(OptionsTest, RemoveWithoutASelectionOnlyClicks) {
     ccp::test::SetInstalledScripts(hive, {"/a", "/b"});
     auto dialog = Open();
-    QTest::mouseClick(dialog->RemoveBtn, Qt::LeftButton);
+    QTest::mouseClick(Button(*dialog, "RemoveBtn"), Qt::LeftButton);
     // A current row whose selection was cleared is no selection either.
-    dialog->ListBox->setCurrentRow(0);
-    dialog->ListBox->clearSelection();
-    QTest::mouseClick(dialog->RemoveBtn, Qt::LeftButton);
+    ListBox(*dialog)->setCurrentRow(0);
+    ListBox(*dialog)->clearSelection();
+    QTest::mouseClick(Button(*dialog, "RemoveBtn"), Qt::LeftButton);
     EXPECT_EQ(dialog->Entries(), (Paths{"/a", "/b"}));
     EXPECT_EQ(services.sound.played,
               (std::vector<std::size_t>{RecordingSound::Click, RecordingSound::Click}));
@@ -224,19 +231,19 @@ TEST_F(OptionsTest, KeysPressTheirButtonsAndNoOtherKeyDoesAnything) {
     dialog->show();
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    dialog->ListBox->setCurrentRow(0);
-    dialog->ListBox->setFocus();
+    ListBox(*dialog)->setCurrentRow(0);
+    ListBox(*dialog)->setFocus();
     for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Escape})
-        QTest::keyClick(dialog->ListBox, key);
+        QTest::keyClick(ListBox(*dialog), key);
     EXPECT_EQ(dialog->Entries(), (Paths{"/a", "/b"}));
     EXPECT_TRUE(dialog->isVisible());
 
-    QSignalSpy add(dialog->AddBtn, &QPushButton::clicked);
+    QSignalSpy add(Button(*dialog, "AddBtn"), &QPushButton::clicked);
     QTest::keyClick(dialog.get(), Qt::Key_A, Qt::AltModifier);
     ASSERT_TRUE(add.wait(5000));
     EXPECT_EQ(dialog->Entries(), (Paths{"/a", "/b", "/added.ccs"}));
-    dialog->ListBox->setCurrentRow(0);
-    QSignalSpy remove(dialog->RemoveBtn, &QPushButton::clicked);
+    ListBox(*dialog)->setCurrentRow(0);
+    QSignalSpy remove(Button(*dialog, "RemoveBtn"), &QPushButton::clicked);
     QTest::keyClick(dialog.get(), Qt::Key_R, Qt::AltModifier);
     ASSERT_TRUE(remove.wait(5000));
     EXPECT_EQ(dialog->Entries(), (Paths{"/b", "/added.ccs"}));
@@ -258,14 +265,14 @@ TEST_P(OptionsDiscard, LeavesTheSettingsFileAlone) {
     ccp::Services withFile{store, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory};
     services.fileDialogs.answers = {QString("/c")};
     TOpsForm dialog(withFile);
-    dialog.ListBox->setCurrentRow(0);
-    QTest::mouseClick(dialog.RemoveBtn, Qt::LeftButton);
-    QTest::mouseClick(dialog.AddBtn, Qt::LeftButton);
+    ListBox(dialog)->setCurrentRow(0);
+    QTest::mouseClick(Button(dialog, "RemoveBtn"), Qt::LeftButton);
+    QTest::mouseClick(Button(dialog, "AddBtn"), Qt::LeftButton);
     services.sound.played.clear();
     const int result = ShowModal(dialog, [&] {
         QTest::mouseClick(dialog.findChild<QPushButton*>(GetParam()), Qt::LeftButton);
     });
-    EXPECT_EQ(result, ccp::TChromeForm::mrCancel);
+    EXPECT_EQ(result, ccp::TBorderlessForm::mrCancel);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(services.sound.played, std::vector<std::size_t>{RecordingSound::Click});
     EXPECT_EQ(ccp::test::ReadAll(dir / "registry.reg"), original);
@@ -287,12 +294,12 @@ TEST_F(OptionsTest, AFailedSaveKeepsTheOldListAndTheDialogsEdits) {
     ccp::Services withFile{store, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory};
     services.fileDialogs.answers = {QString("/b")};
     TOpsForm dialog(withFile);
-    QTest::mouseClick(dialog.AddBtn, Qt::LeftButton);
+    QTest::mouseClick(Button(dialog, "AddBtn"), Qt::LeftButton);
     bool stillOpen = false;
     ShowModal(dialog, [&] {
         {
             ccp::test::FileSizeLimit full(64); // the disk fills up
-            QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+            QTest::mouseClick(Button(dialog, "OKBtn"), Qt::LeftButton);
         }
         stillOpen = dialog.isVisible();
         dialog.CloseModal();
@@ -305,7 +312,7 @@ TEST_F(OptionsTest, AFailedSaveKeepsTheOldListAndTheDialogsEdits) {
     EXPECT_EQ(dialog.Entries(), (Paths{std::string(300, 'a'), "/b"}));
 
     // The same dialog saves once the disk has room again.
-    QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+    QTest::mouseClick(Button(dialog, "OKBtn"), Qt::LeftButton);
     EXPECT_NE(ccp::test::ReadAll(dir / "registry.reg").find("\"Table1\"=\"/b\""),
               std::string::npos);
 }
@@ -314,7 +321,7 @@ TEST_F(OptionsTest, PathsThatAreNotValidInTheLocaleAreSavedUnchanged) {
     const std::string latin1 = "/home/caf\xE9/cr\xE8me.ccs";
     ccp::test::SetInstalledScripts(hive, {latin1, "/b"});
     auto dialog = Open();
-    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    QTest::mouseClick(Button(*dialog, "OKBtn"), Qt::LeftButton);
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Count=2", "Table0=" + latin1, "Table1=/b"}));
 }
 

@@ -1,13 +1,24 @@
-// gtest main for tests that need a QApplication: the offscreen platform, and
-// a configuration folder of their own so that no test reaches a user's settings.
+// gtest main for tests with windows: they run under the program's own
+// application object, on the offscreen platform, with a configuration folder
+// of their own so that no test reaches a user's settings.
+#include "tests/support/QtTestMain.h"
+
 #include "app/Application.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+namespace ccp::test {
+
+RecordingMessageBoxes& ApplicationMessages() {
+    static RecordingMessageBoxes messages;
+    return messages;
+}
+
+} // namespace ccp::test
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -16,8 +27,7 @@ int main(int argc, char** argv) {
     if (::mkdtemp(config.data()))
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    ccp::TApplication::InstallFontSubstitutes();
+    ccp::TApplication app(argc, argv, ccp::test::ApplicationMessages());
     int rc = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(config, ec);

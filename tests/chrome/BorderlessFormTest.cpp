@@ -1,4 +1,4 @@
-#include "chrome/ChromeForm.h"
+#include "chrome/BorderlessForm.h"
 
 #include "chrome/EPCtrls.h"
 #include "components/StyledButton.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using ccp::TChromeForm;
+using ccp::TBorderlessForm;
 using ccp::TepMoveForm;
 using ccp::TStyledButton;
 
@@ -26,10 +26,10 @@ const QColor Grey{162, 154, 130};
 
 // The smallest window with the shared chrome: a title strip and a close
 // button that ends its modal display.
-class TestForm : public TChromeForm {
+class TestForm : public TBorderlessForm {
   public:
     TestForm(const ccp::Services& s, int width, const QString& caption, int height = 60)
-        : TChromeForm(s) {
+        : TBorderlessForm(s) {
         resize(width, height);
         setWindowTitle(caption);
         setFont(QFont("MS Sans Serif"));
@@ -60,7 +60,7 @@ class TestForm : public TChromeForm {
     QList<TStyledButton*> SystemButtons() const override { return {closeBtn}; }
 };
 
-class ChromeFormTest : public testing::Test {
+class BorderlessFormTest : public testing::Test {
   protected:
     ccp::test::FakeServices services;
 
@@ -98,7 +98,7 @@ bool IsGrey(const QColor& c) {
     return c.red() > 100 && c.red() <= 162 && c.green() < c.red() && c.blue() < c.green() - 10;
 }
 
-TEST_F(ChromeFormTest, FrameStripAndBackground) {
+TEST_F(BorderlessFormTest, FrameStripAndBackground) {
     auto form = Make(200, "Options");
     const QImage image = form->grab().toImage();
     for (int x : {0, 100, 199}) {
@@ -110,8 +110,8 @@ TEST_F(ChromeFormTest, FrameStripAndBackground) {
         EXPECT_EQ(image.pixelColor(0, y), QColor(Qt::black)) << "left column, y " << y;
         EXPECT_EQ(image.pixelColor(199, y), QColor(Qt::black)) << "right column, y " << y;
     }
-    EXPECT_EQ(image.pixelColor(1, 17), TChromeForm::WindowColor);
-    EXPECT_EQ(image.pixelColor(150, 40), TChromeForm::WindowColor);
+    EXPECT_EQ(image.pixelColor(1, 17), TBorderlessForm::WindowColor);
+    EXPECT_EQ(image.pixelColor(150, 40), TBorderlessForm::WindowColor);
 }
 
 struct CaptionCase {
@@ -127,7 +127,7 @@ int HalvesApart(int width, int tw) {
     return width / 2 - tw / 2;
 }
 
-class CaptionTest : public ChromeFormTest, public testing::WithParamInterface<CaptionCase> {};
+class CaptionTest : public BorderlessFormTest, public testing::WithParamInterface<CaptionCase> {};
 
 // The strip is compared pixel for pixel with the caption drawn at the place the
 // design gives, so an off-by-one in the centring shows.
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 HalvesApart}),
     [](const testing::TestParamInfo<CaptionCase>& p) { return std::string(p.param.name); });
 
-TEST_F(ChromeFormTest, CaptionAndGlyphsFollowActivation) {
+TEST_F(BorderlessFormTest, CaptionAndGlyphsFollowActivation) {
     auto form = Make(200, "Options");
     const QRect caption(40, 1, 120, 15), glyph(183, 0, 17, 17);
     // Created inactive: a grey caption, while the glyph keeps its designed white.
@@ -212,7 +212,7 @@ struct DragCase {
     QPoint moved;
 };
 
-class MoverTest : public ChromeFormTest, public testing::WithParamInterface<DragCase> {};
+class MoverTest : public BorderlessFormTest, public testing::WithParamInterface<DragCase> {};
 
 TEST_P(MoverTest, MovesTheWindowOnlyWhileTheLeftButtonDrags) {
     auto form = Make(200, "Options");
@@ -272,7 +272,7 @@ struct HandOverCase {
     QPoint moved;   // by the program itself
 };
 
-class MoverHandOverTest : public ChromeFormTest,
+class MoverHandOverTest : public BorderlessFormTest,
                           public testing::WithParamInterface<HandOverCase> {};
 
 // A left press on the strip is the one moment a compositor takes a drag over.
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The window system keeps the release of a drag it carried. Qt must not go on
 // taking the button as held, or every move would go to the strip and no other
 // control would see the pointer come (no hint, no hot button).
-TEST_F(ChromeFormTest, AfterAHandedOverDragOtherControlsSeeThePointer) {
+TEST_F(BorderlessFormTest, AfterAHandedOverDragOtherControlsSeeThePointer) {
     ccp::test::FakeWindowSystem wayland(false);
     auto form = Make(200, "Options");
     form->show();
@@ -331,7 +331,7 @@ struct PlaceCase {
     QPoint at; // on the offscreen platform's 800 x 800 screen
 };
 
-class PlacementTest : public ChromeFormTest, public testing::WithParamInterface<PlaceCase> {};
+class PlacementTest : public BorderlessFormTest, public testing::WithParamInterface<PlaceCase> {};
 
 // (screen - size) div 2: an even size on an even screen is where taking the
 // centre of the inclusive rectangle lands a pixel short.
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PlaceCase{"WaylandLeavesItToTheCompositor", {200, 100}, false, {7, 9}}),
     [](const testing::TestParamInfo<PlaceCase>& p) { return p.param.name; });
 
-TEST_F(ChromeFormTest, AWindowTellsTheWindowSystemItsSizeIsFixed) {
+TEST_F(BorderlessFormTest, AWindowTellsTheWindowSystemItsSizeIsFixed) {
     auto form = Make(200, "Options", 80);
     form->winId();
     const QWindow* handle = form->windowHandle();
@@ -367,7 +367,7 @@ TEST_F(ChromeFormTest, AWindowTellsTheWindowSystemItsSizeIsFixed) {
     EXPECT_EQ(handle->maximumSize(), QSize(200, 80));
 }
 
-TEST_F(ChromeFormTest, AModalDialogTakesTheActivationAndGivesItBack) {
+TEST_F(BorderlessFormTest, AModalDialogTakesTheActivationAndGivesItBack) {
     auto main = Make(300, "Main");
     main->show();
     main->activateWindow();
@@ -388,7 +388,7 @@ TEST_F(ChromeFormTest, AModalDialogTakesTheActivationAndGivesItBack) {
     });
     const int result = dialog->ShowModal();
 
-    EXPECT_EQ(result, TChromeForm::mrCancel);
+    EXPECT_EQ(result, TBorderlessForm::mrCancel);
     EXPECT_FALSE(mainActiveInside);
     EXPECT_TRUE(dialogActiveInside);
     EXPECT_TRUE(stillOpen);
@@ -399,7 +399,7 @@ TEST_F(ChromeFormTest, AModalDialogTakesTheActivationAndGivesItBack) {
     EXPECT_FALSE(dialog->TitleActive);
 }
 
-TEST_F(ChromeFormTest, ActivationLeavesTheKeyboardFocusWhereItWas) {
+TEST_F(BorderlessFormTest, ActivationLeavesTheKeyboardFocusWhereItWas) {
     auto form = Make(300, "Main");
     form->show();
     form->activateWindow();
@@ -417,15 +417,15 @@ TEST_F(ChromeFormTest, ActivationLeavesTheKeyboardFocusWhereItWas) {
     EXPECT_EQ(QApplication::focusWidget(), form->other);
 }
 
-TEST_F(ChromeFormTest, MinimisingTakesEveryWindowAwayAndRestoringBringsThemBack) {
+TEST_F(BorderlessFormTest, MinimisingTakesEveryWindowAwayAndRestoringBringsThemBack) {
     auto a = Make(300, "A");
     auto b = Make(200, "B");
     a->show();
     b->show();
-    TChromeForm::MinimizeApplication();
+    TBorderlessForm::MinimizeApplication();
     EXPECT_TRUE(a->isMinimized());
     EXPECT_TRUE(b->isMinimized());
-    TChromeForm::MinimizeApplication(); // already minimised: nothing changes
+    TBorderlessForm::MinimizeApplication(); // already minimised: nothing changes
     a->showNormal();
     EXPECT_FALSE(a->isMinimized());
     EXPECT_FALSE(b->isMinimized());

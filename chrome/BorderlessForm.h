@@ -22,12 +22,12 @@ class TStyledButton;
 // (white while the window is active, grey while it is not), the system buttons,
 // the click sound, the styled hints, handlers run under the error guard, and
 // the modal display of the dialogs.
-class TChromeForm : public QWidget {
+class TBorderlessForm : public QWidget {
     Q_OBJECT
 
   public:
-    explicit TChromeForm(const Services& services, QWidget* parent = nullptr);
-    ~TChromeForm() override;
+    explicit TBorderlessForm(const Services& services, QWidget* parent = nullptr);
+    ~TBorderlessForm() override;
 
     static inline const QColor WindowColor{215, 215, 200};
     static inline const QColor InactiveColor{162, 154, 130};

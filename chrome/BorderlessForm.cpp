@@ -1,4 +1,4 @@
-#include "chrome/ChromeForm.h"
+#include "chrome/BorderlessForm.h"
 
 #include "chrome/EPCtrls.h"
 #include "components/HintStyler.h"
@@ -17,14 +17,14 @@ namespace ccp {
 namespace {
 
 // Windows minimised together by MinimizeApplication, restored together.
-QList<QPointer<TChromeForm>>& MinimizedTogether() {
-    static QList<QPointer<TChromeForm>> windows;
+QList<QPointer<TBorderlessForm>>& MinimizedTogether() {
+    static QList<QPointer<TBorderlessForm>> windows;
     return windows;
 }
 
 } // namespace
 
-TChromeForm::TChromeForm(const Services& services, QWidget* parent)
+TBorderlessForm::TBorderlessForm(const Services& services, QWidget* parent)
     : QWidget(parent), ClickSound(services.sound), HintStyler(new THintStyler(this)),
       services_(services) {
     // A dialog is transient for its owner: the window system keeps it above
@@ -32,12 +32,12 @@ TChromeForm::TChromeForm(const Services& services, QWidget* parent)
     setWindowFlags((parent ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint);
 }
 
-TChromeForm::~TChromeForm() {
+TBorderlessForm::~TBorderlessForm() {
     if (loop_)
         loop_->quit();
 }
 
-void TChromeForm::InitChrome() {
+void TBorderlessForm::InitChrome() {
     // The designs give 8-point type at 96 pixels per inch: 11 pixels, whatever
     // this screen's resolution.
     QFont f = font();
@@ -60,7 +60,7 @@ void TChromeForm::InitChrome() {
     FixSize(*this);
 }
 
-void TChromeForm::FrameList(QWidget* holder, QWidget* list) {
+void TBorderlessForm::FrameList(QWidget* holder, QWidget* list) {
     holder->setPalette(QPalette(InactiveColor));
     holder->setAutoFillBackground(true);
     QPalette p = list->palette();
@@ -68,14 +68,14 @@ void TChromeForm::FrameList(QWidget* holder, QWidget* list) {
     list->setPalette(p);
 }
 
-void TChromeForm::SetBackgroundColor() {
+void TBorderlessForm::SetBackgroundColor() {
     QPalette p = palette();
     p.setColor(QPalette::Window, WindowColor);
     setPalette(p);
     setAutoFillBackground(true);
 }
 
-void TChromeForm::FormPaint(QPainter& canvas) {
+void TBorderlessForm::FormPaint(QPainter& canvas) {
     const TepMoveForm* mover = Mover();
     canvas.setPen(Qt::black);
     canvas.setBrush(Qt::NoBrush);
@@ -94,26 +94,26 @@ void TChromeForm::FormPaint(QPainter& canvas) {
     canvas.drawText(QRect(x, y, tw, th), Qt::AlignLeft | Qt::AlignTop, caption);
 }
 
-void TChromeForm::paintEvent(QPaintEvent*) {
+void TBorderlessForm::paintEvent(QPaintEvent*) {
     QPainter canvas(this);
     FormPaint(canvas);
 }
 
-void TChromeForm::SetActive(bool active, const QColor& color) {
+void TBorderlessForm::SetActive(bool active, const QColor& color) {
     TitleActive = active;
     for (TStyledButton* b : SystemButtons())
         b->SetFontColor(color);
     update();
 }
 
-void TChromeForm::FormActivate() {
+void TBorderlessForm::FormActivate() {
     SetActive(true, Qt::white);
 }
-void TChromeForm::FormDeactivate() {
+void TBorderlessForm::FormDeactivate() {
     SetActive(false, InactiveColor);
 }
 
-void TChromeForm::changeEvent(QEvent* event) {
+void TBorderlessForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow())
             FormActivate();
@@ -123,7 +123,7 @@ void TChromeForm::changeEvent(QEvent* event) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
             auto windows = std::exchange(MinimizedTogether(), {});
-            for (const QPointer<TChromeForm>& w : windows)
+            for (const QPointer<TBorderlessForm>& w : windows)
                 if (w && w != this)
                     w->showNormal();
         }
@@ -131,7 +131,7 @@ void TChromeForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void TChromeForm::showEvent(QShowEvent* event) {
+void TBorderlessForm::showEvent(QShowEvent* event) {
     // Centred on the screen at the first showing, where the program may place
     // its windows; elsewhere the window system chooses the place.
     if (!placed_ && WindowSystem::Current().CanPlaceWindows()) {
@@ -142,14 +142,14 @@ void TChromeForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void TChromeForm::hideEvent(QHideEvent* event) {
+void TBorderlessForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // However the window went away, its modal display is over.
     if (loop_ && !isMinimized())
         loop_->quit();
 }
 
-int TChromeForm::ShowModal() {
+int TBorderlessForm::ShowModal() {
     modalResult_ = 0;
     // As on the desktop the program was designed for, the window that was
     // active before gets the activation back when the dialog closes.
@@ -171,15 +171,15 @@ int TChromeForm::ShowModal() {
     return modalResult_ ? modalResult_ : mrCancel;
 }
 
-void TChromeForm::CloseModal() {
+void TBorderlessForm::CloseModal() {
     modalResult_ = mrCancel;
     hide();
 }
 
-void TChromeForm::MinimizeApplication() {
-    QList<QPointer<TChromeForm>>& together = MinimizedTogether();
+void TBorderlessForm::MinimizeApplication() {
+    QList<QPointer<TBorderlessForm>>& together = MinimizedTogether();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* form = qobject_cast<TChromeForm*>(w);
+        auto* form = qobject_cast<TBorderlessForm*>(w);
         if (!form || !form->isVisible() || form->isMinimized())
             continue;
         together.append(form);

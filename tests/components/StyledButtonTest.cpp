@@ -1,0 +1,134 @@
+#include "components/StyledButton.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ccp::TStyledButton;
+
+struct FaceCase {
+    const char* name;
+    bool hot;         // Qt has the button under the mouse
+    bool pointerOver; // the pointer is over it
+    bool pressed;
+    QColor face;
+    QColor topLeft;     // the edge pixel at the top-left corner
+    QColor bottomRight; // and at the bottom-right one
+};
+
+class StyledButtonFace : public testing::TestWithParam<FaceCase> {};
+
+TEST_P(StyledButtonFace, FaceAndEdgeFollowThePointerAndThePress) {
+    const FaceCase& c = GetParam();
+    TStyledButton button;
+    button.resize(65, 25);
+    button.setText("Co&py");
+    button.setAttribute(Qt::WA_UnderMouse, c.hot);
+    QCursor::setPos(button.mapToGlobal(c.pointerOver ? QPoint(10, 10) : QPoint(300, 300)));
+    button.setDown(c.pressed);
+    const QImage image = button.grab().toImage();
+    EXPECT_EQ(image.pixelColor(4, 4), c.face);
+    EXPECT_EQ(image.pixelColor(0, 0), c.topLeft);
+    EXPECT_EQ(image.pixelColor(0, 23), c.topLeft);
+    EXPECT_EQ(image.pixelColor(63, 0), c.topLeft);
+    EXPECT_EQ(image.pixelColor(64, 24), c.bottomRight);
+    EXPECT_EQ(image.pixelColor(64, 1), c.bottomRight);
+    EXPECT_EQ(image.pixelColor(1, 24), c.bottomRight);
+    // Where the two edges meet, the bottom-right one is drawn last and wins.
+    EXPECT_EQ(image.pixelColor(0, 24), c.bottomRight);
+    EXPECT_EQ(image.pixelColor(64, 0), c.bottomRight);
+}
+
+const QColor Face{239, 233, 224}, Down{210, 210, 193}, Border{160, 150, 131};
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StyledButtonFace,
+    testing::Values(FaceCase{"Idle", false, false, false, Face, Border, Border},
+                    FaceCase{"UnderThePointer", true, true, false, Face, Qt::white, Qt::black},
+                    FaceCase{"Pressed", true, true, true, Down, Qt::black, Qt::white},
+                    // Its click opened a modal dialog, and the pointer moved on
+                    // meanwhile: Qt still has it under the mouse.
+                    FaceCase{"LeftWithoutALeave", true, false, false, Face, Border, Border}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A press, then moves with the button held: the pointer stays grabbed by the
+// button and no leave arrives while it is dragged off.
+TEST(StyledButtonTest, IsHotOnlyWhileThePointerIsOverIt) {
+    QWidget window;
+    window.resize(200, 60);
+    auto* button = new TStyledButton(&window);
+    button->setGeometry(10, 10, 65, 25);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* w = window.windowHandle();
+    int time = 5000;
+    // Through the platform's own path, as the window system delivers input.
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        const QPoint global = w->mapToGlobal(at);
+        QCursor::setPos(global);
+        qt_handleMouseEvent(w, at, global, held,
+                            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type,
+                            Qt::NoModifier, time += 100);
+    };
+    auto edge = [&] { return button->grab().toImage().pixelColor(0, 0); };
+    send(QEvent::MouseMove, {20, 20}, Qt::NoButton);
+    ASSERT_TRUE(button->underMouse());
+    EXPECT_EQ(edge(), QColor(Qt::white)) << "under the pointer: raised";
+    send(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+    EXPECT_EQ(edge(), QColor(Qt::black)) << "pressed: sunken";
+    send(QEvent::MouseMove, {150, 20}, Qt::LeftButton);
+    EXPECT_FALSE(button->Hot());
+    EXPECT_EQ(edge(), Border) << "dragged off: neither raised nor sunken";
+    send(QEvent::MouseMove, {30, 22}, Qt::LeftButton);
+    EXPECT_EQ(edge(), QColor(Qt::black)) << "back on it: sunken again";
+    send(QEvent::MouseMove, {150, 22}, Qt::LeftButton);
+    EXPECT_EQ(edge(), Border);
+    send(QEvent::MouseButtonRelease, {150, 22}, Qt::NoButton);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(edge(), Border);
+}
+
+// The system buttons are black in every state; the keyboard focus shows as a
+// ring in the glyph's colour inside the border.
+TEST(StyledButtonTest, AFocusedSystemButtonShowsTheFocus) {
+    QWidget window;
+    window.resize(60, 30);
+    auto* button = new TStyledButton(&window);
+    button->setGeometry(0, 0, 17, 17);
+    button->setText("r");
+    button->setFont(QFont("Marlett"));
+    button->Color = button->ColorFocused = button->ColorDown = button->ColorBorder = Qt::black;
+    button->SetFontColor(Qt::white);
+    auto* other = new TStyledButton(&window);
+    other->setGeometry(20, 0, 30, 17);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setAttribute(Qt::WA_UnderMouse, false); // not hot: no raised edge
+
+    // Rows 1 to 3 lie between the border and the cross.
+    auto whiteNearTheTop = [&] {
+        const QImage image = button->grab().toImage();
+        int white = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 17; ++x) {
+                if (y == 0) {
+                    EXPECT_EQ(image.pixelColor(x, y), QColor(Qt::black)) << "border at " << x;
+                }
+                white += image.pixelColor(x, y) == QColor(Qt::white);
+            }
+        return white;
+    };
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(whiteNearTheTop(), 0);
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_GT(whiteNearTheTop(), 3);
+}
+
+} // namespace
