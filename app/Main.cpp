@@ -1,5 +1,7 @@
 #include "app/Main.h"
 
+#include "ui_Main.h"
+
 #include "app/Application.h"
 #include "base/Errors.h"
 #include "chrome/ErrorReport.h"
@@ -67,29 +69,29 @@ const QColor Navy{0, 0, 128};
 } // namespace
 
 TChromaForm::TChromaForm(const Services& services, QWidget* parent)
-    : TBorderlessForm(services, parent) {
-    setupUi(this);
+    : TBorderlessForm(services, parent), ui_(std::make_unique<Ui::TChromaForm>()) {
+    ui_->setupUi(this);
     InitChrome();
-    SectionLabel->adjustSize();
-    ColorLabel->adjustSize();
-    FrameList(ListBoxHolder, ListBox);
+    ui_->SectionLabel->adjustSize();
+    ui_->ColorLabel->adjustSize();
+    FrameList(ui_->ListBoxHolder, ui_->ListBox);
     listItems_ = new TColorListModel(this);
-    ListBox->setModel(listItems_);
-    ListBox->setItemDelegate(new ListBoxDelegate(*this));
+    ui_->ListBox->setModel(listItems_);
+    ui_->ListBox->setItemDelegate(new ListBoxDelegate(*this));
 
     SaveDlg.Title = "Export Colors To...";
     SaveDlg.Filter = "Delphi Unit (*.pas)|*.pas";
     SaveDlg.DefaultExt = "pas";
 
-    Bind(ColorType, &QComboBox::activated, &TChromaForm::ColorTypeChange);
-    Bind(ColorType, &TStyledComboBox::DropDown, &TChromaForm::ColorTypeDropDown);
-    Bind(CopyBtn, &QPushButton::clicked, &TChromaForm::CopyBtnClick);
-    Bind(ExportBtn, &QPushButton::clicked, &TChromaForm::ExportBtnClick);
-    Bind(OptionsBtn, &QPushButton::clicked, &TChromaForm::OptionsBtnClick);
-    Bind(AboutBtn, &QPushButton::clicked, &TChromaForm::AboutBtnClick);
-    Bind(CloseBtn, &QPushButton::clicked, &TChromaForm::CloseBtnClick);
-    Bind(SysMinBtn, &QPushButton::clicked, &TChromaForm::SysMinBtnClick);
-    Bind(SysCloseBtn, &QPushButton::clicked, &TChromaForm::SysCloseBtnClick);
+    Bind(ui_->ColorType, &QComboBox::activated, &TChromaForm::ColorTypeChange);
+    Bind(ui_->ColorType, &TStyledComboBox::DropDown, &TChromaForm::ColorTypeDropDown);
+    Bind(ui_->CopyBtn, &QPushButton::clicked, &TChromaForm::CopyBtnClick);
+    Bind(ui_->ExportBtn, &QPushButton::clicked, &TChromaForm::ExportBtnClick);
+    Bind(ui_->OptionsBtn, &QPushButton::clicked, &TChromaForm::OptionsBtnClick);
+    Bind(ui_->AboutBtn, &QPushButton::clicked, &TChromaForm::AboutBtnClick);
+    Bind(ui_->CloseBtn, &QPushButton::clicked, &TChromaForm::CloseBtnClick);
+    Bind(ui_->SysMinBtn, &QPushButton::clicked, &TChromaForm::SysMinBtnClick);
+    Bind(ui_->SysCloseBtn, &QPushButton::clicked, &TChromaForm::SysCloseBtnClick);
 
     // Errors while the window is created are reported; the window still opens
     // with whatever was loaded before them.
@@ -104,7 +106,7 @@ void TChromaForm::FormCreate() {
     WaitCursor hourglass;
     TApplication::SetTitle(windowTitle());
     SetBackgroundColor();
-    ColorType->clear();
+    ui_->ColorType->clear();
     SectionCatalogue = std::make_unique<ccp::SectionCatalogue>();
     LoadColorTables();
 }
@@ -115,33 +117,33 @@ void TChromaForm::FormDestroy() {
 
 void TChromaForm::LoadColorTables() {
     TRegistry reg(services_.registry);
-    ComboBoxStrings selector(*ColorType);
+    ComboBoxStrings selector(*ui_->ColorType);
     if (!SectionCatalogue->LoadColorTables(reg, selector))
         return;
-    ColorType->setCurrentIndex(0);
+    ui_->ColorType->setCurrentIndex(0);
     ColorTypeChange();
 }
 
 void TChromaForm::AddColorTable(const std::string& path) {
-    ComboBoxStrings selector(*ColorType);
+    ComboBoxStrings selector(*ui_->ColorType);
     SectionCatalogue->AddColorTable(path, selector);
 }
 
 std::string TChromaForm::SelectorText() const {
-    if (ColorType->currentIndex() < 0)
+    if (ui_->ColorType->currentIndex() < 0)
         return {};
-    return ComboItemBytes(*ColorType, ColorType->currentIndex());
+    return ComboItemBytes(*ui_->ColorType, ui_->ColorType->currentIndex());
 }
 
 void TChromaForm::ColorTypeChange() {
     // Choosing the section already shown keeps the list and its selection.
-    if (ColorType->currentIndex() >= 0 && ColorType->currentIndex() == shownSection_)
+    if (ui_->ColorType->currentIndex() >= 0 && ui_->ColorType->currentIndex() == shownSection_)
         return;
     shownSection_ = -1;
     reportedDrawErrors_.clear();
     listItems_->SetSection(nullptr);
     listItems_->SetSection(SectionCatalogue->Section(SelectorText()));
-    shownSection_ = ColorType->currentIndex();
+    shownSection_ = ui_->ColorType->currentIndex();
 }
 
 void TChromaForm::ColorTypeDropDown() {
@@ -160,8 +162,8 @@ void TChromaForm::ListBoxDrawItem(QPainter& canvas, int index, const QRect& rect
     const QString text = ToQt(name);
     const QFontMetrics fm(canvas.font());
     const int offset = 10 - fm.height() / 2;
-    canvas.setPen(selected ? ListBox->palette().color(QPalette::HighlightedText)
-                           : ListBox->palette().color(QPalette::Text));
+    canvas.setPen(selected ? ui_->ListBox->palette().color(QPalette::HighlightedText)
+                           : ui_->ListBox->palette().color(QPalette::Text));
     canvas.drawText(QPoint(L + 24, T + offset + fm.ascent()), text);
 
     // The swatch: a 16 x 16 square outlined in black, filled with the colour.
@@ -200,16 +202,16 @@ void TChromaForm::ReportDrawError(const std::string& text) {
 
 void TChromaForm::CopyBtnClick() {
     ClickSound.Play();
-    const QModelIndex item = ListBox->currentIndex();
-    if (!item.isValid() || !ListBox->selectionModel()->isSelected(item))
+    const QModelIndex item = ui_->ListBox->currentIndex();
+    if (!item.isValid() || !ui_->ListBox->selectionModel()->isSelected(item))
         return;
     const std::string section = SelectorText();
     if (!SectionCatalogue->HasSection(section))
         return;
     const std::int32_t value = LookupColor(section, listItems_->NameBytes(item.row()));
-    CopyBuffer->setText(QString::fromStdString(ColorLiteral(value)));
-    CopyBuffer->selectAll();
-    CopyBuffer->cut();
+    ui_->CopyBuffer->setText(QString::fromStdString(ColorLiteral(value)));
+    ui_->CopyBuffer->selectAll();
+    ui_->CopyBuffer->cut();
 }
 
 void TChromaForm::ExportBtnClick() {
@@ -251,6 +253,14 @@ void TChromaForm::SysMinBtnClick() {
 void TChromaForm::SysCloseBtnClick() {
     ClickSound.Play();
     QCoreApplication::quit();
+}
+
+TepMoveForm* TChromaForm::Mover() const {
+    return ui_->Mover;
+}
+
+QList<TStyledButton*> TChromaForm::SystemButtons() const {
+    return {ui_->SysMinBtn, ui_->SysCloseBtn};
 }
 
 } // namespace ccp

@@ -5,18 +5,21 @@
 #include "platform/Services.h"
 #include "platform/qt/FileDialogs.h"
 #include "scripts/SectionCatalogue.h"
-#include "ui_Main.h"
 
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 
+namespace Ui {
+class TChromaForm;
+}
+
 namespace ccp {
 
 // The main window: the section selector, the colour list and the buttons.
 // It owns the section catalogue from its creation to its destruction.
-class TChromaForm : public TBorderlessForm, public Ui::TChromaForm {
+class TChromaForm : public TBorderlessForm {
     Q_OBJECT
 
   public:
@@ -53,10 +56,13 @@ class TChromaForm : public TBorderlessForm, public Ui::TChromaForm {
     const TColorListModel& ListItems() const { return *listItems_; }
 
   protected:
-    TepMoveForm* Mover() const override { return Ui::TChromaForm::Mover; }
-    QList<TStyledButton*> SystemButtons() const override { return {SysMinBtn, SysCloseBtn}; }
+    TepMoveForm* Mover() const override;
+    QList<TStyledButton*> SystemButtons() const override;
 
   private:
+    // The window's description, built by uic: its controls are the window's
+    // own business; tests find them by name.
+    std::unique_ptr<Ui::TChromaForm> ui_;
     // An item whose value cannot be read is drawn without its colour, and its
     // error is reported once, after the paint, rather than at every repaint.
     void ReportDrawError(const std::string& text);

@@ -4,10 +4,14 @@
 // one finding no device. Runs on the display it is given (bench/run.sh uses
 // Xvfb when it can, so the clipboard is the X server's).
 #include "app/Main.h"
+#include "components/StyledButton.h"
+#include "components/StyledComboBox.h"
 #include "platform/Sound.h"
+#include "tests/support/Child.h"
 #include "tests/support/FakeServices.h"
 
 #include <QApplication>
+#include <QListView>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +21,8 @@
 #include <string>
 
 namespace {
+
+using ccp::test::Child;
 
 class Silent : public ccp::Sound {
   public:
@@ -46,7 +52,7 @@ void CopyClick(benchmark::State& state, bool withSound) {
         withSound ? ccp::CreateSystemSound() : std::make_unique<Silent>();
     ccp::TChromaForm form({fakes.registry, fakes.messages, fakes.fileDialogs, fakes.systemColors,
                            *sound, fakes.memory});
-    form.ListBox->setCurrentIndex(form.ListItems().index(0));
+    Child<QListView>(form, "ListBox")->setCurrentIndex(form.ListItems().index(0));
     for (auto _ : state)
         form.CopyBtnClick();
 }

@@ -1,9 +1,12 @@
 #include "app/Main.h"
+#include "components/StyledButton.h"
+#include "components/StyledComboBox.h"
 
 #include "chrome/QtText.h"
 
 #include "platform/posix/HiveFileStore.h"
 #include "scripts/InstalledScripts.h"
+#include "tests/support/Child.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Run.h"
@@ -12,6 +15,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QSignalSpy>
@@ -21,6 +26,8 @@
 #include <filesystem>
 
 namespace {
+
+using ccp::test::Child;
 
 using ccp::test::TempDir;
 
@@ -47,12 +54,14 @@ class ColorListTest : public testing::Test {
         QImage image(351, 20, QImage::Format_RGB32);
         image.fill(Qt::green);
         QPainter p(&image);
-        p.setFont(form->ListBox->font());
+        p.setFont(Child<QListView>(*form, "ListBox")->font());
         form->ListBoxDrawItem(p, index, QRect(0, 0, 351, 20), selected);
         return image;
     }
 
-    void Select(int row) { form->ListBox->setCurrentIndex(form->ListItems().index(row)); }
+    void Select(int row) {
+        Child<QListView>(*form, "ListBox")->setCurrentIndex(form->ListItems().index(row));
+    }
 
     QString Clipboard() { return QGuiApplication::clipboard()->text(); }
 };
@@ -64,7 +73,7 @@ QColor At(const QImage& image, int x, int y) {
 TEST_F(ColorListTest, ListsTheSectionsNames) {
     ASSERT_EQ(form->ListItems().Count(), 5);
     EXPECT_EQ(form->ListItems().index(3).data().toString(), "Hidden");
-    EXPECT_EQ(form->ListBox->sizeHintForRow(0), 20);
+    EXPECT_EQ(Child<QListView>(*form, "ListBox")->sizeHintForRow(0), 20);
 }
 
 TEST_F(ColorListTest, DrawsFillNameAndSwatch) {
@@ -113,11 +122,11 @@ TEST_F(ColorListTest, CopyPutsTheLiteralOnTheClipboard) {
         Select(row);
         form->CopyBtnClick();
         EXPECT_EQ(Clipboard(), literal);
-        EXPECT_EQ(form->CopyBuffer->text(), ""); // cut, not copied
+        EXPECT_EQ(Child<QLineEdit>(*form, "CopyBuffer")->text(), ""); // cut, not copied
     }
     Select(4);
     QGuiApplication::clipboard()->setText("before");
-    form->CopyBtn->click();
+    Child<ccp::TStyledButton>(*form, "CopyBtn")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(Clipboard(), "before");
     EXPECT_EQ(services.messages.Texts(), QStringList{"'12 ' is not a valid integer value."});
@@ -125,9 +134,10 @@ TEST_F(ColorListTest, CopyPutsTheLiteralOnTheClipboard) {
 
 TEST_F(ColorListTest, ChoosingTheShownSectionAgainKeepsTheSelectedColour) {
     Select(2);
-    emit form->ColorType->activated(form->ColorType->currentIndex());
-    EXPECT_EQ(form->ListBox->currentIndex().row(), 2);
-    EXPECT_TRUE(form->ListBox->selectionModel()->isRowSelected(2));
+    emit Child<ccp::TStyledComboBox>(*form, "ColorType")
+        ->activated(Child<ccp::TStyledComboBox>(*form, "ColorType")->currentIndex());
+    EXPECT_EQ(Child<QListView>(*form, "ListBox")->currentIndex().row(), 2);
+    EXPECT_TRUE(Child<QListView>(*form, "ListBox")->selectionModel()->isRowSelected(2));
 }
 
 TEST_F(ColorListTest, CopyWithoutSelectionChangesNothing) {
@@ -141,7 +151,7 @@ TEST_F(ColorListTest, AltPCopies) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Select(0);
     QGuiApplication::clipboard()->setText("before");
-    QSignalSpy clicked(form->CopyBtn, &QPushButton::clicked);
+    QSignalSpy clicked(Child<ccp::TStyledButton>(*form, "CopyBtn"), &QPushButton::clicked);
     QTest::keyClick(form.get(), Qt::Key_P, Qt::AltModifier);
     ASSERT_TRUE(clicked.count() > 0 || clicked.wait(1000));
     EXPECT_EQ(Clipboard(), "$000000FF");
@@ -183,12 +193,12 @@ TEST_F(ExportTest, AskWithTheDialogsSettingsAndRememberTheName) {
 TEST_F(ExportTest, ErrorsReachTheReportAndLeaveTheTargetAlone) {
     dir.Write("old.pas", "old");
     services.fileDialogs.answers.push_back(QString::fromStdString(dir / "old.pas"));
-    form->ExportBtn->click(); // "Broken" fails the lookup
+    Child<ccp::TStyledButton>(*form, "ExportBtn")->click(); // "Broken" fails the lookup
     EXPECT_EQ(ccp::test::ReadAll(dir / "old.pas"), "old");
 
     dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"Red\" \"255\"\r\nEND_SECTION\r\n");
     services.fileDialogs.answers.push_back(QString::fromStdString(dir / "none/x.pas"));
-    form->ExportBtn->click();
+    Child<ccp::TStyledButton>(*form, "ExportBtn")->click();
     EXPECT_EQ(services.messages.Texts(),
               (QStringList{"'12 ' is not a valid integer value.",
                            QString::fromStdString("Cannot create file " + dir / "none/x.pas.")}));
@@ -212,11 +222,12 @@ TEST_F(ExportTest, ByteIdenticalToCcsTool) {
     ccp::Services s = services.Get();
     ccp::TChromaForm picker(
         {userStore, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory});
-    EXPECT_EQ(picker.ColorType->currentText(), QString::fromUtf8("Caf\u00e9"));
+    EXPECT_EQ(Child<ccp::TStyledComboBox>(picker, "ColorType")->currentText(),
+              QString::fromUtf8("Caf\u00e9"));
     ASSERT_EQ(picker.ListItems().Count(), 5);
     EXPECT_EQ(picker.ListItems().index(3).data().toString(), QString::fromUtf8("cr\u00e8me"));
     EXPECT_EQ(picker.ListItems().index(4).data().toString(), QString::fromUtf8("gr\u00fcn"));
-    picker.ListBox->setCurrentIndex(picker.ListItems().index(3));
+    Child<QListView>(picker, "ListBox")->setCurrentIndex(picker.ListItems().index(3));
     picker.CopyBtnClick();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "$00D0E0F0");
     services.fileDialogs.answers.push_back(QString::fromStdString(dir / "gui.pas"));

@@ -1,4 +1,6 @@
 #include "app/Main.h"
+#include "components/StyledButton.h"
+#include "components/StyledComboBox.h"
 
 #include "base/Errors.h"
 #include "chrome/ErrorReport.h"
@@ -6,6 +8,7 @@
 #include "dialogs/Options.h"
 #include "platform/posix/HiveFileStore.h"
 #include "scripts/InstalledScripts.h"
+#include "tests/support/Child.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingMessageBoxes.h"
@@ -24,6 +27,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using ccp::test::Child;
 
 using ccp::test::MemoryRegistryStore;
 using ccp::test::RecordingMessageBoxes;
@@ -111,19 +116,20 @@ TEST_F(MainFormTest, ControlsStandWhereTheDesignPutsThem) {
         }
         EXPECT_EQ(w->toolTip(), c.hint ? c.hint : "") << c.name;
     }
-    EXPECT_TRUE(form->CopyBuffer->isHidden());
-    EXPECT_EQ(form->ListBox->parentWidget(), form->ListBoxHolder);
+    EXPECT_TRUE(Child<QLineEdit>(*form, "CopyBuffer")->isHidden());
+    EXPECT_EQ(Child<QListView>(*form, "ListBox")->parentWidget(),
+              Child<QWidget>(*form, "ListBoxHolder"));
 
     // Tab order, as designed.
     const QStringList order{"SysMinBtn", "SysCloseBtn", "CloseBtn", "AboutBtn",  "OptionsBtn",
                             "ListBox",   "ColorType",   "CopyBtn",  "ExportBtn", "CopyBuffer"};
     QStringList chain;
-    QWidget* w = form->SysMinBtn;
+    QWidget* w = Child<ccp::TStyledButton>(*form, "SysMinBtn");
     do {
         if (order.contains(w->objectName()))
             chain << w->objectName();
         w = w->nextInFocusChain();
-    } while (w != form->SysMinBtn);
+    } while (w != Child<ccp::TStyledButton>(*form, "SysMinBtn"));
     EXPECT_EQ(chain, order);
 }
 
@@ -178,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, MainFormDialogs,
 
 TEST_F(MainFormTest, FirstRunOpensEmptyWithoutAMessage) {
     auto form = Create();
-    EXPECT_EQ(form->ColorType->count(), 0);
-    EXPECT_EQ(form->ColorType->currentIndex(), -1);
+    EXPECT_EQ(Child<ccp::TStyledComboBox>(*form, "ColorType")->count(), 0);
+    EXPECT_EQ(Child<ccp::TStyledComboBox>(*form, "ColorType")->currentIndex(), -1);
     EXPECT_EQ(form->ListItems().Count(), 0);
     EXPECT_TRUE(messages.boxes.isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -189,18 +195,19 @@ TEST_F(MainFormTest, StartUpSelectsTheFirstSectionAndListsItsColours) {
     Register({a, b});
     auto form = Create();
     EXPECT_TRUE(messages.boxes.isEmpty());
-    EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold", "Grey"}));
-    EXPECT_EQ(form->ColorType->currentIndex(), 0);
+    EXPECT_EQ(Items(*Child<ccp::TStyledComboBox>(*form, "ColorType")),
+              (QStringList{"Warm", "Cold", "Grey"}));
+    EXPECT_EQ(Child<ccp::TStyledComboBox>(*form, "ColorType")->currentIndex(), 0);
     EXPECT_EQ(Items(form->ListItems()), (QStringList{"Red", "Orange"}));
     EXPECT_EQ(ccp::ApplicationTitle(), "Corvantis Color Picker");
 
     // Choosing another section, as a user does with the keyboard.
     form->show();
-    form->ColorType->setFocus();
-    QTest::keyClick(form->ColorType, Qt::Key_Down);
-    EXPECT_EQ(form->ColorType->currentText(), "Cold");
+    Child<ccp::TStyledComboBox>(*form, "ColorType")->setFocus();
+    QTest::keyClick(Child<ccp::TStyledComboBox>(*form, "ColorType"), Qt::Key_Down);
+    EXPECT_EQ(Child<ccp::TStyledComboBox>(*form, "ColorType")->currentText(), "Cold");
     EXPECT_EQ(Items(form->ListItems()), QStringList{"Blue"});
-    QTest::keyClick(form->ColorType, Qt::Key_Down);
+    QTest::keyClick(Child<ccp::TStyledComboBox>(*form, "ColorType"), Qt::Key_Down);
     EXPECT_EQ(Items(form->ListItems()), QStringList{"Silver"});
     EXPECT_EQ(form->LookupColor("grey", "silver"), 0xC0C0C0);
 }
@@ -217,10 +224,12 @@ TEST_F(MainFormTest, AnOptionsSaveLeavesTheSectionsAsLoaded) {
         QTest::mouseClick(options->findChild<QPushButton*>("AddBtn"), Qt::LeftButton);
         QTest::mouseClick(options->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
     });
-    QTest::mouseClick(form->OptionsBtn, Qt::LeftButton);
+    QTest::mouseClick(Child<ccp::TStyledButton>(*form, "OptionsBtn"), Qt::LeftButton);
     EXPECT_EQ(messages.Texts(), QStringList{ccp::TOpsForm::RestartMessage});
-    EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold"}));
-    EXPECT_EQ(Items(*Create()->ColorType), (QStringList{"Warm", "Cold", "Grey"}));
+    EXPECT_EQ(Items(*Child<ccp::TStyledComboBox>(*form, "ColorType")),
+              (QStringList{"Warm", "Cold"}));
+    EXPECT_EQ(Items(*Child<ccp::TStyledComboBox>(*Create(), "ColorType")),
+              (QStringList{"Warm", "Cold", "Grey"}));
 }
 
 // A failing file in the middle: its error is reported, the sections read
@@ -232,8 +241,9 @@ TEST_F(MainFormTest, AnErrorDuringStartUpIsReportedAndTheWindowKeepsWhatLoaded) 
     EXPECT_EQ(messages.boxes[0].kind, "error");
     EXPECT_EQ(messages.boxes[0].caption, "Corvantis Color Picker");
     EXPECT_EQ(messages.boxes[0].text, "File not found.");
-    EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold"}));
-    EXPECT_EQ(form->ColorType->currentIndex(), -1);
+    EXPECT_EQ(Items(*Child<ccp::TStyledComboBox>(*form, "ColorType")),
+              (QStringList{"Warm", "Cold"}));
+    EXPECT_EQ(Child<ccp::TStyledComboBox>(*form, "ColorType")->currentIndex(), -1);
     EXPECT_EQ(form->ListItems().Count(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -246,7 +256,8 @@ TEST_F(MainFormTest, BadCountAndTableValuesReachTheReport) {
     auto form = Create();
     EXPECT_EQ(messages.Texts(),
               (QStringList{"Invalid data type for 'Count'", "Invalid data type for 'Table1'"}));
-    EXPECT_EQ(Items(*form->ColorType), (QStringList{"Warm", "Cold"}));
+    EXPECT_EQ(Items(*Child<ccp::TStyledComboBox>(*form, "ColorType")),
+              (QStringList{"Warm", "Cold"}));
 }
 
 TEST_F(MainFormTest, SectionChangeErrorsEndOnlyThatAction) {
@@ -255,8 +266,8 @@ TEST_F(MainFormTest, SectionChangeErrorsEndOnlyThatAction) {
     auto form = Create();
     std::remove(c.c_str());
     form->show();
-    form->ColorType->setFocus();
-    QTest::keyClick(form->ColorType, Qt::Key_End);
+    Child<ccp::TStyledComboBox>(*form, "ColorType")->setFocus();
+    QTest::keyClick(Child<ccp::TStyledComboBox>(*form, "ColorType"), Qt::Key_End);
     EXPECT_EQ(messages.Texts(), QStringList{"File not found."});
     EXPECT_TRUE(form->isVisible());
 }

@@ -1,6 +1,9 @@
 #include "app/Main.h"
+#include "components/StyledButton.h"
+#include "components/StyledComboBox.h"
 
 #include "scripts/InstalledScripts.h"
+#include "tests/support/Child.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/TempDir.h"
 
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using ccp::test::Child;
 
 using ccp::test::RecordingSound;
 
@@ -39,11 +44,11 @@ class SoundOrderTest : public testing::Test {
 };
 
 TEST_F(SoundOrderTest, CopyClicksThenCopiesEachTime) {
-    form->ListBox->setCurrentIndex(form->ListItems().index(0));
+    Child<QListView>(*form, "ListBox")->setCurrentIndex(form->ListItems().index(0));
     QGuiApplication::clipboard()->clear();
     journal.clear();
-    QTest::mouseClick(form->CopyBtn, Qt::LeftButton);
-    QTest::mouseClick(form->CopyBtn, Qt::LeftButton);
+    QTest::mouseClick(Child<ccp::TStyledButton>(*form, "CopyBtn"), Qt::LeftButton);
+    QTest::mouseClick(Child<ccp::TStyledButton>(*form, "CopyBtn"), Qt::LeftButton);
     EXPECT_EQ(journal, (std::vector<std::string>{"sound", "clipboard", "sound", "clipboard"}));
     EXPECT_EQ(services.sound.played,
               (std::vector<std::size_t>{RecordingSound::Click, RecordingSound::Click}));
@@ -52,7 +57,7 @@ TEST_F(SoundOrderTest, CopyClicksThenCopiesEachTime) {
 TEST_F(SoundOrderTest, ExportClicksBeforeTheDialogAsks) {
     std::size_t askedAtSound = 99;
     services.sound.onPlay = [&] { askedAtSound = std::size_t(services.fileDialogs.asked.size()); };
-    QTest::mouseClick(form->ExportBtn, Qt::LeftButton);
+    QTest::mouseClick(Child<ccp::TStyledButton>(*form, "ExportBtn"), Qt::LeftButton);
     EXPECT_EQ(askedAtSound, 0u);
     EXPECT_EQ(services.fileDialogs.asked.size(), 1);
 }
@@ -62,7 +67,7 @@ TEST_F(SoundOrderTest, MinimiseClicksBeforeTheWindowGoes) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     bool minimizedAtSound = true;
     services.sound.onPlay = [&] { minimizedAtSound = form->isMinimized(); };
-    QTest::mouseClick(form->SysMinBtn, Qt::LeftButton);
+    QTest::mouseClick(Child<ccp::TStyledButton>(*form, "SysMinBtn"), Qt::LeftButton);
     EXPECT_FALSE(minimizedAtSound);
     EXPECT_TRUE(form->isMinimized());
     EXPECT_EQ(services.sound.played, std::vector<std::size_t>{RecordingSound::Click});
@@ -71,7 +76,9 @@ TEST_F(SoundOrderTest, MinimiseClicksBeforeTheWindowGoes) {
 // Options and About click, then open a new modal dialog each time; the dialog
 // clicks again as it closes.
 TEST_F(SoundOrderTest, DialogButtonsClickBeforeTheDialogOpens) {
-    for (QPushButton* b : {form->OptionsBtn, form->AboutBtn, form->AboutBtn}) {
+    for (QPushButton* b : {Child<ccp::TStyledButton>(*form, "OptionsBtn"),
+                           Child<ccp::TStyledButton>(*form, "AboutBtn"),
+                           Child<ccp::TStyledButton>(*form, "AboutBtn")}) {
         services.sound.played.clear();
         int dialogsAtSound = -1;
         const int before = int(form->findChildren<ccp::TBorderlessForm*>().size());
@@ -88,7 +95,7 @@ TEST_F(SoundOrderTest, DialogButtonsClickBeforeTheDialogOpens) {
         });
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_EQ(dialogsAtSound, before) << b->objectName().toStdString();
-        EXPECT_EQ(shown, b == form->OptionsBtn ? "Options" : "About");
+        EXPECT_EQ(shown, b == Child<ccp::TStyledButton>(*form, "OptionsBtn") ? "Options" : "About");
         EXPECT_EQ(form->findChildren<ccp::TBorderlessForm*>().size(), before + 1) << "a new one";
         EXPECT_EQ(services.sound.played,
                   (std::vector<std::size_t>{RecordingSound::Click, RecordingSound::Click}));
@@ -99,12 +106,14 @@ TEST_F(SoundOrderTest, TheSelectorSwishesAsItsListDropsDown) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     bool listShownAtSound = true;
-    services.sound.onPlay = [&] { listShownAtSound = form->ColorType->view()->isVisible(); };
-    form->ColorType->showPopup();
+    services.sound.onPlay = [&] {
+        listShownAtSound = Child<ccp::TStyledComboBox>(*form, "ColorType")->view()->isVisible();
+    };
+    Child<ccp::TStyledComboBox>(*form, "ColorType")->showPopup();
     EXPECT_FALSE(listShownAtSound);
-    EXPECT_TRUE(form->ColorType->view()->isVisible());
+    EXPECT_TRUE(Child<ccp::TStyledComboBox>(*form, "ColorType")->view()->isVisible());
     EXPECT_EQ(services.sound.played, std::vector<std::size_t>{RecordingSound::Menu});
-    form->ColorType->hidePopup();
+    Child<ccp::TStyledComboBox>(*form, "ColorType")->hidePopup();
 }
 
 } // namespace
