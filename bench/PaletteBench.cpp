@@ -8,12 +8,7 @@
 //   Picker/StartMillion        the same with the million-colour section first
 // Each whole-program row also gives the program's peak resident size (PeakMB).
 #include "app/Main.h"
-#include "platform/MemoryStatus.h"
-#include "platform/RegistryStore.h"
-#include "platform/Sound.h"
-#include "platform/qt/PaletteSystemColors.h"
-#include "platform/qt/QtFileDialogs.h"
-#include "platform/qt/QtMessageBoxes.h"
+#include "app/SystemServices.h"
 #include "tests/support/Run.h"
 
 #include <QApplication>
@@ -109,14 +104,9 @@ void PickerStart(benchmark::State& state, int colours) {
 
 // The picker as its entry point makes it, shown and drawn once, then gone.
 int ShowPicker(int argc, char** argv) {
-    ccp::QtMessageBoxes messages;
-    auto registry = ccp::CreateUserRegistryStore();
-    auto sound = ccp::CreateSystemSound();
-    auto memory = ccp::CreateMemoryStatus();
-    ccp::QtFileDialogs fileDialogs;
-    ccp::PaletteSystemColors systemColors;
+    ccp::SystemServices services;
     QApplication app(argc, argv);
-    ccp::TChromaForm form({*registry, messages, fileDialogs, systemColors, *sound, *memory});
+    ccp::TChromaForm form(services.Get());
     form.show();
     QCoreApplication::processEvents();
     const QImage shown = form.grab().toImage(); // every visible row drawn

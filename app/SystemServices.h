@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/MemoryStatus.h"
+#include "platform/RegistryStore.h"
+#include "platform/Services.h"
+#include "platform/Sound.h"
+#include "platform/qt/PaletteSystemColors.h"
+#include "platform/qt/QtFileDialogs.h"
+#include "platform/qt/QtMessageBoxes.h"
+
+#include <memory>
+
+namespace ccp {
+
+// This machine's own services, as the program runs with them. Made before the
+// application object, they outlive it and every window.
+struct SystemServices {
+    QtMessageBoxes messages;
+    std::unique_ptr<RegistryStore> registry = CreateUserRegistryStore();
+    std::unique_ptr<Sound> sound = CreateSystemSound();
+    std::unique_ptr<MemoryStatus> memory = CreateMemoryStatus();
+    QtFileDialogs fileDialogs;
+    PaletteSystemColors systemColors;
+
+    Services Get() { return {*registry, messages, fileDialogs, systemColors, *sound, *memory}; }
+};
+
+} // namespace ccp
