@@ -3,13 +3,14 @@
 # systems whose clocks and times are unlike the build machine's: a ramfs
 # (times from the kernel's coarse clock, lagging the real one) and an ext2
 # image with 128-byte inodes (times in whole seconds).
-#   tools/fs-check.sh CORE_TESTS [REPEATS]
+#   tools/fs-check.sh CORE_TESTS [REPEATS [SLOW_REPEATS]]
 # Needs root (mounts, in a private mount namespace); exits 77 (skipped)
 # without it.
 set -euo pipefail
 
 tests=$(realpath "$1")
 repeats=${2:-500}
+slow_repeats=${3:-3}
 
 if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
     echo "skipped: mounting needs root"
@@ -21,9 +22,9 @@ fi
 quick='ParserCacheTest.SeesEveryChangeToTheFile:ParserCacheTest.AnEditWithinOneTickIsNotMissed:ReplaceFileTest.*'
 slow='ParserCacheTest.*'
 
-exec unshare -m bash -s "$tests" "$repeats" "$quick" "$slow" <<'INNER'
+exec unshare -m bash -s "$tests" "$repeats" "$quick" "$slow" "$slow_repeats" <<'INNER'
 set -euo pipefail
-tests=$1 repeats=$2 quick=$3 slow=$4
+tests=$1 repeats=$2 quick=$3 slow=$4 slow_repeats=$5
 mount --make-rprivate /
 work=$(mktemp -d)
 trap 'umount "$work/ramfs" "$work/ext2" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -47,7 +48,7 @@ run() { # file system, filter, repeats
 }
 for fs in ramfs ext2; do
     run "$fs" "$quick" "$repeats"
-    run "$fs" "$slow" 3
+    run "$fs" "$slow" "$slow_repeats"
 done
 exit $status
 INNER
