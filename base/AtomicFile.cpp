@@ -44,13 +44,27 @@ struct WriteFailed {
 };
 
 // Writes what `produce` makes in blocks of a useful size; 0 or an errno.
-int WriteProduced(int fd, const std::function<void(const ByteSink&)>& produce) {
+// With `early`, the disk is set writing each few megabytes as they are
+// made, so that the flush before the rename waits for the last few alone.
+int WriteProduced(int fd, const std::function<void(const ByteSink&)>& produce, bool early = false) {
     constexpr std::size_t Chunk = 1 << 16;
+    constexpr off_t Stretch = 4 << 20;
     std::string buffer;
     buffer.reserve(Chunk);
+    off_t written = 0, started = 0;
     auto flush = [&](std::string_view bytes) {
         if (int err = WriteAll(fd, bytes))
             throw WriteFailed{err};
+        written += static_cast<off_t>(bytes.size());
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (early && written - started >= Stretch) {
+            ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+            started = written;
+        }
+#else
+        (void)early;
+        (void)started;
+#endif
     };
     try {
         produce([&](std::string_view piece) {
@@ -238,7 +252,7 @@ int WriteBesideAndRename(const std::string& path,
         return err;
     int err = 0;
     try {
-        err = WriteProduced(fd.get(), produce);
+        err = WriteProduced(fd.get(), produce, true);
     } catch (...) {
         ::unlink(tmp.c_str());
         throw;
@@ -277,7 +291,7 @@ int ReplaceFile(const std::string& named, const std::string& data, unsigned newF
 }
 
 int ReplaceFile(const std::string& named, const std::function<void(const ByteSink&)>& produce,
-                unsigned newFileMode) {
+                unsigned newFileMode, bool inPlace) {
     if (named.empty())
         return ENOENT;
     Target target;
@@ -289,14 +303,16 @@ int ReplaceFile(const std::string& named, const std::function<void(const ByteSin
             return errno;
         // Standard output sent to a file: the shell opened it, and the unit
         // goes into it.
+        if (!inPlace)
+            return ESPIPE;
         return WriteInPlace(named, produce, S_ISREG(old.st_mode));
     }
     const bool replacing = ::lstat(target.path.c_str(), &old) == 0;
     if (replacing) {
         if (S_ISDIR(old.st_mode))
             return EISDIR;
-        if (!S_ISREG(old.st_mode))
-            return WriteInPlace(target.path, produce, false); // a pipe, a terminal, a device
+        if (!S_ISREG(old.st_mode)) // a pipe, a terminal, a device
+            return inPlace ? WriteInPlace(target.path, produce, false) : ESPIPE;
         if ((old.st_mode & 0222) == 0 ||
             ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
             return EACCES; // write-protected: the user's choice stands

@@ -34,9 +34,10 @@ using ByteSink = std::function<void(std::string_view)>;
 // The same for a text made as it is written: `produce` hands it to the sink
 // piece by piece, and it is never held whole. What `produce` throws is passed
 // on, with the file left as it was; a target written in place (a pipe) may
-// then have taken part of it.
+// then have taken part of it. Without `inPlace`, such a target is left alone
+// and ESPIPE returned, so that a writer may give up halfway and start over.
 int ReplaceFile(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                unsigned newFileMode = 0666);
+                unsigned newFileMode = 0666, bool inPlace = true);
 
 // A reader that quits or a file-size limit must come back from write() as an
 // error the program reports (EPIPE, EFBIG), not end the process unannounced:

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ccp {
 
@@ -33,15 +34,19 @@ bool ContainsUpper(std::string_view haystack, std::string_view upperNeedle) {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+// Digit values by byte, -1 for a byte that is none: colour values are
+// random hex digits, which a chain of comparisons keeps mispredicting.
+constexpr auto HexDigits = [] {
+    std::array<signed char, 256> digits{};
+    digits.fill(-1);
+    for (int c = '0'; c <= '9'; ++c)
+        digits[static_cast<std::size_t>(c)] = static_cast<signed char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) {
+        digits[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'A' + 10);
+        digits[static_cast<std::size_t>(c - 'A' + 'a')] = static_cast<signed char>(c - 'A' + 10);
+    }
+    return digits;
+}();
 
 } // namespace
 
@@ -58,12 +63,14 @@ bool TryStrToInt(std::string_view text, std::int32_t& value) {
         if (digits.empty() || digits.size() > 8)
             return false;
         std::uint32_t u = 0;
+        int bad = 0;
         for (char c : digits) {
-            int d = HexDigit(c);
-            if (d < 0)
-                return false;
-            u = (u << 4) | static_cast<std::uint32_t>(d);
+            const int d = HexDigits[static_cast<unsigned char>(c)];
+            bad |= d;
+            u = (u << 4) | static_cast<std::uint32_t>(d & 0xF);
         }
+        if (bad < 0)
+            return false;
         value = static_cast<std::int32_t>(u);
         return true;
     }

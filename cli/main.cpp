@@ -66,9 +66,9 @@ struct UsageMistake {};
 // Warnings were printed: the command ends with exit status 1, no error text.
 struct Warned {};
 
-// SECTION of the registered scripts, as the picker's Export reads it: from the
-// first registered file that has it.
-std::unique_ptr<ccp::SectionValues> RegisteredSection(const std::string& section) {
+// The file the picker's Export reads SECTION from: the first registered file
+// that has it.
+std::string RegisteredFile(const std::string& section) {
     auto store = ccp::CreateUserRegistryStore();
     ccp::TRegistry reg(*store);
     ccp::SectionCatalogue catalogue;
@@ -77,7 +77,7 @@ std::unique_ptr<ccp::SectionValues> RegisteredSection(const std::string& section
     // A mistyped name must not quietly replace OUT with an empty unit.
     if (!catalogue.HasSection(section))
         throw ccp::Exception("No registered script has a section named '" + section + "'");
-    return std::make_unique<ccp::SectionValues>(catalogue.ResolveFile(section), section);
+    return catalogue.ResolveFile(section);
 }
 
 // The number (from 1) of the first line where the two texts part.
@@ -156,13 +156,14 @@ const Command Commands[] = {
              throw UsageMistake();
          const std::string& section = a[check ? 1 : 0];
          const std::string& path = a[check ? 2 : 1];
-         const auto values = RegisteredSection(section);
-         const auto name = [&](std::size_t i) { return values->Name(i); };
-         const auto value = [&](std::size_t i) { return values->ValueOf(i); };
+         const std::string file = RegisteredFile(section);
          if (!check) {
-             ccp::ExportPascalUnit(path, values->Count(), name, value);
+             ccp::ExportSection(path, file, section);
              return;
          }
+         const auto values = std::make_unique<ccp::SectionValues>(file, section);
+         const auto name = [&](std::size_t i) { return values->Name(i); };
+         const auto value = [&](std::size_t i) { return values->ValueOf(i); };
          std::string unit;
          ccp::FormatPascalUnit(ccp::UnitNameFor(path), values->Count(), name, value,
                                [&](std::string_view piece) { unit.append(piece); });

@@ -3,10 +3,14 @@
 #include "base/LineReader.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
+#include "scripts/EntryKeys.h"
 #include "scripts/ScriptCache.h"
 #include "scripts/ScriptLine.h"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace ccp {
@@ -57,6 +61,62 @@ void StreamSection(const std::string& fileName, const std::string& sectionName, 
     std::uint64_t end = 0;
     ForEachBodyLine([&](std::string_view& line) { return reader.Next(line, end); },
                     UpperCase(sectionName), body);
+}
+
+// A name's hash, as the walk files it: 0 stands for an empty slot.
+std::uint64_t NameHash(std::string_view name) {
+    const std::uint64_t hash = keys::HashUpper(name);
+    return hash == 0 ? 1 : hash;
+}
+
+// The hashes of the names a section's lines hold, to tell which names more
+// than one line holds. They are filed by their top byte as they come, in
+// order, and each pile is then searched in a table that stays in the cache:
+// one table of them all would wait on memory for every name.
+class NameHashes {
+  public:
+    // `expected`: about how many names will come, so the piles seldom grow.
+    explicit NameHashes(std::size_t expected) {
+        for (auto& pile : piles_)
+            pile.reserve(expected / Piles + expected / Piles / 4 + 16);
+    }
+
+    void Add(std::uint64_t hash) { piles_[hash >> 56].push_back(hash); }
+
+    // The hashes that came more than once, sorted; the piles are let go.
+    std::vector<std::uint64_t> Repeated() {
+        std::vector<std::uint64_t> repeated, table;
+        for (auto& pile : piles_) {
+            std::size_t size = 16;
+            while (size < 2 * pile.size())
+                size *= 2;
+            table.assign(size, 0);
+            for (std::uint64_t hash : pile)
+                for (std::size_t s = static_cast<std::size_t>(hash) & (size - 1);;
+                     s = (s + 1) & (size - 1)) {
+                    if (table[s] == 0) {
+                        table[s] = hash;
+                        break;
+                    }
+                    if (table[s] == hash) {
+                        repeated.push_back(hash);
+                        break;
+                    }
+                }
+            pile = {};
+        }
+        std::sort(repeated.begin(), repeated.end());
+        repeated.erase(std::unique(repeated.begin(), repeated.end()), repeated.end());
+        return repeated;
+    }
+
+  private:
+    static constexpr std::size_t Piles = 256;
+    std::array<std::vector<std::uint64_t>, Piles> piles_;
+};
+
+bool IsShared(const std::vector<std::uint64_t>& shared, std::string_view name) {
+    return std::binary_search(shared.begin(), shared.end(), NameHash(name));
 }
 
 } // namespace
@@ -113,6 +173,85 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
             result = StrToInt(ValueText(line));
     });
     return result;
+}
+
+ColorValues::ColorValues(const std::string& fileName, const std::string& sectionName)
+    : fileName_(fileName), sectionName_(sectionName) {}
+
+// One pass: checks every entry, finds the names more than one line holds,
+// and hands out each colour with its own line's value when asked. False, at
+// once, on a line whose answer only the kept reading gives.
+bool ColorValues::Scan(const Each* each) {
+    struct Unwalkable {};
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(fileName_, ignored);
+    // About one name for every 36 bytes of a script, as generated palettes run.
+    NameHashes names(ignored ? 0 : static_cast<std::size_t>(size / 36));
+    keys::PlainEntry entry;
+    try {
+        StreamSection(fileName_, sectionName_, [&](std::string_view line) {
+            // The listed name is the text in the line's first quotes, and a
+            // lookup finds the one after its first `COLOR "`: a line where
+            // those differ, or whose value fails, is left to the kept reading.
+            std::int32_t value;
+            if (!entry.Read(line) || !TryStrToInt(entry.Value(), value)) {
+                if (keys::FindColorKeyword(line, 0) == std::string_view::npos)
+                    return; // not an entry
+                throw Unwalkable{};
+            }
+            names.Add(NameHash(entry.Name()));
+            entry.ForEachLaterKey([&](std::string_view later) { names.Add(NameHash(later)); });
+            if (each)
+                (*each)(entry.Name(), value);
+        });
+    } catch (const Unwalkable&) {
+        return false;
+    }
+    shared_ = names.Repeated();
+    return true;
+}
+
+bool ColorValues::WalkOwn(const Each& each) {
+    return Scan(&each) && shared_.empty();
+}
+
+bool ColorValues::Settle() {
+    sharedValues_.clear();
+    if (!Scan(nullptr))
+        return false;
+    if (shared_.empty())
+        return true;
+    // Every line that holds a shared name, in file order: the last one wins.
+    StreamSection(fileName_, sectionName_, [&](std::string_view line) {
+        const std::size_t at = keys::FindColorKeyword(line, 0);
+        std::int32_t value;
+        if (at == std::string_view::npos || !TryStrToInt(ValueText(line), value))
+            return;
+        const auto settle = [&](std::string_view key) {
+            if (IsShared(shared_, key))
+                sharedValues_[UpperCase(std::string(key))] = value;
+        };
+        std::string_view key;
+        if (keys::KeyAt(line, at, key))
+            settle(key);
+        keys::ForEachLaterKey(line, at, settle);
+    });
+    return true;
+}
+
+void ColorValues::ForEach(const Each& each) const {
+    StreamSection(fileName_, sectionName_, [&](std::string_view line) {
+        if (!IsColorEntry(line))
+            return;
+        const std::string_view name = ColorName(line);
+        if (!shared_.empty() && IsShared(shared_, name))
+            if (auto v = sharedValues_.find(UpperCase(std::string(name)));
+                v != sharedValues_.end()) {
+                each(name, v->second);
+                return;
+            }
+        each(name, StrToInt(ValueText(line)));
+    });
 }
 
 } // namespace once

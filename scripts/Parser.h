@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // The colour script reader. Every call answers from the file as it is on disk
 // now: an edited script is seen at the next call. A script is read once and
@@ -72,6 +74,43 @@ void ForEachColorName(const std::string& fileName, const std::string& sectionNam
                       const std::function<void(std::string_view)>& name);
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
                            const std::string& colorName);
+
+// A section's colours with the values GetColorValue gives their names, for a
+// walk in list order that keeps nothing per colour, as a one-shot export
+// wants. The names more than one line holds are found through a table of
+// hashes, and settled by a pass that looks at those alone.
+class ColorValues {
+  public:
+    using Each = std::function<void(std::string_view, std::int32_t)>;
+
+    ColorValues(const std::string& fileName, const std::string& sectionName);
+
+    // Reads the section once, handing out every colour with the value its own
+    // line gives, in list order. True when those are the answers: every value
+    // converts, each listed name is the name a lookup finds in its line, and
+    // no name is held by two lines. Otherwise what was handed out is to be
+    // thrown away, and the walk may have stopped short.
+    bool WalkOwn(const Each& each);
+
+    // Checks every value and settles the names more than one line holds.
+    // False when the section holds a line whose answer only the kept reading
+    // gives exactly: a value that does not convert, or a listed name that
+    // is not the name a lookup finds in its line.
+    bool Settle();
+
+    // After Settle: reads the section again and hands out every colour's
+    // name and value, in list order. A file changed since is read as it is.
+    void ForEach(const Each& each) const;
+
+  private:
+    bool Scan(const Each* each);
+
+    std::string fileName_, sectionName_;
+    // Hashes of the names more than one line holds, sorted, and their values
+    // by upper-cased name.
+    std::vector<std::uint64_t> shared_;
+    std::unordered_map<std::string, std::int32_t> sharedValues_;
+};
 } // namespace once
 
 // The same three operations reading the file from its start at every call,

@@ -5,7 +5,11 @@
 #include "base/Path.h"
 #include "base/Text.h"
 #include "scripts/Konsts.h"
+#include "scripts/Parser.h"
 #include "scripts/Utils.h"
+
+#include <algorithm>
+#include <cerrno>
 
 namespace ccp {
 
@@ -32,9 +36,7 @@ std::string UnitNameFor(const std::string& path) {
     return ExtractBaseName(NameOf(path));
 }
 
-void FormatPascalUnit(const std::string& unitName, std::size_t count,
-                      const std::function<std::string_view(std::size_t)>& name,
-                      const std::function<std::int32_t(std::size_t)>& value,
+void FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk,
                       const ByteSink& write) {
     const std::string head[] = {
         "unit " + unitName + ";",
@@ -60,12 +62,35 @@ void FormatPascalUnit(const std::string& unitName, std::size_t count,
         write(line);
         write("\r\n");
     }
+    // " NAME = $XXXXXXXX;" CR LF, made in place: a million of them make the unit.
     std::string line;
-    for (std::size_t i = 0; i < count; ++i) {
-        line.assign(" ").append(name(i)).append(" = ").append(ColorLiteral(value(i)));
-        write(line.append(";\r\n"));
-    }
+    walk([&](std::string_view name, std::int32_t value) {
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        constexpr std::string_view Equals = " = $", End = ";\r\n";
+        line.resize(1 + name.size() + Equals.size() + 8 + End.size());
+        char* out = line.data();
+        *out++ = ' ';
+        out = std::copy(name.begin(), name.end(), out);
+        out = std::copy(Equals.begin(), Equals.end(), out);
+        for (int shift = 28; shift >= 0; shift -= 4)
+            *out++ = Digits[(static_cast<std::uint32_t>(value) >> shift) & 0xF];
+        std::copy(End.begin(), End.end(), out);
+        write(line);
+    });
     write("\r\nimplementation\r\n\r\nend.\r\n");
+}
+
+void FormatPascalUnit(const std::string& unitName, std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& name,
+                      const std::function<std::int32_t(std::size_t)>& value,
+                      const ByteSink& write) {
+    FormatPascalUnit(
+        unitName,
+        [&](const ConstantSink& constant) {
+            for (std::size_t i = 0; i < count; ++i)
+                constant(name(i), value(i));
+        },
+        write);
 }
 
 std::string BuildPascalUnit(const std::string& unitName, const std::vector<std::string>& colors,
@@ -97,6 +122,50 @@ void ExportPascalUnit(const std::string& path, std::size_t count,
                 unitName, count, name, [&](std::size_t i) { return values[i]; }, write);
         }) != 0)
         throw EFCreateError("Cannot create file " + path);
+}
+
+void StreamPascalUnit(const std::string& path, const ConstantWalk& walk) {
+    const std::string unitName = UnitNameFor(path);
+    if (ReplaceFile(path,
+                    [&](const ByteSink& write) { FormatPascalUnit(unitName, walk, write); }) != 0)
+        throw EFCreateError("Cannot create file " + path);
+}
+
+void ExportSection(const std::string& path, const std::string& fileName,
+                   const std::string& sectionName) {
+    once::ColorValues walk(fileName, sectionName);
+    const std::string unitName = UnitNameFor(path);
+    // Most sections name each colour once, with good values: one pass writes
+    // the unit beside the file, and the old one is replaced only if that held.
+    struct Retry {};
+    try {
+        const int err = ReplaceFile(
+            path,
+            [&](const ByteSink& write) {
+                FormatPascalUnit(
+                    unitName,
+                    [&](const ConstantSink& constant) {
+                        if (!walk.WalkOwn(constant))
+                            throw Retry{};
+                    },
+                    write);
+            },
+            0666, false);
+        if (err == 0)
+            return;
+        if (err != ESPIPE) // a pipe takes the unit only once it is known good
+            throw EFCreateError("Cannot create file " + path);
+    } catch (const Retry&) {
+    }
+    if (walk.Settle()) {
+        StreamPascalUnit(path, [&](const ConstantSink& constant) { walk.ForEach(constant); });
+        return;
+    }
+    // A value that fails, or an unusual line: each lookup as the reader makes it.
+    const SectionValues values(fileName, sectionName);
+    ExportPascalUnit(
+        path, values.Count(), [&](std::size_t i) { return values.Name(i); },
+        [&](std::size_t i) { return values.ValueOf(i); });
 }
 
 void ExportPascalUnit(const std::string& path, const std::vector<std::string>& colors,

@@ -1,6 +1,7 @@
 #include "scripts/SectionEntries.h"
 
 #include "base/Text.h"
+#include "scripts/EntryKeys.h"
 #include "scripts/Konsts.h"
 #include "scripts/ScriptLine.h"
 
@@ -9,52 +10,10 @@
 
 namespace ccp {
 
-namespace {
-
-// Where `COLOR "` stands in `line` at or after `from`, in any case; npos when
-// it does not.
-std::size_t FindColorKeyword(std::string_view line, std::size_t from) {
-    for (std::size_t at = FindQuote(line, from); at != std::string_view::npos;
-         at = FindQuote(line, at + 1)) {
-        if (at >= ColorKeyword.size() - 1 && line[at - 1] == ' ' &&
-            EqualsUpper(line.substr(at + 1 - ColorKeyword.size(), ColorKeyword.size()),
-                        ColorKeyword))
-            return at + 1 - ColorKeyword.size();
-    }
-    return std::string_view::npos;
-}
-
-// The key after the `COLOR "` at `at`: the text up to the next quote.
-bool KeyAt(std::string_view line, std::size_t at, std::string_view& key) {
-    const std::size_t start = at + ColorKeyword.size();
-    const std::size_t close = FindQuote(line, start);
-    if (close == std::string_view::npos)
-        return false;
-    key = line.substr(start, close - start);
-    return true;
-}
-
-// FNV-1a over the upper-cased bytes, spread over the top bits: names that
-// differ in one digit must not land in neighbouring slots.
-std::uint64_t HashUpper(std::string_view s) {
-    std::uint64_t h = 14695981039346656037ULL;
-    for (char c : s) {
-        h ^= static_cast<unsigned char>(UpperChar(c));
-        h *= 1099511628211ULL;
-    }
-    return h * 0x9E3779B97F4A7C15ULL;
-}
-
-bool SameUpper(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperChar(a[i]) != UpperChar(b[i]))
-            return false;
-    return true;
-}
-
-} // namespace
+using keys::FindColorKeyword;
+using keys::HashUpper;
+using keys::KeyAt;
+using keys::SameUpper;
 
 void SectionEntries::Add(std::string_view line) {
     if (text_.size() + line.size() > UINT32_MAX)
@@ -159,15 +118,11 @@ void SectionEntries::Finish() {
         }
         table_[s] = TagOf(a.hash) | static_cast<std::uint32_t>(i + 1);
         // A line names every text that follows one of its `COLOR "`.
-        const std::string_view line = Line(i);
-        std::string_view key;
-        for (std::size_t at = a.at;
-             (at = FindColorKeyword(line, at + ColorKeyword.size())) != std::string_view::npos &&
-             KeyAt(line, at, key);) {
+        keys::ForEachLaterKey(Line(i), a.at, [&](std::string_view key) {
             auto& lines = moreKeys_[UpperCase(key)];
             if (lines.empty() || lines.back() != i)
                 lines.push_back(static_cast<std::uint32_t>(i));
-        }
+        });
     }
 }
 

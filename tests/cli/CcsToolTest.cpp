@@ -230,6 +230,22 @@ TEST_F(CcsToolRegistryTest, ExportErrorsWriteNothing) {
     EXPECT_EQ(ccp::test::ReadAll(dir / "kept.pas"), "the user's unit");
 }
 
+// A pipe gets not a word of a unit whose values fail, however much comes
+// before the fault.
+TEST_F(CcsToolRegistryTest, ExportToAPipeWaitsForEveryValue) {
+    std::string longer = "BEGIN_SECTION \"Long\"\r\n";
+    for (int i = 0; i < 5000; ++i)
+        longer += "COLOR \"clColour" + std::to_string(i) + "\" \"255\"\r\n";
+    longer += "COLOR \"clLast\" \"0x10\"\r\n";
+    auto env =
+        Hive("\"Count\"=dword:1\r\n\"Table0\"=\"" + dir.Write("long.ccs", longer) + "\"\r\n");
+    auto r = RunProgram(
+        "/bin/bash", {"-c", Tool + " export Long /dev/stdout | cat; exit ${PIPESTATUS[0]}"}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "'0x10' is not a valid integer value\n");
+    EXPECT_EQ(r.out, "");
+}
+
 // Standard output named as the target: the unit goes down the pipe, or into
 // the file standard output was sent to; neither is replaced.
 TEST_F(CcsToolRegistryTest, ExportToStandardOutputFeedsThePipe) {

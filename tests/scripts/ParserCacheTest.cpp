@@ -1,10 +1,12 @@
 #include "scripts/Parser.h"
 
 #include "base/Errors.h"
+#include "scripts/PascalUnit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <random>
@@ -51,7 +53,17 @@ TEST(ParserCacheTest, AnswersAsTheDirectReader) {
                                                 "plain text",
                                                 "COLOR \"Y\" \"-7\"",
                                                 "COLOR \"X\" COLOR \"Y\" \"8\"",
+                                                "COLOR \"Z\" \"7\" COLOR \"X\"",
                                                 "COLOR \"\xe9\" \"9\""};
+    // Every third script holds good values alone, so the one-shot export's
+    // own walk gets its turn beside the lookups it falls back on.
+    const std::vector<std::string> troubled = {
+        "COLOR \"X\" \"bad\"", "COLOR \"Y\"", "x \"Q\" COLOR \"X\" \"3\"",
+        "COLOR \"COLOR \"X\" \"5\"", "COLOR \"X\" COLOR \"Y\" \"8\""};
+    std::vector<std::string> tidy;
+    for (const auto& f : fragments)
+        if (std::find(troubled.begin(), troubled.end(), f) == troubled.end())
+            tidy.push_back(f);
     const std::vector<std::string> names = {"X",      "x",    "Y",    "XY", "Q",      "",
                                             "COLOR ", "\xe9", "\xc9", "Z",  "X\" \"1"};
     const std::vector<std::string> sections = {"A", "a", "B", "", "C"};
@@ -61,9 +73,9 @@ TEST(ParserCacheTest, AnswersAsTheDirectReader) {
     for (int round = 0; round < 150; ++round) {
         std::string text;
         const int lines = 1 + static_cast<int>(rng() % 25);
+        const auto& pool = round % 3 == 0 ? tidy : fragments;
         for (int i = 0; i < lines; ++i)
-            text +=
-                fragments[rng() % fragments.size()] + endings[rng() % 10 == 0 ? 1 + rng() % 2 : 0];
+            text += pool[rng() % pool.size()] + endings[rng() % 10 == 0 ? 1 + rng() % 2 : 0];
         if (rng() % 8 == 0)
             text.insert(rng() % (text.size() + 1), "\x1A");
         if (round % 25 == 7) // longer than the reader's block
@@ -109,6 +121,23 @@ TEST(ParserCacheTest, AnswersAsTheDirectReader) {
                     << section << "/" << direct.Items()[i] << "\n"
                     << text;
             }
+            // The one-shot export writes that unit, or fails with that error.
+            const std::string unit = dir / "unit.pas";
+            std::string streamed, expected;
+            try {
+                ccp::ExportSection(unit, path, section);
+                streamed = ccp::test::ReadAll(unit);
+            } catch (const ccp::Exception& e) {
+                streamed = std::string("error: ") + e.what();
+            }
+            try {
+                expected = ccp::BuildPascalUnit("unit", direct.Items(), [&](const std::string& n) {
+                    return ccp::direct::GetColorValue(path, section, n);
+                });
+            } catch (const ccp::Exception& e) {
+                expected = std::string("error: ") + e.what();
+            }
+            ASSERT_EQ(streamed, expected) << section << "\n" << text;
         }
     }
 }
