@@ -1,3 +1,4 @@
+#include "app/ColorListView.h"
 #include "app/Main.h"
 #include "components/StyledButton.h"
 #include "components/StyledComboBox.h"
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QSignalSpy>
@@ -54,13 +54,13 @@ class ColorListTest : public testing::Test {
         QImage image(351, 20, QImage::Format_RGB32);
         image.fill(Qt::green);
         QPainter p(&image);
-        p.setFont(Child<QListView>(*form, "ListBox")->font());
+        p.setFont(Child<ccp::TColorListView>(*form, "ListBox")->font());
         form->ListBoxDrawItem(p, index, QRect(0, 0, 351, 20), selected);
         return image;
     }
 
     void Select(int row) {
-        Child<QListView>(*form, "ListBox")->setCurrentIndex(form->ListItems().index(row));
+        Child<ccp::TColorListView>(*form, "ListBox")->setCurrentIndex(form->ListItems().index(row));
     }
 
     QString Clipboard() { return QGuiApplication::clipboard()->text(); }
@@ -73,7 +73,7 @@ QColor At(const QImage& image, int x, int y) {
 TEST_F(ColorListTest, ListsTheSectionsNames) {
     ASSERT_EQ(form->ListItems().Count(), 5);
     EXPECT_EQ(form->ListItems().index(3).data().toString(), "Hidden");
-    EXPECT_EQ(Child<QListView>(*form, "ListBox")->sizeHintForRow(0), 20);
+    EXPECT_EQ(Child<ccp::TColorListView>(*form, "ListBox")->sizeHintForRow(0), 20);
 }
 
 TEST_F(ColorListTest, DrawsFillNameAndSwatch) {
@@ -136,8 +136,8 @@ TEST_F(ColorListTest, ChoosingTheShownSectionAgainKeepsTheSelectedColour) {
     Select(2);
     emit Child<ccp::TStyledComboBox>(*form, "ColorType")
         ->activated(Child<ccp::TStyledComboBox>(*form, "ColorType")->currentIndex());
-    EXPECT_EQ(Child<QListView>(*form, "ListBox")->currentIndex().row(), 2);
-    EXPECT_TRUE(Child<QListView>(*form, "ListBox")->selectionModel()->isRowSelected(2));
+    EXPECT_EQ(Child<ccp::TColorListView>(*form, "ListBox")->currentIndex().row(), 2);
+    EXPECT_TRUE(Child<ccp::TColorListView>(*form, "ListBox")->selectionModel()->isRowSelected(2));
 }
 
 TEST_F(ColorListTest, CopyWithoutSelectionChangesNothing) {
@@ -227,7 +227,7 @@ TEST_F(ExportTest, ByteIdenticalToCcsTool) {
     ASSERT_EQ(picker.ListItems().Count(), 5);
     EXPECT_EQ(picker.ListItems().index(3).data().toString(), QString::fromUtf8("cr\u00e8me"));
     EXPECT_EQ(picker.ListItems().index(4).data().toString(), QString::fromUtf8("gr\u00fcn"));
-    Child<QListView>(picker, "ListBox")->setCurrentIndex(picker.ListItems().index(3));
+    Child<ccp::TColorListView>(picker, "ListBox")->setCurrentIndex(picker.ListItems().index(3));
     picker.CopyBtnClick();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "$00D0E0F0");
     services.fileDialogs.answers.push_back(QString::fromStdString(dir / "gui.pas"));
@@ -261,5 +261,43 @@ INSTANTIATE_TEST_SUITE_P(
                     ShownCase{"\x80 \x9F \x81", u"\u20ac \u0178 \u0081"},
                     ShownCase{"\xC0\xAF", u"\u00c0\u00af"}, // an overlong "/" is no UTF-8
                     ShownCase{"\xED\xA0\x80", u"\u00ed\u00a0\u20ac"})); // nor is a surrogate
+
+// The keys move through the list as a list box's do, a page being the rows in
+// view but one; the list scrolls a whole row at a time to keep the current
+// row in sight, and a click takes the row under the pointer.
+TEST(ColorListKeysTest, MoveThroughTheListAndKeepTheRowInSight) {
+    TempDir dir;
+    ccp::test::FakeServices services;
+    std::string text = "BEGIN_SECTION \"S\"\r\n";
+    for (int i = 0; i < 30; ++i)
+        text += "COLOR \"c" + std::to_string(i) + "\" \"" + std::to_string(i) + "\"\r\n";
+    ccp::test::SetInstalledScripts(services.registry.hive, {dir.Write("s.ccs", text)});
+    ccp::TChromaForm form(services.Get());
+    form.show();
+    auto* list = Child<ccp::TColorListView>(form, "ListBox");
+    list->setFocus();
+    struct Step {
+        Qt::Key key;
+        int row, top;
+    };
+    // 189 pixels show 9 rows of 20 whole, so a page is 8 rows.
+    for (const Step step : {Step{Qt::Key_Home, 0, 0},
+                            {Qt::Key_Down, 1, 0},
+                            {Qt::Key_PageDown, 9, 1},
+                            {Qt::Key_PageDown, 17, 9},
+                            {Qt::Key_PageUp, 9, 9},
+                            {Qt::Key_End, 29, 21},
+                            {Qt::Key_PageDown, 29, 21},
+                            {Qt::Key_Up, 28, 21},
+                            {Qt::Key_Home, 0, 0}}) {
+        QTest::keyClick(list, step.key);
+        EXPECT_EQ(list->currentIndex().row(), step.row) << step.key;
+        EXPECT_TRUE(list->selectionModel()->isRowSelected(step.row)) << step.key;
+        EXPECT_EQ(list->indexAt(QPoint(5, 5)).row(), step.top) << step.key;
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(50, 3 * 20 + 5));
+    EXPECT_EQ(list->currentIndex().row(), 3);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(3));
+}
 
 } // namespace

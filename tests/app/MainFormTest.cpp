@@ -1,3 +1,4 @@
+#include "app/ColorListView.h"
 #include "app/Main.h"
 #include "components/StyledButton.h"
 #include "components/StyledComboBox.h"
@@ -117,7 +118,7 @@ TEST_F(MainFormTest, ControlsStandWhereTheDesignPutsThem) {
         EXPECT_EQ(w->toolTip(), c.hint ? c.hint : "") << c.name;
     }
     EXPECT_TRUE(Child<QLineEdit>(*form, "CopyBuffer")->isHidden());
-    EXPECT_EQ(Child<QListView>(*form, "ListBox")->parentWidget(),
+    EXPECT_EQ(Child<ccp::TColorListView>(*form, "ListBox")->parentWidget(),
               Child<QWidget>(*form, "ListBoxHolder"));
 
     // Tab order, as designed.

@@ -1,3 +1,4 @@
+#include "app/ColorListView.h"
 #include "app/Main.h"
 #include "components/StyledButton.h"
 #include "components/StyledComboBox.h"
@@ -44,7 +45,7 @@ class SoundOrderTest : public testing::Test {
 };
 
 TEST_F(SoundOrderTest, CopyClicksThenCopiesEachTime) {
-    Child<QListView>(*form, "ListBox")->setCurrentIndex(form->ListItems().index(0));
+    Child<ccp::TColorListView>(*form, "ListBox")->setCurrentIndex(form->ListItems().index(0));
     QGuiApplication::clipboard()->clear();
     journal.clear();
     QTest::mouseClick(Child<ccp::TStyledButton>(*form, "CopyBtn"), Qt::LeftButton);
