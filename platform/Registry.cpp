@@ -75,7 +75,8 @@ class HiveKeys : public RegistryKeys {
 
     std::vector<std::string> GetValueNames() override {
         std::vector<std::string> names;
-        if (const HiveKey* key = snapshot_ ? std::as_const(*snapshot_).FindKey(currentKey_) : nullptr)
+        if (const HiveKey* key =
+                snapshot_ ? std::as_const(*snapshot_).FindKey(currentKey_) : nullptr)
             for (const auto& v : key->values)
                 names.push_back(v.name);
         return names;
@@ -99,8 +100,7 @@ class HiveKeys : public RegistryKeys {
         return v->data.substr(0, v->data.find('\0'));
     }
 
-    void WriteValue(const std::string& name, std::uint32_t type,
-                    const std::string& data) override {
+    void WriteValue(const std::string& name, std::uint32_t type, const std::string& data) override {
         if (!snapshot_)
             throw ERegistryException("Failed to set data for '" + name + "'");
         try {

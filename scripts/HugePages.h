@@ -36,9 +36,13 @@ template <class T> struct HugePageAllocator {
             return static_cast<T*>(p);
         throw std::bad_alloc();
     }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    void deallocate(T* p, std::size_t) noexcept {
+        std::free(p);
+    }
 
-    template <class U> bool operator==(const HugePageAllocator<U>&) const noexcept { return true; }
+    template <class U> bool operator==(const HugePageAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 
 } // namespace ccp

@@ -39,8 +39,8 @@ bool StampOfHandle(HANDLE h, FileStamp& stamp) {
     stamp.device = info.dwVolumeSerialNumber;
     stamp.inode = Join(info.nFileIndexHigh, info.nFileIndexLow);
     stamp.size = static_cast<long long>(Join(info.nFileSizeHigh, info.nFileSizeLow));
-    stamp.modifiedNs = UnixNs(Join(info.ftLastWriteTime.dwHighDateTime,
-                                   info.ftLastWriteTime.dwLowDateTime));
+    stamp.modifiedNs =
+        UnixNs(Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
     stamp.changedNs = UnixNs(static_cast<std::uint64_t>(basic.ChangeTime.QuadPart));
     return true;
 }
@@ -56,10 +56,9 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
         return false;
     // Only the attributes are asked for, so a writer's lock does not hide the
     // file's new times from us.
-    UniqueFd fd(reinterpret_cast<NativeFile>(
-        ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    UniqueFd fd(reinterpret_cast<NativeFile>(::CreateFileA(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
     return fd.get() >= 0 && StampOfHandle(AsHandle(fd.get()), stamp);
 }
 

@@ -132,7 +132,8 @@ void PutBack(const std::string& path, const Hive& copy) {
 // time and taken again freely by the thread that holds it.
 class WriterTurn {
   public:
-    WriterTurn() : mutex_(::CreateMutexA(nullptr, FALSE, "Local\\corvantis-color-picker-registry")) {
+    WriterTurn()
+        : mutex_(::CreateMutexA(nullptr, FALSE, "Local\\corvantis-color-picker-registry")) {
         if (mutex_)
             ::WaitForSingleObject(mutex_, INFINITE); // an abandoned turn is ours too
     }
@@ -169,10 +170,10 @@ class Journal {
 
   private:
     static bool IsAtOrBelow(const std::string& path, const std::string& key) {
-        if (path.size() < key.size() || ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE,
-                                                         path.data(), static_cast<int>(key.size()),
-                                                         key.data(), static_cast<int>(key.size())) !=
-                                            CSTR_EQUAL)
+        if (path.size() < key.size() ||
+            ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.data(),
+                             static_cast<int>(key.size()), key.data(),
+                             static_cast<int>(key.size())) != CSTR_EQUAL)
             return false;
         return path.size() == key.size() || path[key.size()] == '\\';
     }
@@ -231,8 +232,9 @@ class Win32Keys : public RegistryKeys {
 
     std::string ReadString(const std::string& name) override {
         DWORD size = 0, type = REG_NONE;
-        if (!current_.get() || ::RegQueryValueExA(current_.get(), name.c_str(), nullptr, &type,
-                                                  nullptr, &size) != ERROR_SUCCESS ||
+        if (!current_.get() ||
+            ::RegQueryValueExA(current_.get(), name.c_str(), nullptr, &type, nullptr, &size) !=
+                ERROR_SUCCESS ||
             size == 0)
             return {};
         if (type != REG_SZ && type != REG_EXPAND_SZ)
@@ -251,8 +253,7 @@ class Win32Keys : public RegistryKeys {
         return data.substr(0, data.find('\0'));
     }
 
-    void WriteValue(const std::string& name, std::uint32_t type,
-                    const std::string& data) override {
+    void WriteValue(const std::string& name, std::uint32_t type, const std::string& data) override {
         if (!current_.get())
             throw ERegistryException(SetFailed(name));
         if (journal_)
@@ -272,8 +273,8 @@ class Win32Keys : public RegistryKeys {
         bool stored = DeleteTree(key) || !KeyExists(key);
         stored = stored && Create(key, k);
         for (std::size_t i = 0; stored && i < values.size(); ++i)
-            stored = SetValue(k.get(), values[i].name, values[i].type, values[i].data) ==
-                     ERROR_SUCCESS;
+            stored =
+                SetValue(k.get(), values[i].name, values[i].type, values[i].data) == ERROR_SUCCESS;
         if (!stored) {
             k.Reset();
             own.PutAllBack();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <variant>
 
 namespace {
@@ -31,7 +32,7 @@ struct MemoryBackend {
         const HiveValue* v = store.hive.GetValue(Full, name);
         return v && (type = v->type, data = v->data, true);
     }
-    // Makes every later change fail; false when the backend cannot.
+    // Makes the next change fail.
     bool BreakWrites(std::vector<HiveValue>&) { return store.failUpdates = true; }
 };
 
@@ -65,7 +66,11 @@ struct HiveFileBackend {
         const HiveValue* v = hive.GetValue(Full, name);
         return v && (type = v->type, data = v->data, true);
     }
-    bool BreakWrites(std::vector<HiveValue>&) { return false; } // HiveFileStoreTest does
+    // A folder where the lock file goes: no change can take the lock.
+    bool BreakWrites(std::vector<HiveValue>&) {
+        std::filesystem::remove(dir / "registry.reg.lock");
+        return std::filesystem::create_directory(dir / "registry.reg.lock");
+    }
 };
 using Backends = testing::Types<MemoryBackend, HiveFileBackend>;
 #endif
@@ -110,8 +115,7 @@ TYPED_TEST(RegistryTest, ReadsAsTheRegistryWrapperDoes) {
         {"ShortString", ccp::REG_SZ, "12", BadType, "12"},
         {"LongString", ccp::REG_SZ, "C:\\u\\a.ccs", GetFailed, "C:\\u\\a.ccs"},
         {"TerminatedString", ccp::REG_SZ, std::string("a.ccs\0junk", 10), GetFailed, "a.ccs"},
-        {"ExpandTakenAsStored", ccp::REG_EXPAND_SZ, "%HOME%\\x.ccs", GetFailed,
-         "%HOME%\\x.ccs"},
+        {"ExpandTakenAsStored", ccp::REG_EXPAND_SZ, "%HOME%\\x.ccs", GetFailed, "%HOME%\\x.ccs"},
         {"Binary", ccp::REG_BINARY, "\1\2", BadType, "!" + BadType},
         {"NoDataAnyType", ccp::REG_BINARY, "", BadType, ""},
     };
@@ -193,7 +197,8 @@ TYPED_TEST(RegistryTest, ReplacesAKeyWhole) {
     this->Put(Sub, "Table7", ccp::REG_SZ, "old");
     this->Put(Sub + "\\Below", "X", ccp::REG_SZ, "x");
     TRegistry reg(this->Store());
-    reg.ReplaceKey(Sub, {TRegistry::IntegerValue("Count", 1), TRegistry::StringValue("Table0", "a")});
+    reg.ReplaceKey(Sub,
+                   {TRegistry::IntegerValue("Count", 1), TRegistry::StringValue("Table0", "a")});
     EXPECT_FALSE(reg.KeyExists(Sub + "\\Below"));
     EXPECT_EQ(this->Names(Sub), (std::vector<std::string>{"Count", "Table0"}));
 }
@@ -205,8 +210,7 @@ TYPED_TEST(RegistryTest, AReplacementThatFailsLeavesTheKeyAsItWas) {
     this->Put(Sub + "\\Below", "X", ccp::REG_SZ, "x");
     std::vector<HiveValue> values{TRegistry::IntegerValue("Count", 1),
                                   TRegistry::StringValue("Table0", "new")};
-    if (!this->backend.BreakWrites(values))
-        GTEST_SKIP() << "this store's failures are tested with the store";
+    ASSERT_TRUE(this->backend.BreakWrites(values));
     TRegistry reg(this->Store());
     try {
         reg.ReplaceKey(Sub, values);

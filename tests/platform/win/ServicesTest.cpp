@@ -46,7 +46,8 @@ TEST(WindowsServicesTest, TheSoundsAreResourcesOfTheProgram) {
         SCOPED_TRACE(name);
         HRSRC found = ::FindResourceA(nullptr, name.c_str(), "WAVE");
         ASSERT_NE(found, nullptr);
-        const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(nullptr, found)));
+        const auto* bytes =
+            static_cast<const char*>(::LockResource(::LoadResource(nullptr, found)));
         const std::string resource(bytes, ::SizeofResource(nullptr, found));
         EXPECT_EQ(resource, ccp::test::ReadAll(CCP_SOUNDS_DIR "/" + name + ".wav"));
     }
