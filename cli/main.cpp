@@ -21,6 +21,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr const char* Usage =
@@ -258,6 +263,11 @@ int UsageError() {
 
 int main(int argc, char** argv) {
     ccp::IgnoreWriteSignals();
+#ifdef _WIN32
+    // What is printed are bytes: a colour script's CR LF must not become
+    // CR CR LF, and a list prints as it does everywhere.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     Args args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(Usage, stdout);

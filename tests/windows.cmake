@@ -39,12 +39,13 @@ add_test(NAME core_tests COMMAND core_tests)
 add_test(NAME cli_tests COMMAND cli_tests)
 set(CCP_WINE_TESTS WinePrefix WineStop core_tests cli_tests)
 
-# The registry backend against Wine's own tools; the two that compare with
-# the Linux ccs-tool need one (dev.sh passes the Linux build's).
+# The registry backend against Wine's own tools, and ccs-tool.exe's output
+# against the Linux program's; those that compare with the Linux ccs-tool
+# need one (dev.sh passes the Linux build's).
 set(CCP_LINUX_CCS_TOOL "" CACHE FILEPATH "The Linux build's ccs-tool, for the cross-checks")
 set(CCP_CROSS_CHECKS reg-add)
 if(CCP_LINUX_CCS_TOOL)
-  list(APPEND CCP_CROSS_CHECKS import export)
+  list(APPEND CCP_CROSS_CHECKS import export output)
 else()
   message(STATUS "No CCP_LINUX_CCS_TOOL: the regedit import and export checks are left out")
 endif()

@@ -116,6 +116,21 @@ bool DeleteTree(const std::string& path) {
     return rc == ERROR_SUCCESS;
 }
 
+// What creating `key` adds to the registry: `key` itself, or the outermost of
+// the keys above it that are missing too.
+std::string OutermostNew(const std::string& key) {
+    std::string outermost = key;
+    for (auto cut = key.rfind('\\'); cut != std::string::npos && cut > 0;
+         cut = key.rfind('\\', cut - 1)) {
+        KeyHandle k;
+        if (::RegOpenKeyExA(HKEY_CURRENT_USER, key.substr(0, cut).c_str(), 0, KEY_READ, k.put()) ==
+            ERROR_SUCCESS)
+            break;
+        outermost = key.substr(0, cut);
+    }
+    return outermost;
+}
+
 // Puts `path` back as `copy` holds it (absent, when `copy` has no key).
 void PutBack(const std::string& path, const Hive& copy) {
     DeleteTree(path);
@@ -194,8 +209,8 @@ class Win32Keys : public RegistryKeys {
         CloseKey();
         if (!canCreate)
             return Open(key, current_) && Opened(key);
-        if (journal_ && !KeyExists(key))
-            journal_->Keep(key);
+        if (journal_)
+            journal_->Keep(OutermostNew(key));
         return Create(key, current_) && Opened(key);
     }
 
@@ -265,10 +280,11 @@ class Win32Keys : public RegistryKeys {
     void ReplaceKey(const std::string& key, const std::vector<HiveValue>& values) override {
         CloseKey();
         WriterTurn turn;
+        const std::string touched = OutermostNew(key);
         if (journal_)
-            journal_->Keep(key);
+            journal_->Keep(touched);
         Journal own;
-        own.Keep(key);
+        own.Keep(touched);
         KeyHandle k;
         bool stored = DeleteTree(key) || !KeyExists(key);
         stored = stored && Create(key, k);

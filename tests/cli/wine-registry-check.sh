@@ -7,6 +7,8 @@
 #       ccs-tool.exe, exactly what the Linux ccs-tool prints from the file
 #   wine-registry-check.sh export    CCS_TOOL_EXE LINUX_CCS_TOOL
 #       the key exported with `regedit /E` loads as the Linux settings file
+#   wine-registry-check.sh output    CCS_TOOL_EXE LINUX_CCS_TOOL
+#       what ccs-tool.exe prints is byte for byte what the Linux one prints
 # Runs in the WINEPREFIX the environment names.
 set -euo pipefail
 mode=$1 exe=$2 linux=${3:-}
@@ -15,8 +17,7 @@ key='HKEY_CURRENT_USER\Software\Corvantis\Color Picker\2.0\Color Tables'
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# ccs-tool.exe ends its lines as Windows programs do.
-win_installed() { wine "$exe" installed | tr -d '\r'; }
+win_installed() { wine "$exe" installed; }
 
 fail() {
     echo "FAIL: $1" >&2
@@ -69,8 +70,15 @@ export)
     got=$(XDG_CONFIG_HOME=$tmp/cfg "$linux" installed)
     [ "$got" = "$expected" ] || fail "regedit /E, then Linux ccs-tool installed" "$expected" "$got"
     ;;
+output)
+    # A colour script on standard output keeps its CR LF line ends.
+    printf 'GIMP Palette\nName: Brand\n255 0 0 Red\n0 0 255 Blue\n' >"$tmp/brand.gpl"
+    expected=$("$linux" import-gpl "$tmp/brand.gpl" | od -An -c)
+    got=$(wine "$exe" import-gpl "$(winepath -w "$tmp/brand.gpl")" | od -An -c)
+    [ "$got" = "$expected" ] || fail "ccs-tool.exe import-gpl" "$expected" "$got"
+    ;;
 *)
-    echo "usage: $0 reg-add|import|export CCS_TOOL_EXE [LINUX_CCS_TOOL]" >&2
+    echo "usage: $0 reg-add|import|export|output CCS_TOOL_EXE [LINUX_CCS_TOOL]" >&2
     exit 2
     ;;
 esac

@@ -227,7 +227,8 @@ TYPED_TEST(RegistryTest, AReplacementThatFailsLeavesTheKeyAsItWas) {
 // What a transaction wrote before it threw is undone, in every key it
 // touched; a transaction that ends keeps everything.
 TYPED_TEST(RegistryTest, ATransactionIsAllOrNothing) {
-    const std::string other = "Software\\Corvantis Tests\\Other";
+    const std::string parent = "Software\\Corvantis Tests\\New";
+    const std::string other = parent + "\\Other";
     this->Put(Sub, "Count", ccp::REG_DWORD, std::string("\1\0\0\0", 4));
     TRegistry reg(this->Store());
     auto change = [&](TRegistry& now) {
@@ -244,7 +245,7 @@ TYPED_TEST(RegistryTest, ATransactionIsAllOrNothing) {
         throw ccp::Exception("no");
     }),
                  ccp::Exception);
-    EXPECT_FALSE(reg.KeyExists(other));
+    EXPECT_FALSE(reg.KeyExists(parent)); // made on the way to `other`, and gone with it
     EXPECT_EQ(this->Names(Sub), (std::vector<std::string>{"Count"}));
     ASSERT_TRUE(reg.OpenKey(Sub, false));
     EXPECT_EQ(reg.ReadInteger("Count"), 1);
