@@ -265,8 +265,9 @@ int main(int argc, char** argv) {
     ccp::IgnoreWriteSignals();
 #ifdef _WIN32
     // What is printed are bytes: a colour script's CR LF must not become
-    // CR CR LF, and a list prints as it does everywhere.
+    // CR CR LF, and lists and errors print as they do everywhere.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
     Args args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {

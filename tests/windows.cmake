@@ -1,7 +1,7 @@
 # The Windows tests, run under Wine (the toolchain's emulator) in a prefix of
 # the build's own, each program as one test: a Wine start costs a second, a
 # test per case would cost minutes.
-add_library(ccp_test_support STATIC support/TempDir.cpp)
+add_library(ccp_test_support STATIC support/TempDir.cpp support/win/Run.cpp)
 target_include_directories(ccp_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
 target_link_libraries(ccp_test_support PUBLIC ccp_core GTest::gtest)
 
@@ -21,10 +21,12 @@ target_link_libraries(core_tests PRIVATE ccp_core ccp_sound ccp_test_support ccp
 target_compile_definitions(core_tests PRIVATE CCP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
   CCP_SOUNDS_DIR="${PROJECT_SOURCE_DIR}/resources/sounds")
 
-add_executable(cli_tests cli/LintTest.cpp cli/GimpPaletteTest.cpp)
+add_executable(cli_tests cli/CcsToolTest.cpp cli/LintTest.cpp cli/GimpPaletteTest.cpp)
 target_link_libraries(cli_tests PRIVATE ccp_cli ccp_test_support ccp_warnings GTest::gtest_main)
-target_compile_definitions(cli_tests PRIVATE CCP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
+target_compile_definitions(cli_tests PRIVATE CCS_TOOL_PATH="$<TARGET_FILE:ccs-tool>"
+  CCP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
   CCP_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/cli/fixtures")
+add_dependencies(cli_tests ccs-tool)
 
 # Wine runs in a prefix of this build's own, made by the first test that
 # needs it; its server is kept running while the tests run.
