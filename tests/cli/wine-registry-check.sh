@@ -17,16 +17,17 @@ key='HKEY_CURRENT_USER\Software\Corvantis\Color Picker\2.0\Color Tables'
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-win_installed() { wine "$exe" installed; }
-
+# Outputs are compared as files, byte for byte: a shell variable would drop
+# a stray zero byte.
 fail() {
     echo "FAIL: $1" >&2
     echo "--- expected" >&2
-    printf '%s\n' "$2" >&2
+    od -An -c "$2" >&2
     echo "--- got" >&2
-    printf '%s\n' "$3" >&2
+    od -An -c "$3" >&2
     exit 1
 }
+same() { cmp -s "$2" "$3" || fail "$@"; }
 
 wine reg delete "$key" /f >/dev/null 2>&1 || true
 
@@ -36,9 +37,9 @@ reg-add)
     wine reg add "$key" /v Table0 /t REG_SZ /d 'C:\Scripts\Web Colors.ccs' /f >/dev/null
     wine reg add "$key" /v Table1 /t REG_SZ /d 'Z:\home\u\brand.ccs' /f >/dev/null
     wine reg add "$key" /v Table2 /t REG_SZ /d 'C:\past the count.ccs' /f >/dev/null
-    expected=$'C:\\Scripts\\Web Colors.ccs\nZ:\\home\\u\\brand.ccs'
-    got=$(win_installed)
-    [ "$got" = "$expected" ] || fail "reg add, then ccs-tool.exe installed" "$expected" "$got"
+    printf '%s\n' 'C:\Scripts\Web Colors.ccs' 'Z:\home\u\brand.ccs' >"$tmp/expected"
+    wine "$exe" installed >"$tmp/got"
+    same "reg add, then ccs-tool.exe installed" "$tmp/expected" "$tmp/got"
     ;;
 import)
     # The settings file as the Linux ccs-tool writes it, with the characters
@@ -50,11 +51,11 @@ import)
     XDG_CONFIG_HOME=$tmp/cfg "$linux" register "$tmp/s p a c e/a.ccs" "$tmp/Café/b \"quoted\".ccs" \
         "$tmp/back\\slash.ccs"
     hive=$tmp/cfg/corvantis-color-picker/registry.reg
-    expected=$(XDG_CONFIG_HOME=$tmp/cfg "$linux" installed)
-    [ "$(printf '%s\n' "$expected" | wc -l)" -eq 3 ] || fail "the Linux list" "3 paths" "$expected"
+    XDG_CONFIG_HOME=$tmp/cfg "$linux" installed >"$tmp/expected"
+    [ "$(wc -l <"$tmp/expected")" -eq 3 ] || fail "the Linux list" /dev/null "$tmp/expected"
     wine regedit /S "$(winepath -w "$hive")"
-    got=$(win_installed)
-    [ "$got" = "$expected" ] || fail "regedit import, then ccs-tool.exe installed" "$expected" "$got"
+    wine "$exe" installed >"$tmp/got"
+    same "regedit import, then ccs-tool.exe installed" "$tmp/expected" "$tmp/got"
     ;;
 export)
     wine reg add "$key" /v Count /t REG_DWORD /d 3 /f >/dev/null
@@ -64,18 +65,20 @@ export)
     mkdir -p "$tmp/cfg/corvantis-color-picker"
     hive=$tmp/cfg/corvantis-color-picker/registry.reg
     wine regedit /E "$(winepath -w "$hive")" "$key"
-    [ "$(head -c 2 "$hive" | od -An -tx1 | tr -d ' ')" = fffe ] ||
-        fail "regedit /E writes UTF-16" "fffe" "$(head -c 2 "$hive" | od -An -tx1)"
-    expected=$'C:\\Scripts\\Web Colors.ccs\nC:\\Café\\b "quoted".ccs\n%USERPROFILE%\\x.ccs'
-    got=$(XDG_CONFIG_HOME=$tmp/cfg "$linux" installed)
-    [ "$got" = "$expected" ] || fail "regedit /E, then Linux ccs-tool installed" "$expected" "$got"
+    printf '\377\376' >"$tmp/bom"
+    head -c 2 "$hive" >"$tmp/start"
+    same "regedit /E writes UTF-16" "$tmp/bom" "$tmp/start"
+    printf '%s\n' 'C:\Scripts\Web Colors.ccs' 'C:\Café\b "quoted".ccs' '%USERPROFILE%\x.ccs' \
+        >"$tmp/expected"
+    XDG_CONFIG_HOME=$tmp/cfg "$linux" installed >"$tmp/got"
+    same "regedit /E, then Linux ccs-tool installed" "$tmp/expected" "$tmp/got"
     ;;
 output)
     # A colour script on standard output keeps its CR LF line ends.
     printf 'GIMP Palette\nName: Brand\n255 0 0 Red\n0 0 255 Blue\n' >"$tmp/brand.gpl"
-    expected=$("$linux" import-gpl "$tmp/brand.gpl" | od -An -c)
-    got=$(wine "$exe" import-gpl "$(winepath -w "$tmp/brand.gpl")" | od -An -c)
-    [ "$got" = "$expected" ] || fail "ccs-tool.exe import-gpl" "$expected" "$got"
+    "$linux" import-gpl "$tmp/brand.gpl" >"$tmp/expected"
+    wine "$exe" import-gpl "$(winepath -w "$tmp/brand.gpl")" >"$tmp/got"
+    same "ccs-tool.exe import-gpl" "$tmp/expected" "$tmp/got"
     ;;
 *)
     echo "usage: $0 reg-add|import|export|output CCS_TOOL_EXE [LINUX_CCS_TOOL]" >&2
