@@ -21,6 +21,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr const char* Usage =
@@ -98,7 +103,7 @@ std::string Absolute(const std::string& path) {
     const auto folder = std::filesystem::canonical(ccp::FolderOf(full), ec);
     if (ec)
         return full;
-    return (folder.string() == "/" ? "" : folder.string()) + "/" + name;
+    return (folder / name).string();
 }
 
 // Reads the registered list, changes it, and saves it in one piece under the
@@ -259,6 +264,12 @@ int UsageError() {
 
 int main(int argc, char** argv) {
     ccp::IgnoreWriteSignals();
+#ifdef _WIN32
+    // What is printed are bytes: a colour script's CR LF must not become
+    // CR CR LF, and lists and errors print as they do everywhere.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     Args args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(Usage, stdout);

@@ -15,6 +15,8 @@ packages=(
     libasound2-dev fonts-dejavu-core fonts-liberation
 )
 test_packages=(fp-compiler e2fsprogs mount util-linux appstream)
+# The Windows build of the toolkit-free tree and Wine to run its tests.
+windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
 
 missing_packages() {
     local p
@@ -73,6 +75,20 @@ sanitized_tests() {
         ctest --output-on-failure -j "$(nproc)"
 }
 
+# The toolkit-free tree built for Windows (base, platform, scripts, ccs-tool
+# and their tests) and tested under Wine, in a prefix of the build's own; the
+# cross-checks compare with the Linux build's ccs-tool.
+windows_tests() {
+    local win="${CCP_WIN_BUILD_DIR:-$here/build-win}"
+    if [ ! -f "$win/CMakeCache.txt" ]; then
+        cmake -S "$here" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
+            -DCCP_LINUX_CCS_TOOL="$build/ccs-tool" >/dev/null
+    fi
+    cmake --build "$win" -j "$(nproc)"
+    (cd "$win" && ctest --output-on-failure -j "$(nproc)")
+}
+
 case "${1:-}" in
 run)
     setup "${packages[@]}"
@@ -80,9 +96,10 @@ run)
     exec "$build/corvantis-color-picker"
     ;;
 test)
-    setup "${packages[@]}" "${test_packages[@]}"
+    setup "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
     build
     (cd "$build" && ctest --output-on-failure -j "$(nproc)")
+    windows_tests
     sanitized_tests
     ;;
 *)

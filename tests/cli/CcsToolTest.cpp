@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -87,6 +89,11 @@ TEST_F(CcsToolTest, UsageGoesToStderrWithExitTwoAndHelpToStdout) {
 }
 
 } // namespace
+
+// The stored list and the commands on it, with the Linux settings file; on
+// Windows the registry is checked against Wine's own tools instead
+// (tests/cli/wine-registry-check.sh).
+#ifndef _WIN32
 
 namespace {
 
@@ -343,6 +350,8 @@ TEST_F(CcsToolRegistryTest, ExportCheckSaysWhetherTheUnitIsCurrent) {
 
 } // namespace
 
+#endif // _WIN32
+
 namespace {
 
 TEST_F(CcsToolTest, LintReportsWhatTheReaderSkipsOrAcceptsSilently) {
@@ -462,6 +471,8 @@ TEST_F(CcsToolTest, ImportGplKeepsThePaletteOrSaysWhy) {
     }
 }
 
+#ifndef _WIN32 // the Linux settings file, as above
+
 // Registers at the same time all end up on the list: each one reads, changes
 // and writes the list while holding the settings file's lock.
 TEST_F(CcsToolRegistryTest, RegistersAtTheSameTimeAllSurvive) {
@@ -512,5 +523,7 @@ TEST_F(CcsToolRegistryTest, AListPastTheBoundLosesNothing) {
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 65538);
     EXPECT_NE(listed.find("\n/p65536\n" + script + "\n"), std::string::npos);
 }
+
+#endif
 
 } // namespace

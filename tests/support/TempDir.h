@@ -26,14 +26,14 @@ class TempDir {
 
 std::string ReadAll(const std::string& path);
 
-// How many file descriptors this process holds open.
+// How many file descriptors this process holds open. POSIX only.
 int OpenDescriptorCount();
 
 // The names in a folder, sorted.
 std::vector<std::string> FilesIn(const std::string& folder);
 
 // While it lives, no file this process writes can grow past `bytes`: writes
-// beyond fail as on a full disk.
+// beyond fail as on a full disk. POSIX only.
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(std::size_t bytes);
@@ -55,6 +55,7 @@ inline constexpr unsigned NobodyId = 65534;
 
 // Runs `body` in a child process as the user and group `id` and gives what it
 // returned, or -1 when the child could not become that user (only root can).
+// POSIX only.
 int RunAsUser(unsigned id, int (*body)(void*), void* arg);
 
 } // namespace ccp::test
