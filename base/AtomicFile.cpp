@@ -304,7 +304,7 @@ int ReplaceFile(const std::string& named, const std::function<void(const ByteSin
         // Standard output sent to a file: the shell opened it, and the unit
         // goes into it.
         if (!inPlace)
-            return ESPIPE;
+            return InPlaceRefused;
         return WriteInPlace(named, produce, S_ISREG(old.st_mode));
     }
     const bool replacing = ::lstat(target.path.c_str(), &old) == 0;
@@ -312,7 +312,7 @@ int ReplaceFile(const std::string& named, const std::function<void(const ByteSin
         if (S_ISDIR(old.st_mode))
             return EISDIR;
         if (!S_ISREG(old.st_mode)) // a pipe, a terminal, a device
-            return inPlace ? WriteInPlace(target.path, produce, false) : ESPIPE;
+            return inPlace ? WriteInPlace(target.path, produce, false) : InPlaceRefused;
         if ((old.st_mode & 0222) == 0 ||
             ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
             return EACCES; // write-protected: the user's choice stands

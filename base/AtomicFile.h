@@ -35,7 +35,9 @@ using ByteSink = std::function<void(std::string_view)>;
 // piece by piece, and it is never held whole. What `produce` throws is passed
 // on, with the file left as it was; a target written in place (a pipe) may
 // then have taken part of it. Without `inPlace`, such a target is left alone
-// and ESPIPE returned, so that a writer may give up halfway and start over.
+// and InPlaceRefused returned, so that a writer may give up halfway and start
+// over.
+inline constexpr int InPlaceRefused = -1;
 int ReplaceFile(const std::string& path, const std::function<void(const ByteSink&)>& produce,
                 unsigned newFileMode = 0666, bool inPlace = true);
 

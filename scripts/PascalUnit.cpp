@@ -9,7 +9,6 @@
 #include "scripts/Utils.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace ccp {
 
@@ -153,7 +152,7 @@ void ExportSection(const std::string& path, const std::string& fileName,
             0666, false);
         if (err == 0)
             return;
-        if (err != ESPIPE) // a pipe takes the unit only once it is known good
+        if (err != InPlaceRefused) // a pipe takes the unit only once it is known good
             throw EFCreateError("Cannot create file " + path);
     } catch (const Retry&) {
     }

@@ -168,7 +168,7 @@ int ReplaceFile(const std::string& named, const std::string& data, unsigned newF
 }
 
 int ReplaceFile(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                unsigned) {
+                unsigned, bool inPlace) {
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -180,7 +180,7 @@ int ReplaceFile(const std::string& path, const std::function<void(const ByteSink
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (probe.get() >= 0 && ::GetFileType(AsHandle(probe)) != FILE_TYPE_DISK) {
             probe = UniqueFd(-1);
-            return WriteInPlace(path, produce); // a device or a pipe
+            return inPlace ? WriteInPlace(path, produce) : InPlaceRefused; // a device or a pipe
         }
     } else if (const DWORD err = ::GetLastError();
                err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) {
@@ -192,7 +192,7 @@ int ReplaceFile(const std::string& path, const std::function<void(const ByteSink
         if (probe.get() < 0)
             return LastError();
         if (::GetFileType(AsHandle(probe)) != FILE_TYPE_DISK)
-            return WriteProduced(AsHandle(probe), produce);
+            return inPlace ? WriteProduced(AsHandle(probe), produce) : InPlaceRefused;
         return static_cast<int>(err);
     } else if (err == ERROR_PATH_NOT_FOUND) {
         return static_cast<int>(err);
