@@ -10,8 +10,8 @@
 #include "tests/support/Child.h"
 #include "tests/support/FakeServices.h"
 
+#include "app/ColorListView.h"
 #include <QApplication>
-#include <QListView>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -52,7 +52,7 @@ void CopyClick(benchmark::State& state, bool withSound) {
         withSound ? ccp::CreateSystemSound() : std::make_unique<Silent>();
     ccp::TChromaForm form({fakes.registry, fakes.messages, fakes.fileDialogs, fakes.systemColors,
                            *sound, fakes.memory});
-    Child<QListView>(form, "ListBox")->setCurrentIndex(form.ListItems().index(0));
+    Child<ccp::TColorListView>(form, "ListBox")->setCurrentIndex(form.ListItems().index(0));
     for (auto _ : state)
         form.CopyBtnClick();
 }
