@@ -14,6 +14,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 step=${1:-all}
+case "$step" in all | qt | build) ;; *)
+    sed -n '2,13p' "$0" >&2
+    exit 2
+    ;;
+esac
 toolchain="$here/cmake/mingw-w64-x86_64.cmake"
 cache=${CCP_WIN_QT_CACHE:-$HOME/.cache/ccp-win-qt}
 build="$here/build-win"
@@ -24,6 +29,19 @@ die() {
     printf 'error: %s\n' "$*" >&2
     exit 1
 }
+
+# Each step's commands, with the Debian packages that bring them.
+need() { # need COMMAND:PACKAGE...
+    local pair missing=()
+    for pair in "$@"; do
+        command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
+    done
+    [ ${#missing[@]} -eq 0 ] || die "missing Debian packages: ${missing[*]}"
+}
+need cmake:cmake ninja:ninja-build dpkg-source:dpkg-dev x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
+    x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 zip:zip
+[ "$step" = all ] && need wine:wine64 Xvfb:xvfb xdpyinfo:x11-utils xdotool:xdotool xclip:xclip \
+    import:imagemagick unzip:unzip
 
 # --- Qt ----------------------------------------------------------------------
 
