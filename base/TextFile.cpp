@@ -1,26 +1,20 @@
 #include "base/TextFile.h"
 
 #include "base/Errors.h"
+#include "base/InOutError.h"
 #include "base/Path.h"
 #include "base/UniqueFd.h"
 
+#ifndef _WIN32
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace ccp {
 
-namespace {
-
-// Codes and texts of the run-time library's input/output errors.
-constexpr int ErrFileNotFound = 2;
-constexpr int ErrPathNotFound = 3;
-constexpr int ErrTooManyOpenFiles = 4;
-constexpr int ErrAccessDenied = 5;
-constexpr int ErrInvalidHandle = 6;
-
-[[noreturn]] void RaiseInOutError(int code) {
+void RaiseInOutError(int code) {
     switch (code) {
     case ErrFileNotFound:
         throw EInOutError(code, "File not found");
@@ -34,6 +28,11 @@ constexpr int ErrInvalidHandle = 6;
         throw EInOutError(code, "I/O error " + std::to_string(code));
     }
 }
+
+// Opening and reading on Windows: base/win/InputFile.cpp.
+#ifndef _WIN32
+
+namespace {
 
 bool FolderExists(const std::string& path) {
     struct stat st {};
@@ -57,7 +56,7 @@ bool FolderExists(const std::string& path) {
         RaiseInOutError(ErrTooManyOpenFiles);
     case ETXTBSY:
     case EBUSY:
-        RaiseInOutError(32); // sharing violation
+        RaiseInOutError(ErrSharingViolation);
     default:
         // An error the table does not name keeps its own number, never taken
         // for one of the table's codes (EIO is 5, "access denied" there).
@@ -118,6 +117,8 @@ std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer,
             RaiseFromErrno(errno, path);
     }
 }
+
+#endif // _WIN32
 
 std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
     FileStamp st;

@@ -1,17 +1,34 @@
 #pragma once
 
+#ifdef _WIN32
+#include <cstdint>
+#else
 #include <unistd.h>
+#endif
 
 namespace ccp {
 
-// Owns a file descriptor and closes it when it goes, so that no error path
-// can leave a file open.
+// A file as the system hands it out: a descriptor, or on Windows a handle held
+// as its number (INVALID_HANDLE_VALUE is -1 there, so "< 0" means "none" on
+// both).
+#ifdef _WIN32
+using NativeFile = std::intptr_t;
+void CloseNativeFile(NativeFile file); // CloseHandle, in base/win/InputFile.cpp
+#else
+using NativeFile = int;
+inline void CloseNativeFile(NativeFile file) {
+    ::close(file);
+}
+#endif
+
+// Owns a file descriptor (a handle on Windows) and closes it when it goes, so
+// that no error path can leave a file open.
 class UniqueFd {
   public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
+    explicit UniqueFd(NativeFile fd) : fd_(fd) {}
     ~UniqueFd() {
         if (fd_ >= 0)
-            ::close(fd_);
+            CloseNativeFile(fd_);
     }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
@@ -19,23 +36,23 @@ class UniqueFd {
     UniqueFd& operator=(UniqueFd&& other) noexcept {
         if (this != &other) {
             if (fd_ >= 0)
-                ::close(fd_);
+                CloseNativeFile(fd_);
             fd_ = other.fd_;
             other.fd_ = -1;
         }
         return *this;
     }
-    int get() const { return fd_; }
+    NativeFile get() const { return fd_; }
     // Gives the descriptor up, for a caller that closes it and needs to know
     // how that went.
-    int Release() {
-        const int fd = fd_;
+    NativeFile Release() {
+        const NativeFile fd = fd_;
         fd_ = -1;
         return fd;
     }
 
   private:
-    int fd_;
+    NativeFile fd_;
 };
 
 } // namespace ccp

@@ -98,7 +98,7 @@ std::string Absolute(const std::string& path) {
     const auto folder = std::filesystem::canonical(ccp::FolderOf(full), ec);
     if (ec)
         return full;
-    return (folder.string() == "/" ? "" : folder.string()) + "/" + name;
+    return (folder / name).string();
 }
 
 // Reads the registered list, changes it, and saves it in one piece under the

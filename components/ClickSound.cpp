@@ -33,7 +33,8 @@ void TClickSound::PlayEvent(TSoundEvent event) {
     const int index = static_cast<int>(event);
     if (index < seBtnClick || index > sePanelExpand)
         return;
-    sound_.PlayWave(Resource(index));
+    static constexpr const char* Names[] = {"ENC_001", "ENC_002", "ENC_003", "ENC_004", "ENC_005"};
+    sound_.PlayResource(Names[index], Resource(index));
 }
 
 } // namespace ccp

@@ -20,6 +20,45 @@ bool operator==(const HiveKey& a, const HiveKey& b) {
 namespace {
 
 constexpr std::string_view Header = "REGEDIT4";
+// What Windows' registry editor exports: UTF-16 text, strings in hex values
+// UTF-16 too.
+constexpr std::string_view UnicodeHeader = "Windows Registry Editor Version 5.00";
+
+// UTF-16LE bytes as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf8FromUtf16(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    };
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && EqualsUpper(a, UpperCase(b));
@@ -42,7 +81,10 @@ std::string_view Trim(std::string_view s) {
 
 class Parser {
   public:
-    Parser(std::string_view text, const std::string& source) : text_(text), source_(source) {
+    // `unicode`: the text came as UTF-16, the form of the registry editor's
+    // exports, whose header it then carries.
+    Parser(std::string_view text, const std::string& source, bool unicode = false)
+        : text_(text), source_(source), unicode_(unicode) {
         // Editors on some systems start a UTF-8 file with a byte-order mark.
         if (text_.substr(0, 3) == "\xEF\xBB\xBF")
             text_.remove_prefix(3);
@@ -58,8 +100,9 @@ class Parser {
             if (!sawHeader) {
                 if (t.empty())
                     continue;
-                if (t != Header)
-                    Fail("the file does not start with " + std::string(Header));
+                if (t != (unicode_ ? UnicodeHeader : Header))
+                    Fail("the file does not start with " +
+                         std::string(unicode_ ? UnicodeHeader : Header));
                 sawHeader = true;
                 continue;
             }
@@ -161,7 +204,10 @@ class Parser {
             if (t.empty() || t.front() != ':')
                 Fail("expected : after hex");
             t.remove_prefix(1);
-            hive.SetValue(key, name, type, HexBytes(t));
+            std::string data = HexBytes(t);
+            if (unicode_ && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ))
+                data = Utf8FromUtf16(data);
+            hive.SetValue(key, name, type, std::move(data));
             return;
         }
         if (t == "-")
@@ -210,6 +256,7 @@ class Parser {
     const std::string& source_;
     std::size_t pos_ = 0;
     int lineNo_ = 0;
+    bool unicode_ = false;
 };
 
 std::string QuoteText(std::string_view s) {
@@ -246,6 +293,12 @@ void AppendHex(std::string& out, std::size_t lineStart, std::string_view data) {
 } // namespace
 
 Hive Hive::Parse(std::string_view text, const std::string& source) {
+    // An export of Windows' registry editor, read as UTF-8 like every other
+    // text of ours.
+    if (text.substr(0, 2) == "\xFF\xFE") {
+        const std::string utf8 = Utf8FromUtf16(text.substr(2));
+        return Parser(utf8, source, true).Run();
+    }
     return Parser(text, source).Run();
 }
 

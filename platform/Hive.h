@@ -42,7 +42,9 @@ struct HiveKey {
 class Hive {
   public:
     // Throws ERegistryException naming `source` and the line when `text` is
-    // not REGEDIT4.
+    // not REGEDIT4. A UTF-16 export of Windows' registry editor ("Windows
+    // Registry Editor Version 5.00") is read too, its strings as UTF-8;
+    // Serialize always writes REGEDIT4.
     static Hive Parse(std::string_view text, const std::string& source);
     std::string Serialize() const;
 

@@ -13,6 +13,14 @@ class Sound {
   public:
     virtual ~Sound() = default;
     virtual void PlayWave(std::string_view wave) = 0;
+
+    // Plays one of the program's own WAVE resources ("ENC_001"), whose bytes
+    // are `wave`. A system that finds the sound in the executable by its name
+    // (Windows) takes the name; every other plays the bytes.
+    virtual void PlayResource(const char* name, std::string_view wave) {
+        static_cast<void>(name);
+        PlayWave(wave);
+    }
 };
 
 // The sound output of this machine.

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 namespace ccp {
 
@@ -19,16 +21,20 @@ template <class T> struct HugePageAllocator {
 
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-        if (bytes < Huge) {
-            if (void* p = std::malloc(bytes))
-                return static_cast<T*>(p);
-            throw std::bad_alloc();
+#ifndef _WIN32
+        // (Windows' C library has no aligned_alloc, and its large pages need a
+        // privilege users do not hold: every block comes from malloc there.)
+        if (bytes >= Huge) {
+            void* p = std::aligned_alloc(Huge, (bytes + Huge - 1) / Huge * Huge);
+            if (!p)
+                throw std::bad_alloc();
+            ::madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it, pages as usual
+            return static_cast<T*>(p);
         }
-        void* p = std::aligned_alloc(Huge, (bytes + Huge - 1) / Huge * Huge);
-        if (!p)
-            throw std::bad_alloc();
-        ::madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it, pages as usual
-        return static_cast<T*>(p);
+#endif
+        if (void* p = std::malloc(bytes))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
     }
     void deallocate(T* p, std::size_t) noexcept { std::free(p); }
 

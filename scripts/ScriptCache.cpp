@@ -14,6 +14,10 @@
 #include <map>
 #include <mutex>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace ccp {
 
 namespace detail {
@@ -141,11 +145,18 @@ namespace {
 using detail::OpenScript;
 using detail::Script;
 
-// The clock the kernel stamps file times with.
+// The clock the kernel stamps file times with, in nanoseconds since 1970.
 long long CoarseNowNs() {
+#ifdef _WIN32
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const auto ticks = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<long long>(ticks - 116444736000000000ULL) * 100;
+#else
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+#endif
 }
 
 // File systems that keep whole seconds (ext2 with small inodes, FAT with its
@@ -277,10 +288,17 @@ class ScriptCache {
     // The step of the clock the kernel stamps files with.
     static long long Tick() {
         static const long long tick = [] {
-            timespec res{};
             long long ns = 10'000'000; // a 100 Hz kernel, when it will not say
+#ifdef _WIN32
+            DWORD adjustment = 0, increment = 0;
+            BOOL disabled = FALSE;
+            if (::GetSystemTimeAdjustment(&adjustment, &increment, &disabled) && increment > 0)
+                ns = static_cast<long long>(increment) * 100;
+#else
+            timespec res{};
             if (::clock_getres(CLOCK_REALTIME_COARSE, &res) == 0)
                 ns = static_cast<long long>(res.tv_sec) * 1000000000LL + res.tv_nsec;
+#endif
             return ns;
         }();
         return tick;

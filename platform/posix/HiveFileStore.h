@@ -11,7 +11,7 @@ namespace ccp {
 // beside the file, flushed and renamed over it under an advisory lock, so the
 // file is always either the old or the new one. A file that is not REGEDIT4 is
 // reported with its line and is never written over.
-class HiveFileStore : public RegistryStore {
+class HiveFileStore : public HiveStore {
   public:
     explicit HiveFileStore(std::string path) : path_(std::move(path)) {}
 

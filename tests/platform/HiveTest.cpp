@@ -176,4 +176,34 @@ TEST(HiveTest, ManyValuesInOneKeyAreEachFound) {
     EXPECT_EQ(ccp::Hive::Parse(hive.Serialize(), "again"), hive);
 }
 
+// What Windows' registry editor exports: UTF-16 with its own header, strings
+// in hex values UTF-16 too; all of it is read as UTF-8.
+TEST(HiveTest, ReadsAUnicodeExportOfTheRegistryEditor) {
+    auto utf16 = [](std::u16string_view text) {
+        std::string bytes;
+        for (char16_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+        return bytes;
+    };
+    const std::string text =
+        "\xFF\xFE" + utf16(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                           u"[HKEY_CURRENT_USER\\K]\r\n"
+                           u"\"Count\"=dword:00000002\r\n"
+                           u"\"Table0\"=\"C:\\\\Caf\u00e9 \U0001F3A8.ccs\"\r\n"
+                           u"\"Table1\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,\\\r\n"
+                           u"  00,00\r\n"
+                           u"\"Bytes\"=hex:e9,00\r\n");
+    const auto hive = ccp::Hive::Parse(text, "export.reg");
+    const std::string key = "HKEY_CURRENT_USER\\K";
+    EXPECT_EQ(hive.GetValue(key, "Count")->data, std::string("\2\0\0\0", 4));
+    EXPECT_EQ(hive.GetValue(key, "Table0")->data, "C:\\Caf\xC3\xA9 \xF0\x9F\x8E\xA8.ccs");
+    EXPECT_EQ(hive.GetValue(key, "Table1")->type, ccp::REG_EXPAND_SZ);
+    EXPECT_EQ(hive.GetValue(key, "Table1")->data, std::string("%HOME%\0", 7));
+    EXPECT_EQ(hive.GetValue(key, "Bytes")->data, std::string("\xE9\0", 2)); // bytes stay bytes
+    EXPECT_THROW(ccp::Hive::Parse("\xFF\xFE" + utf16(u"REGEDIT5\r\n"), "x.reg"),
+                 ccp::ERegistryException);
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 #include "scripts/InstalledScripts.h"
 
 #include "base/Errors.h"
+#ifndef _WIN32
 #include "platform/posix/HiveFileStore.h"
+#endif
 #include "tests/support/MemoryRegistryStore.h"
 #include "tests/support/TempDir.h"
 
@@ -83,6 +85,8 @@ TEST(InstalledScriptsTest, AnUpdateChangesTheListAsStoredAtThatMoment) {
     EXPECT_EQ(store.updates, 1);
 }
 
+#ifndef _WIN32 // the settings file is the Linux store
+
 // A settings file that cannot be read is reported as it is; one that cannot
 // be written is the list's own failure, and the stored list stays.
 TEST(InstalledScriptsTest, AnUpdateThatCannotReadOrWriteStoresNothing) {
@@ -110,5 +114,7 @@ TEST(InstalledScriptsTest, AnUpdateThatCannotReadOrWriteStoresNothing) {
     }
     EXPECT_EQ(ccp::test::ReadAll(dir / "registry.reg"), "not a registry file\r\n");
 }
+
+#endif
 
 } // namespace

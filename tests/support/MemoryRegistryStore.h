@@ -11,7 +11,7 @@ namespace ccp::test {
 
 // A registry held in memory. `failUpdates` makes every change fail the way a
 // full disk or a read-only folder would.
-class MemoryRegistryStore : public RegistryStore {
+class MemoryRegistryStore : public HiveStore {
   public:
     Hive hive;
     bool failUpdates = false;

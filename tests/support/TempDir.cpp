@@ -6,20 +6,35 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+#ifndef _WIN32
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace ccp::test {
 
 TempDir::TempDir() {
+#ifdef _WIN32
+    const auto base = std::filesystem::temp_directory_path();
+    std::random_device rd;
+    for (int attempt = 0; path_.empty(); ++attempt) {
+        const auto candidate = base / ("ccp-test-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(candidate))
+            path_ = candidate.string();
+        else if (attempt == 100)
+            throw std::runtime_error("cannot make a temporary folder");
+    }
+#else
     std::string tmpl = (std::filesystem::temp_directory_path() / "ccp-test-XXXXXX").string();
     if (!::mkdtemp(tmpl.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -49,12 +64,16 @@ std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
+#ifndef _WIN32
+
 int OpenDescriptorCount() {
     int n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
         ++n;
     return n;
 }
+
+#endif
 
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -63,6 +82,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+#ifndef _WIN32
 
 FileSizeLimit::FileSizeLimit(std::size_t bytes) {
     rlimit r{};
@@ -100,5 +121,7 @@ int RunAsUser(unsigned id, int (*body)(void*), void* arg) {
         return -1;
     return WEXITSTATUS(status);
 }
+
+#endif // _WIN32
 
 } // namespace ccp::test

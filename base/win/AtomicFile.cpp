@@ -1,0 +1,208 @@
+// Replacing a file with Win32 calls: written beside, flushed, and moved over
+// the old one with MoveFileEx. Error numbers are the system's own.
+#include "base/AtomicFile.h"
+
+#include "base/Path.h"
+#include "base/UniqueFd.h"
+
+#include <windows.h>
+#undef ReplaceFile // the system's own, not ours
+
+#include <random>
+
+namespace ccp {
+
+namespace {
+
+HANDLE AsHandle(const UniqueFd& fd) {
+    return reinterpret_cast<HANDLE>(fd.get());
+}
+
+UniqueFd Own(HANDLE h) {
+    return UniqueFd(reinterpret_cast<NativeFile>(h));
+}
+
+int LastError() {
+    return static_cast<int>(::GetLastError());
+}
+
+// Temporaries are named ".NAME.ccp-tmp-" and this many lower-case hex digits,
+// as on every system.
+constexpr std::size_t TempDigits = 12;
+
+std::string TempPrefix(const std::string& path) {
+    return std::string(".").append(NameOf(path), 0, 200).append(".ccp-tmp-");
+}
+
+std::string RandomDigits() {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::random_device rd;
+    std::uint64_t bits = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+    std::string digits(TempDigits, '0');
+    for (char& c : digits) {
+        c = hex[bits & 0xF];
+        bits >>= 4;
+    }
+    return digits;
+}
+
+std::string Beside(const std::string& path, const std::string& name) {
+    const std::string folder = FolderOf(path);
+    if (folder == "." && NameOf(path) == path)
+        return name;
+    return folder.back() == ':' ? folder + name : folder + "\\" + name;
+}
+
+int WriteAll(HANDLE h, std::string_view data) {
+    while (!data.empty()) {
+        const DWORD want = data.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(data.size());
+        DWORD wrote = 0;
+        if (!::WriteFile(h, data.data(), want, &wrote, nullptr))
+            return LastError();
+        data.remove_prefix(wrote);
+    }
+    return 0;
+}
+
+struct WriteFailed {
+    int err;
+};
+
+// Writes what `produce` makes in blocks of a useful size; 0 or an error number.
+int WriteProduced(HANDLE h, const std::function<void(const ByteSink&)>& produce) {
+    constexpr std::size_t Chunk = 1 << 16;
+    std::string buffer;
+    buffer.reserve(Chunk);
+    auto flush = [&](std::string_view bytes) {
+        if (int err = WriteAll(h, bytes))
+            throw WriteFailed{err};
+    };
+    try {
+        produce([&](std::string_view piece) {
+            if (buffer.size() + piece.size() > Chunk) {
+                flush(buffer);
+                buffer.clear();
+            }
+            if (piece.size() > Chunk)
+                flush(piece);
+            else
+                buffer.append(piece);
+        });
+        flush(buffer);
+    } catch (const WriteFailed& failed) {
+        return failed.err;
+    }
+    return 0;
+}
+
+// A live writer holds its temporary open without sharing it, so the system
+// refuses to delete it; one nobody holds was left by a killed write.
+void RemoveAbandonedTemporaries(const std::string& path) {
+    const std::string prefix = TempPrefix(path);
+    WIN32_FIND_DATAA found{};
+    HANDLE search = ::FindFirstFileA(Beside(path, prefix + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = found.cFileName;
+        if (name.size() != prefix.size() + TempDigits ||
+            name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        ::DeleteFileA(Beside(path, name).c_str());
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+}
+
+// Writes into the existing target itself: a device or a pipe, which no move
+// can reach.
+int WriteInPlace(const std::string& path, const std::function<void(const ByteSink&)>& produce) {
+    UniqueFd fd = Own(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (fd.get() < 0)
+        return LastError();
+    return WriteProduced(AsHandle(fd), produce);
+}
+
+int WriteBesideAndMove(const std::string& path,
+                       const std::function<void(const ByteSink&)>& produce) {
+    UniqueFd fd(-1);
+    std::string tmp;
+    for (int attempt = 0; attempt < 16 && fd.get() < 0; ++attempt) {
+        tmp = Beside(path, TempPrefix(path) + RandomDigits());
+        // Unshared while it is written: that is what marks it as a live
+        // writer's to RemoveAbandonedTemporaries.
+        fd = Own(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (fd.get() < 0 && ::GetLastError() != ERROR_FILE_EXISTS)
+            return LastError();
+    }
+    if (fd.get() < 0)
+        return ERROR_FILE_EXISTS;
+    int err = 0;
+    try {
+        err = WriteProduced(AsHandle(fd), produce);
+    } catch (...) {
+        fd = UniqueFd(-1);
+        ::DeleteFileA(tmp.c_str());
+        throw;
+    }
+    if (!err && !::FlushFileBuffers(AsHandle(fd)))
+        err = LastError();
+    if (!err && !::CloseHandle(reinterpret_cast<HANDLE>(fd.Release())))
+        err = LastError();
+    fd = UniqueFd(-1);
+    if (!err && !::MoveFileExA(tmp.c_str(), path.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        err = LastError();
+    if (err)
+        ::DeleteFileA(tmp.c_str());
+    return err;
+}
+
+} // namespace
+
+int ReplaceFile(const std::string& named, const std::string& data, unsigned newFileMode) {
+    return ReplaceFile(
+        named, [&](const ByteSink& write) { write(data); }, newFileMode);
+}
+
+int ReplaceFile(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                unsigned) {
+    if (path.empty())
+        return ERROR_PATH_NOT_FOUND;
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+            return ERROR_ACCESS_DENIED; // a folder; or write-protected: the user's choice stands
+        UniqueFd probe = Own(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (probe.get() >= 0 && ::GetFileType(AsHandle(probe)) != FILE_TYPE_DISK) {
+            probe = UniqueFd(-1);
+            return WriteInPlace(path, produce); // a device or a pipe
+        }
+    } else if (const DWORD err = ::GetLastError();
+               err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) {
+        // Device names ("NUL", "CON", "\\.\pipe\...") have no attributes to
+        // read; whatever opens as one is written in place.
+        UniqueFd probe =
+            Own(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (probe.get() < 0)
+            return LastError();
+        if (::GetFileType(AsHandle(probe)) != FILE_TYPE_DISK)
+            return WriteProduced(AsHandle(probe), produce);
+        return static_cast<int>(err);
+    } else if (err == ERROR_PATH_NOT_FOUND) {
+        return static_cast<int>(err);
+    }
+    RemoveAbandonedTemporaries(path);
+    return WriteBesideAndMove(path, produce);
+}
+
+// Windows has neither SIGPIPE nor SIGXFSZ: a broken pipe or a full disk
+// already comes back from WriteFile as an error.
+void IgnoreWriteSignals() {}
+
+} // namespace ccp
