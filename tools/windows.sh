@@ -75,10 +75,16 @@ qt_options=(
     -DFEATURE_gif=OFF
 )
 
+# Qt 6.4.2's Windows platform plugin asks the OpenGL library whether it is a
+# software one whenever dynamic OpenGL is configured, even with OpenGL off,
+# and then does not compile. Without OpenGL the answer is no.
+qt_patch_file=src/plugins/platforms/windows/qwindowswindow.cpp
+qt_patch='/^static inline bool isSoftwareGl()/,/^}/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/'
+
 qt_key() {
     {
         echo "$qt_version"
-        printf '%s\n' "${qt_options[@]}"
+        printf '%s\n' "${qt_options[@]}" "$qt_patch"
         x86_64-w64-mingw32-g++-posix --version | head -n 1
         cat "$toolchain"
     } | sha256sum | cut -c 1-12
@@ -144,6 +150,9 @@ build_qt() {
     local src
     src=$(find "$qtwork/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
     [ -n "$src" ] || die "no qt6-base source folder in $qtwork/src"
+    sed -i "$qt_patch" "$src/$qt_patch_file"
+    grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$src/$qt_patch_file" ||
+        die "the source of $qt_patch_file has changed: check the patch in $0"
     log "configuring (log: $qtwork/qt.log)"
     nice -n 10 cmake -S "$src" -B "$qtwork/build" -G Ninja --toolchain "$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}" >"$qtwork/qt.log" 2>&1 ||
