@@ -274,6 +274,8 @@ keys() {
 choose_file() { # choose_file TITLE WINDOWS_PATH
     wait_for has_window "$1" || { fail "no file dialog '$1'"; return; }
     sleep 1
+    # The name field proposes the last name: replace it.
+    keys Home shift+End
     xdotool type --delay 20 "$2"
     keys Return
     wait_for no_window "$1" || fail "the file dialog '$1' stays open"
@@ -284,7 +286,7 @@ smoke_test() {
     work=$(mktemp -d "${TMPDIR:-/tmp}/ccp-win-smoke.XXXXXX")
     shots="$build/screenshots"
     rm -rf "$shots"
-    mkdir -p "$shots" "$work/scripts" "$work/ref" "$work/out"
+    mkdir -p "$shots" "$work/scripts" "$work/ref" "$work/out/tool"
 
     # The Linux ccs-tool writes the units to compare with.
     linux_tool="$here/build/ccs-tool"
@@ -331,13 +333,18 @@ smoke_test() {
     local sample basic
     sample=$(winepath -w "$work/scripts/corvantis.ccs")
     basic=$(winepath -w "$work/scripts/basic16.ccs")
-    wine reg add "$key" /v Count /t REG_DWORD /d 1 /f >>"$work/wine.log" 2>&1
-    wine reg add "$key" /v Table0 /t REG_SZ /d "$sample" /f >>"$work/wine.log" 2>&1
+    # Type smoothed as Windows smooths it by default (ClearType); Wine's own
+    # default draws 11-pixel type in black and white, losing thin stems.
+    {
+        wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 2 /f
+        wine reg add "$key" /v Count /t REG_DWORD /d 1 /f
+        wine reg add "$key" /v Table0 /t REG_SZ /d "$sample" /f
+    } >>"$work/wine.log" 2>&1
 
     # ccs-tool.exe, as zipped, reads the registry and writes the same unit.
     expect "ccs-tool.exe installed" "$(wine "$app/ccs-tool.exe" installed 2>&1 | tr -d '\r')" "$sample"
-    wine "$app/ccs-tool.exe" export "$first" "$(winepath -w "$work/out/tool.pas")" >>"$work/wine.log" 2>&1 || true
-    same "ccs-tool.exe export \"$first\"" "$work/out/tool.pas" "$work/ref/first.pas"
+    wine "$app/ccs-tool.exe" export "$first" "$(winepath -w "$work/out/tool/first.pas")" >>"$work/wine.log" 2>&1 || true
+    same "ccs-tool.exe export \"$first\"" "$work/out/tool/first.pas" "$work/ref/first.pas"
 
     (cd "$app" && exec wine ./corvantis-color-picker.exe >"$work/picker.log" 2>&1) &
     pids+=($!)
