@@ -17,6 +17,15 @@ TApplication::TApplication(int& argc, char** argv, MessageBoxes& messages)
     setDesktopFileName("corvantis-color-picker");
     setApplicationVersion(AppVersion);
     InstallFontSubstitutes();
+#ifdef Q_OS_WIN
+    // Message boxes would take the system's message font by the name Windows
+    // gives it; where no font answers to that name (Wine without its own
+    // fonts) the text comes out in a serif. They take the windows' font.
+    const QFont windowsFont("MS Sans Serif", 8);
+    setFont(windowsFont);
+    setFont(windowsFont, "QMessageBox");
+    setFont(windowsFont, "QMessageBoxLabel");
+#endif
     setWindowIcon(QIcon(":/icons/ccp.ico"));
 }
 
@@ -34,13 +43,6 @@ void TApplication::InstallFontSubstitutes() {
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans", "Sans Serif"});
     QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "DejaVu Serif", "Serif"});
     QFont::insertSubstitutions("Verdana", {"DejaVu Sans", "Liberation Sans", "Sans Serif"});
-#ifdef Q_OS_WIN
-    // Message boxes take the system's own font, by the name Windows gives it.
-    // Where that name has no font behind it (Wine without its own fonts),
-    // Qt would fall back to a serif; a sans like the windows' is nearer.
-    for (const char* family : {"Segoe UI", "Tahoma", "MS Shell Dlg 2"})
-        QFont::insertSubstitutions(family, {"Liberation Sans", "DejaVu Sans", "Arial"});
-#endif
 }
 
 } // namespace ccp
