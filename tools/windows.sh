@@ -257,6 +257,7 @@ wait_for() {
 # The one visible window with this exact title.
 window() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
 has_window() { [ -n "$(window "$1")" ]; }
+not_running() { ! kill -0 "$1" 2>/dev/null; }
 no_window() { [ -z "$(window "$1")" ]; }
 geometry() { # geometry ID: "X Y W H"
     xdotool getwindowgeometry --shell "$1" |
@@ -347,7 +348,8 @@ smoke_test() {
     same "ccs-tool.exe export \"$first\"" "$work/out/tool/first.pas" "$work/ref/first.pas"
 
     (cd "$app" && exec wine ./corvantis-color-picker.exe >"$work/picker.log" 2>&1) &
-    pids+=($!)
+    local picker=$!
+    pids+=("$picker")
     wait_for has_window "Corvantis Color Picker" || die "the picker's window did not appear"
     sleep 2
     local main x y w h
@@ -425,7 +427,13 @@ smoke_test() {
     fi
 
     keys alt+c
-    wait_for no_window "Corvantis Color Picker" || fail "Close leaves the picker open"
+    if wait_for no_window "Corvantis Color Picker" && wait_for not_running "$picker"; then
+        local status=0
+        wait "$picker" || status=$?
+        expect "the picker's exit status after Close" "$status" 0
+    else
+        fail "Close leaves the picker running"
+    fi
     echo "screenshots: $shots"
     [ "$failures" -eq 0 ] || die "$failures smoke test check(s) failed"
     log "smoke test passed"
