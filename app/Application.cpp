@@ -17,6 +17,15 @@ TApplication::TApplication(int& argc, char** argv, MessageBoxes& messages)
     setDesktopFileName("corvantis-color-picker");
     setApplicationVersion(AppVersion);
     InstallFontSubstitutes();
+#ifdef Q_OS_WIN
+    // Message boxes would take the system's message font by the name Windows
+    // gives it; where no font answers to that name (Wine without its own
+    // fonts) the text comes out in a serif. They take the windows' font.
+    const QFont windowsFont("MS Sans Serif", 8);
+    setFont(windowsFont);
+    setFont(windowsFont, "QMessageBox");
+    setFont(windowsFont, "QMessageBoxLabel");
+#endif
     setWindowIcon(QIcon(":/icons/ccp.ico"));
 }
 

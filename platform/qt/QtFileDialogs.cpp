@@ -1,5 +1,6 @@
 #include "platform/qt/QtFileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace ccp {
@@ -25,7 +26,9 @@ std::optional<QString> QtFileDialogs::Execute(QWidget* owner, const FileDialogOp
         owner->activateWindow();
     if (!accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    // Qt hands out paths with forward slashes on every system; what is stored
+    // or shown is the system's own form (backslashes on Windows).
+    return QDir::toNativeSeparators(dialog.selectedFiles().first());
 }
 
 } // namespace ccp

@@ -1,0 +1,468 @@
+#!/usr/bin/env bash
+# Builds the picker and ccs-tool for 64-bit Windows, zips them with the Qt DLLs
+# they need, and tries the zip under Wine on a virtual X display.
+#   tools/windows.sh          Qt (cached), the programs, the zip, the Wine check
+#   tools/windows.sh qt       only Qt
+#   tools/windows.sh build    Qt, the programs and the zip; no Wine check
+# The Wine check runs on a display of its own (Xvfb; CCP_WIN_DISPLAY=N picks
+# :N), in a fresh Wine prefix, and keeps its screenshots in
+# build-win/screenshots; look at them. CCP_WIN_KEEP=1 keeps its folder too.
+# Qt for Windows is cross-built once per machine from the distribution's own
+# source of the Qt the host has, so that the host's moc, rcc and uic match it.
+# The prefix is kept under $CCP_WIN_QT_CACHE (default ~/.cache/ccp-win-qt),
+# in a folder named by the source version and a hash of what went into it.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+step=${1:-all}
+case "$step" in all | qt | build) ;; *)
+    sed -n '2,13p' "$0" >&2
+    exit 2
+    ;;
+esac
+toolchain="$here/cmake/mingw-w64-x86_64.cmake"
+cache=${CCP_WIN_QT_CACHE:-$HOME/.cache/ccp-win-qt}
+build="$here/build-win"
+jobs=${CCP_JOBS:-2}
+
+log() { printf '== %s\n' "$*"; }
+die() {
+    printf 'error: %s\n' "$*" >&2
+    exit 1
+}
+
+# Each step's commands, with the Debian packages that bring them.
+need() { # need COMMAND:PACKAGE...
+    local pair missing=()
+    for pair in "$@"; do
+        command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
+    done
+    [ ${#missing[@]} -eq 0 ] || die "missing Debian packages: ${missing[*]}"
+}
+need cmake:cmake ninja:ninja-build dpkg-source:dpkg-dev x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
+    x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 zip:zip
+[ "$step" = all ] && need wine:wine64 Xvfb:xvfb xdpyinfo:x11-utils xdotool:xdotool xclip:xclip \
+    import:imagemagick unzip:unzip
+
+# --- Qt ----------------------------------------------------------------------
+
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null) ||
+    die "the host's Qt tools are missing (apt-get install qt6-base-dev-tools)"
+
+# Only what the picker uses: Core, Gui, Widgets, the Windows platform plugin and
+# its native style. The source has no tablet header, and DirectWrite 3 needs
+# Direct2D; neither matters to the picker.
+qt_options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=ON
+    -DQT_HOST_PATH=/usr
+    "-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake"
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_sql=OFF
+    -DFEATURE_network=OFF
+    -DFEATURE_dbus=OFF
+    -DFEATURE_testlib=OFF
+    -DFEATURE_printsupport=OFF
+    -DFEATURE_concurrent=OFF
+    -DFEATURE_xml=OFF
+    -DFEATURE_opengl=OFF
+    -DFEATURE_vulkan=OFF
+    -DFEATURE_direct2d=OFF
+    -DFEATURE_directwrite3=OFF
+    -DFEATURE_tabletevent=OFF
+    -DFEATURE_jpeg=OFF
+    -DFEATURE_gif=OFF
+)
+
+# Qt 6.4.2's Windows platform plugin asks the OpenGL library whether it is a
+# software one whenever dynamic OpenGL is configured, even with OpenGL off,
+# and then does not compile. Without OpenGL the answer is no.
+qt_patch_file=src/plugins/platforms/windows/qwindowswindow.cpp
+qt_patch='/^static inline bool isSoftwareGl()/,/^}/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/'
+
+qt_key() {
+    {
+        echo "$qt_version"
+        printf '%s\n' "${qt_options[@]}" "$qt_patch"
+        x86_64-w64-mingw32-g++-posix --version | head -n 1
+        cat "$toolchain"
+    } | sha256sum | cut -c 1-12
+}
+qt_prefix="$cache/qt-${qt_version//[^A-Za-z0-9.+-]/_}-$(qt_key)"
+
+# A deb-src line for every deb entry of the machine's own apt configuration,
+# in both the one-line and the deb822 format, with the same signing keys.
+qt_source_list() {
+    local f
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] || continue
+        sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f"
+    done
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        awk '
+            function flush(   u, s, i, j, n, m, us, ss, opt) {
+                if (types ~ /(^| )deb( |$)/ && enabled != "no" && uris != "") {
+                    n = split(uris, us, " "); m = split(suites, ss, " ")
+                    opt = signed != "" ? "[signed-by=" signed "] " : ""
+                    for (i = 1; i <= n; i++)
+                        for (j = 1; j <= m; j++)
+                            print "deb-src " opt us[i] " " ss[j] " " comps
+                }
+                types = uris = suites = comps = signed = enabled = ""
+            }
+            /^[[:space:]]*#/ { next }
+            /^[[:space:]]*$/ { flush(); next }
+            {
+                key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "")
+                if (key == "types") types = $0
+                else if (key == "uris") uris = $0
+                else if (key == "suites") suites = $0
+                else if (key == "components") comps = $0
+                else if (key == "signed-by") signed = $0
+                else if (key == "enabled") enabled = tolower($0)
+            }
+            END { flush() }
+        ' "$f"
+    done
+}
+
+build_qt() {
+    if [ -f "$qt_prefix/.complete" ]; then
+        log "Qt $qt_version for Windows: $qt_prefix (cached)"
+        return
+    fi
+    log "Qt $qt_version for Windows: building into $qt_prefix"
+    local qtwork started
+    started=$(date +%s)
+    qtwork=$(mktemp -d "${TMPDIR:-/tmp}/ccp-win-qt.XXXXXX")
+    # apt's download user has to reach the private folders.
+    chmod 755 "$qtwork"
+    mkdir -p "$qtwork/apt/lists/partial" "$qtwork/apt/cache/archives/partial" "$qtwork/apt/parts" "$qtwork/src"
+    qt_source_list >"$qtwork/apt/sources.list"
+    [ -s "$qtwork/apt/sources.list" ] || die "no deb entries in the apt configuration"
+    local apt=(-o "Dir::Etc::SourceList=$qtwork/apt/sources.list" -o "Dir::Etc::SourceParts=$qtwork/apt/parts"
+        -o "Dir::State::Lists=$qtwork/apt/lists" -o "Dir::Cache=$qtwork/apt/cache")
+    apt-get "${apt[@]}" -qq update
+    (cd "$qtwork/src" && apt-get "${apt[@]}" -qq source "qt6-base=$qt_version") >"$qtwork/source.log" 2>&1 ||
+        { cat "$qtwork/source.log" >&2; die "apt-get source qt6-base=$qt_version failed"; }
+    local src
+    src=$(find "$qtwork/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+    [ -n "$src" ] || die "no qt6-base source folder in $qtwork/src"
+    sed -i "$qt_patch" "$src/$qt_patch_file"
+    grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$src/$qt_patch_file" ||
+        die "the source of $qt_patch_file has changed: check the patch in $0"
+    log "configuring (log: $qtwork/qt.log)"
+    nice -n 10 cmake -S "$src" -B "$qtwork/build" -G Ninja --toolchain "$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}" >"$qtwork/qt.log" 2>&1 ||
+        { tail -n 40 "$qtwork/qt.log" >&2; die "configuring Qt failed"; }
+    log "building with -j$jobs (log: $qtwork/qt.log)"
+    nice -n 10 cmake --build "$qtwork/build" -j "$jobs" >>"$qtwork/qt.log" 2>&1 ||
+        { tail -n 40 "$qtwork/qt.log" >&2; die "building Qt failed"; }
+    # Installed where it is used, since the prefix is written into some of its
+    # files; only the mark at the end makes it count as built.
+    rm -rf "$qt_prefix"
+    cmake --install "$qtwork/build" >>"$qtwork/qt.log" 2>&1 ||
+        { tail -n 40 "$qtwork/qt.log" >&2; die "installing Qt failed"; }
+    touch "$qt_prefix/.complete"
+    rm -rf "$qtwork"
+    log "Qt built in $(($(date +%s) - started)) s; prefix $(du -sh "$qt_prefix" | cut -f 1)"
+}
+
+# --- the programs and the zip --------------------------------------------------
+
+mingw=x86_64-w64-mingw32
+version=$(sed -n 's/^project([A-Za-z]* VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
+[ -n "$version" ] || die "no project version in CMakeLists.txt"
+name="corvantis-color-picker-$version-win64"
+zip="$build/$name.zip"
+
+build_programs() {
+    log "the picker and ccs-tool for Windows (log: $build/programs.log)"
+    mkdir -p "$build"
+    # Qt's own toolchain file adds its prefix to the places searched and
+    # hands on to ours, named here so that the cached prefix follows this tree.
+    nice -n 10 cmake -S "$here" -B "$build/programs" -G Ninja \
+        --toolchain "$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCCP_CORE_ONLY=OFF -DCCP_BUILD_TESTS=OFF -DCCP_BUILD_BENCH=OFF >"$build/programs.log" 2>&1 ||
+        { tail -n 30 "$build/programs.log" >&2; die "configuring the Windows build failed"; }
+    nice -n 10 cmake --build "$build/programs" -j "$jobs" --target corvantis-color-picker ccs-tool \
+        >>"$build/programs.log" 2>&1 ||
+        { tail -n 30 "$build/programs.log" >&2; die "building for Windows failed"; }
+}
+
+# The DLLs a PE file imports by name.
+imports() { "$mingw-objdump" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
+
+# Where a DLL of ours to ship is: Qt's, or the compiler's run time. The
+# system's own DLLs are found in neither, and stay behind.
+find_dll() {
+    local found
+    found=$(find "$qt_prefix/bin" -maxdepth 1 -iname "$1" -print -quit)
+    [ -n "$found" ] || found=$("$mingw-g++-posix" -print-file-name="$1")
+    [ -f "$found" ] && echo "$found"
+}
+
+make_zip() {
+    local stage="$build/stage/$name" plugin dll path found queue=() seen=" "
+    rm -rf "$build/stage" "$zip"
+    mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/samples"
+    cp "$build/programs/corvantis-color-picker.exe" "$build/programs/ccs-tool.exe" "$stage/"
+    # The Windows platform, its native style, and the reader of the .ico icon.
+    for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll; do
+        cp "$qt_prefix/plugins/$plugin" "$stage/$plugin"
+    done
+    queue=("$stage"/*.exe "$stage"/*/*.dll)
+    while [ ${#queue[@]} -gt 0 ]; do
+        path=${queue[0]}
+        queue=("${queue[@]:1}")
+        for dll in $(imports "$path"); do
+            case "$seen" in *" ${dll,,} "*) continue ;; esac
+            seen+="${dll,,} "
+            if found=$(find_dll "$dll"); then
+                cp "$found" "$stage/"
+                queue+=("$stage/$(basename "$found")")
+            fi
+        done
+    done
+    find "$stage" -iname '*.dll' -exec "$mingw-strip" --strip-unneeded {} +
+    "$mingw-strip" --strip-all "$stage"/*.exe
+    cp "$here"/samples/*.ccs "$stage/samples/"
+    (cd "$build/stage" && zip -qr9 "$zip" "$name")
+    log "$zip: $(du -h "$zip" | cut -f 1); $(find "$stage" -type f | wc -l) files:"
+    (cd "$stage" && find . -type f -not -path './samples/*' | sort | sed 's|^\./|    |')
+}
+
+# --- the smoke test under Wine --------------------------------------------------
+
+failures=0
+pass() { echo "  ok    $*"; }
+fail() {
+    echo "  FAIL  $*"
+    failures=$((failures + 1))
+}
+expect() { # expect WHAT ACTUAL EXPECTED
+    if [ "$2" = "$3" ]; then pass "$1: $2"; else fail "$1: '$2', expected '$3'"; fi
+}
+# Polls a command for up to 20 seconds.
+wait_for() {
+    for _ in $(seq 200); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The one visible window with this exact title.
+window() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
+has_window() { [ -n "$(window "$1")" ]; }
+not_running() { ! kill -0 "$1" 2>/dev/null; }
+no_window() { [ -z "$(window "$1")" ]; }
+geometry() { # geometry ID: "X Y W H"
+    xdotool getwindowgeometry --shell "$1" |
+        sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | paste -sd ' ' -
+}
+shot() {
+    import -display "$DISPLAY" -window root "$shots/$1.png"
+    echo "  shot  $shots/$1.png"
+}
+keys() {
+    xdotool key --delay 80 "$@"
+    sleep 0.5
+}
+# Types a path into the file dialog with this title and accepts it.
+choose_file() { # choose_file TITLE WINDOWS_PATH
+    wait_for has_window "$1" || { fail "no file dialog '$1'"; return; }
+    sleep 1
+    # The name field proposes the last name: replace it.
+    keys Home shift+End
+    xdotool type --delay 20 "$2"
+    keys Return
+    wait_for no_window "$1" || fail "the file dialog '$1' stays open"
+}
+
+smoke_test() {
+    log "smoke test under Wine"
+    work=$(mktemp -d "${TMPDIR:-/tmp}/ccp-win-smoke.XXXXXX")
+    shots="$build/screenshots"
+    rm -rf "$shots"
+    mkdir -p "$shots" "$work/scripts" "$work/ref" "$work/out/tool"
+
+    # The Linux ccs-tool writes the units to compare with.
+    linux_tool="$here/build/ccs-tool"
+    if [ ! -x "$linux_tool" ]; then
+        linux_tool="$build/linux/ccs-tool"
+        { nice -n 10 cmake -S "$here" -B "$build/linux" -G Ninja -DCCP_BUILD_TESTS=OFF \
+            -DCCP_BUILD_BENCH=OFF && nice -n 10 cmake --build "$build/linux" -j "$jobs" --target ccs-tool; } \
+            >"$build/linux.log" 2>&1 || { tail -n 30 "$build/linux.log" >&2; die "building the Linux ccs-tool failed"; }
+    fi
+    cp "$here/samples/corvantis.ccs" "$here/samples/basic16.ccs" "$work/scripts/"
+    mkdir -p "$work/linux-config/corvantis-color-picker"
+    printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables]\r\n"Count"=dword:00000001\r\n"Table0"="%s"\r\n' \
+        "$work/scripts/corvantis.ccs" >"$work/linux-config/corvantis-color-picker/registry.reg"
+    local sections first second
+    sections=$("$linux_tool" sections "$work/scripts/corvantis.ccs")
+    first=$(sed -n 1p <<<"$sections")
+    second=$(sed -n 2p <<<"$sections")
+    XDG_CONFIG_HOME="$work/linux-config" "$linux_tool" export "$first" "$work/ref/first.pas"
+    XDG_CONFIG_HOME="$work/linux-config" "$linux_tool" export "$second" "$work/ref/second.pas"
+
+    # A display of our own: a free one, or the one named.
+    if [ -n "${CCP_WIN_DISPLAY:-}" ]; then
+        Xvfb ":$CCP_WIN_DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        pids+=($!)
+        export DISPLAY=":$CCP_WIN_DISPLAY"
+    else
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        pids+=($!)
+        wait_for test -s "$work/display" || die "Xvfb did not start"
+        DISPLAY=":$(cat "$work/display")"
+        export DISPLAY
+    fi
+    wait_for xdpyinfo || die "no X display $DISPLAY"
+
+    # A fresh Wine prefix, without the .NET and HTML engines it would offer to
+    # install, and without ALSA, so that no sound device is found.
+    export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winealsa.drv=d;mscoree,mshtml=d"
+    local started
+    started=$(date +%s)
+    wineboot -i >"$work/wine.log" 2>&1 || die "wineboot failed (log: $work/wine.log)"
+    echo "  Wine prefix made in $(($(date +%s) - started)) s"
+    (cd "$work" && unzip -q "$zip")
+    local app="$work/$name" key='HKCU\Software\Corvantis\Color Picker\2.0\Color Tables'
+    local sample basic
+    sample=$(winepath -w "$work/scripts/corvantis.ccs")
+    basic=$(winepath -w "$work/scripts/basic16.ccs")
+    # Type smoothed as Windows smooths it by default (ClearType); Wine's own
+    # default draws 11-pixel type in black and white, losing thin stems.
+    {
+        wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 2 /f
+        wine reg add "$key" /v Count /t REG_DWORD /d 1 /f
+        wine reg add "$key" /v Table0 /t REG_SZ /d "$sample" /f
+    } >>"$work/wine.log" 2>&1
+
+    # ccs-tool.exe, as zipped, reads the registry and writes the same unit.
+    expect "ccs-tool.exe installed" "$(wine "$app/ccs-tool.exe" installed 2>&1 | tr -d '\r')" "$sample"
+    wine "$app/ccs-tool.exe" export "$first" "$(winepath -w "$work/out/tool/first.pas")" >>"$work/wine.log" 2>&1 || true
+    same "ccs-tool.exe export \"$first\"" "$work/out/tool/first.pas" "$work/ref/first.pas"
+
+    (cd "$app" && exec wine ./corvantis-color-picker.exe >"$work/picker.log" 2>&1) &
+    local picker=$!
+    pids+=("$picker")
+    wait_for has_window "Corvantis Color Picker" || die "the picker's window did not appear"
+    sleep 2
+    local main x y w h
+    main=$(window "Corvantis Color Picker")
+    read -r x y w h <<<"$(geometry "$main")"
+    expect "main window size" "$w x $h" "449 x 297"
+    shot main
+
+    # The first section shows at start: its unit, exported.
+    xdotool mousemove $((x + 60)) $((y + 105)) click 1
+    sleep 0.5
+    keys alt+e
+    choose_file "Export Colors To..." "$(winepath -w "$work/out/first.pas")"
+    wait_for test -s "$work/out/first.pas" || true
+    same "Export of \"$first\"" "$work/out/first.pas" "$work/ref/first.pas"
+
+    # The selector drops down with the script's sections; the second is taken.
+    xdotool mousemove $((x + 180)) $((y + 58)) click 1
+    sleep 1
+    shot sections
+    keys Down Return
+    # Its first colour, onto the clipboard.
+    xdotool mousemove $((x + 60)) $((y + 105)) click 1
+    sleep 0.5
+    keys alt+p
+    local colour value
+    colour=$("$linux_tool" colors "$work/scripts/corvantis.ccs" "$second" | head -n 1)
+    value=$("$linux_tool" value "$work/scripts/corvantis.ccs" "$second" "$colour")
+    expect "Alt+P on $colour of \"$second\": the clipboard holds" "$(xclip -o -selection clipboard 2>/dev/null)" "$value"
+    keys alt+e
+    choose_file "Export Colors To..." "$(winepath -w "$work/out/second.pas")"
+    wait_for test -s "$work/out/second.pas" || true
+    same "Export of \"$second\"" "$work/out/second.pas" "$work/ref/second.pas"
+
+    # A hint, for the record.
+    xdotool mousemove $((x + 400)) $((y + 92))
+    sleep 1.5
+    shot hint
+
+    # Options: Add a second script, OK, and the registry holds the list.
+    keys alt+o
+    if wait_for has_window Options; then
+        read -r _ _ w h <<<"$(geometry "$(window Options)")"
+        expect "Options size" "$w x $h" "345 x 209"
+        keys alt+a
+        choose_file "Add Corvantis Color Table..." "$basic"
+        shot options
+        keys alt+o
+        # The reminder that the change takes effect at the next start.
+        sleep 1
+        shot restart-notice
+        keys Return
+        wait_for no_window Options || fail "Options stays open after OK"
+    else
+        fail "Options did not open"
+    fi
+    local stored
+    stored=$(wine reg query "$key" 2>/dev/null | tr -d '\r' | sed -n 's/^ *\(Count\|Table[0-9]*\) *\(REG_[A-Z_]*\) *\(.*\)$/\1 \2 \3/p')
+    expect "wine reg query after Options' OK" "$stored" "$(printf 'Count REG_DWORD 0x2\nTable0 REG_SZ %s\nTable1 REG_SZ %s' "$sample" "$basic")"
+
+    # About opens, with the memory line.
+    keys alt+a
+    if wait_for has_window About; then
+        read -r _ _ w h <<<"$(geometry "$(window About)")"
+        expect "About size" "$w x $h" "353 x 266"
+        sleep 1
+        shot about
+        local about
+        about=$(window About)
+        read -r x y _ _ <<<"$(geometry "$about")"
+        xdotool mousemove $((x + 344)) $((y + 8)) click 1
+        wait_for no_window About || fail "About's cross leaves it open"
+    else
+        fail "About did not open"
+    fi
+
+    keys alt+c
+    if wait_for no_window "Corvantis Color Picker" && wait_for not_running "$picker"; then
+        local status=0
+        wait "$picker" || status=$?
+        expect "the picker's exit status after Close" "$status" 0
+    else
+        fail "Close leaves the picker running"
+    fi
+    echo "screenshots: $shots"
+    [ "$failures" -eq 0 ] || die "$failures smoke test check(s) failed"
+    log "smoke test passed"
+}
+
+same() { # same WHAT FILE REFERENCE
+    if [ ! -e "$2" ]; then
+        fail "$1: nothing written"
+    elif cmp -s "$2" "$3"; then
+        pass "$1: the same $(wc -c <"$2") bytes as the Linux build's"
+    else
+        fail "$1: differs from the Linux build's ($(cmp "$2" "$3" 2>&1 | head -n 1))"
+    fi
+}
+
+cleanup() {
+    local pid
+    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    if [ -n "${work:-}" ] && [ -z "${CCP_WIN_KEEP:-}" ]; then rm -rf "$work"; fi
+}
+pids=()
+
+trap cleanup EXIT
+mkdir -p "$cache"
+build_qt
+[ "$step" = qt ] && exit 0
+build_programs
+make_zip
+[ "$step" = build ] && exit 0
+smoke_test
