@@ -6,7 +6,7 @@
 #   tools/windows.sh build    Qt, the programs and the zip; no Wine check
 # The Wine check runs on a display of its own (Xvfb; CCP_WIN_DISPLAY=N picks
 # :N), in a fresh Wine prefix, and keeps its screenshots in
-# build-win/screenshots; look at them. CCP_WIN_KEEP=1 keeps its folder too.
+# build-windows/screenshots; look at them. CCP_WIN_KEEP=1 keeps its folder too.
 # Qt for Windows is cross-built once per machine from the distribution's own
 # source of the Qt the host has, so that the host's moc, rcc and uic match it.
 # The prefix is kept under $CCP_WIN_QT_CACHE (default ~/.cache/ccp-win-qt),
@@ -21,7 +21,7 @@ case "$step" in all | qt | build) ;; *)
 esac
 toolchain="$here/cmake/mingw-w64-x86_64.cmake"
 cache=${CCP_WIN_QT_CACHE:-$HOME/.cache/ccp-win-qt}
-build="$here/build-win"
+build="$here/build-windows"
 jobs=${CCP_JOBS:-2}
 
 log() { printf '== %s\n' "$*"; }
