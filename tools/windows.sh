@@ -202,7 +202,9 @@ find_dll() {
     local found
     found=$(find "$qt_prefix/bin" -maxdepth 1 -iname "$1" -print -quit)
     [ -n "$found" ] || found=$("$mingw-g++-posix" -print-file-name="$1")
-    [ -f "$found" ] && echo "$found"
+    # A name the compiler does not know comes back bare: never look for it
+    # in the current folder.
+    case $found in /*) [ -f "$found" ] && echo "$found" ;; esac
 }
 
 make_zip() {
@@ -299,8 +301,12 @@ smoke_test() {
     fi
     cp "$here/samples/corvantis.ccs" "$here/samples/basic16.ccs" "$work/scripts/"
     mkdir -p "$work/linux-config/corvantis-color-picker"
+    # A REGEDIT4 string: backslashes and quotes escaped.
+    local escaped="$work/scripts/corvantis.ccs"
+    escaped=${escaped//\\/\\\\}
+    escaped=${escaped//\"/\\\"}
     printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\Color Tables]\r\n"Count"=dword:00000001\r\n"Table0"="%s"\r\n' \
-        "$work/scripts/corvantis.ccs" >"$work/linux-config/corvantis-color-picker/registry.reg"
+        "$escaped" >"$work/linux-config/corvantis-color-picker/registry.reg"
     local sections first second
     sections=$("$linux_tool" sections "$work/scripts/corvantis.ccs")
     first=$(sed -n 1p <<<"$sections")
@@ -310,6 +316,10 @@ smoke_test() {
 
     # A display of our own: a free one, or the one named.
     if [ -n "${CCP_WIN_DISPLAY:-}" ]; then
+        # Never the user's own desktop: a display that answers already is in use.
+        if xdpyinfo -display ":$CCP_WIN_DISPLAY" >/dev/null 2>&1; then
+            die "display :$CCP_WIN_DISPLAY is in use; name a free one"
+        fi
         Xvfb ":$CCP_WIN_DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
         pids+=($!)
         export DISPLAY=":$CCP_WIN_DISPLAY"
@@ -324,7 +334,8 @@ smoke_test() {
 
     # A fresh Wine prefix, without the .NET and HTML engines it would offer to
     # install, and without ALSA, so that no sound device is found.
-    export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="winealsa.drv=d;mscoree,mshtml=d"
+    own_prefix="$work/wine"
+    export WINEPREFIX="$own_prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winealsa.drv=d;mscoree,mshtml=d"
     local started
     started=$(date +%s)
     wineboot -i >"$work/wine.log" 2>&1 || die "wineboot failed (log: $work/wine.log)"
@@ -451,12 +462,14 @@ same() { # same WHAT FILE REFERENCE
 
 cleanup() {
     local pid
-    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+    # Only the server of the prefix made here: never the user's own Wine.
+    if [ -n "${own_prefix:-}" ]; then WINEPREFIX="$own_prefix" wineserver -k 2>/dev/null || true; fi
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     if [ -n "${work:-}" ] && [ -z "${CCP_WIN_KEEP:-}" ]; then rm -rf "$work"; fi
 }
 pids=()
+own_prefix=
 
 trap cleanup EXIT
 mkdir -p "$cache"

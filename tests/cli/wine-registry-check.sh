@@ -11,7 +11,9 @@
 #       what ccs-tool.exe prints is byte for byte what the Linux one prints
 # Runs in the WINEPREFIX the environment names.
 set -euo pipefail
-mode=$1 exe=$2 linux=${3:-}
+# Never the user's own Wine: this deletes and rewrites the program's key.
+: "${WINEPREFIX:?set WINEPREFIX to a prefix of this build}"
+mode=${1:-} exe=${2:-} linux=${3:-}
 export LC_ALL=C.UTF-8
 key='HKEY_CURRENT_USER\Software\Corvantis\Color Picker\2.0\Color Tables'
 tmp=$(mktemp -d)
