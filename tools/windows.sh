@@ -204,7 +204,7 @@ find_dll() {
     [ -n "$found" ] || found=$("$mingw-g++-posix" -print-file-name="$1")
     # A name the compiler does not know comes back bare: never look for it
     # in the current folder.
-    case $found in /*) [ -f "$found" ] && echo "$found" ;; esac
+    case $found in /*) [ -f "$found" ] && echo "$found" ;; *) return 1 ;; esac
 }
 
 make_zip() {
