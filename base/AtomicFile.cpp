@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 
+#include "base/AtomicFileParts.h"
 #include "base/Path.h"
 #include "base/UniqueFd.h"
 
@@ -7,7 +8,6 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,10 +18,6 @@ namespace {
 
 // The most links the kernel follows in one path; a longer chain is a loop.
 constexpr int MaxLinks = 40;
-
-// Temporaries are named ".NAME.ccp-tmp-" and this many lower-case hex digits,
-// and nothing else is ever taken for one.
-constexpr std::size_t TempDigits = 12;
 
 int WriteAll(int fd, std::string_view data) {
     const char* p = data.data();
@@ -39,22 +35,15 @@ int WriteAll(int fd, std::string_view data) {
     return 0;
 }
 
-struct WriteFailed {
-    int err;
-};
-
 // Writes what `produce` makes in blocks of a useful size; 0 or an errno.
 // With `early`, the disk is set writing each few megabytes as they are
 // made, so that the flush before the rename waits for the last few alone.
 int WriteProduced(int fd, const std::function<void(const ByteSink&)>& produce, bool early = false) {
-    constexpr std::size_t Chunk = 1 << 16;
     constexpr off_t Stretch = 4 << 20;
-    std::string buffer;
-    buffer.reserve(Chunk);
     off_t written = 0, started = 0;
-    auto flush = [&](std::string_view bytes) {
+    return atomic::WriteInBlocks(produce, [&](std::string_view bytes) {
         if (int err = WriteAll(fd, bytes))
-            throw WriteFailed{err};
+            return err;
         written += static_cast<off_t>(bytes.size());
 #ifdef SYNC_FILE_RANGE_WRITE
         if (early && written - started >= Stretch) {
@@ -65,23 +54,8 @@ int WriteProduced(int fd, const std::function<void(const ByteSink&)>& produce, b
         (void)early;
         (void)started;
 #endif
-    };
-    try {
-        produce([&](std::string_view piece) {
-            if (buffer.size() + piece.size() > Chunk) {
-                flush(buffer);
-                buffer.clear();
-            }
-            if (piece.size() > Chunk)
-                flush(piece);
-            else
-                buffer.append(piece);
-        });
-        flush(buffer);
-    } catch (const WriteFailed& failed) {
-        return failed.err;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 // In a sticky, world-writable folder anybody may plant a link; one is followed
@@ -135,32 +109,6 @@ int Resolve(std::string path, Target& out) {
     }
 }
 
-std::string TempPrefix(const std::string& path) {
-    // Cut so that the whole name stays within the file-name limit.
-    return std::string(".").append(NameOf(path), 0, 200).append(".ccp-tmp-");
-}
-
-std::string RandomDigits() {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::random_device rd;
-    std::uint64_t bits = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
-    std::string digits(TempDigits, '0');
-    for (char& c : digits) {
-        c = hex[bits & 0xF];
-        bits >>= 4;
-    }
-    return digits;
-}
-
-bool IsTempName(const std::string& name, const std::string& prefix) {
-    if (name.size() != prefix.size() + TempDigits || name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    for (std::size_t i = prefix.size(); i < name.size(); ++i)
-        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
-            return false;
-    return true;
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -169,13 +117,13 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // renamed or removed, so a temporary nobody holds was left by a killed write.
 void RemoveAbandonedTemporaries(const std::string& path) {
     const std::string folder = FolderOf(path);
-    const std::string prefix = TempPrefix(path);
+    const std::string prefix = atomic::TempPrefix(path);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        if (!IsTempName(name, prefix))
+        if (!atomic::IsTempName(name, prefix))
             continue;
         const std::string full = folder + "/" + name;
         struct stat named {
@@ -212,9 +160,9 @@ int WriteInPlace(const std::string& path, const std::function<void(const ByteSin
 
 // A new, locked temporary beside `path`, or an errno.
 int MakeTemporary(const std::string& path, unsigned mode, UniqueFd& fd, std::string& tmp) {
-    const std::string start = FolderOf(path) + "/" + TempPrefix(path);
+    const std::string start = FolderOf(path) + "/" + atomic::TempPrefix(path);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        tmp = start + RandomDigits();
+        tmp = start + atomic::RandomDigits();
         UniqueFd made(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                              static_cast<mode_t>(mode)));
         if (made.get() < 0) {

@@ -2,13 +2,12 @@
 // the old one with MoveFileEx. Error numbers are the system's own.
 #include "base/AtomicFile.h"
 
+#include "base/AtomicFileParts.h"
 #include "base/Path.h"
 #include "base/UniqueFd.h"
 
 #include <windows.h>
 #undef ReplaceFile // the system's own, not ours
-
-#include <random>
 
 namespace ccp {
 
@@ -24,26 +23,6 @@ UniqueFd Own(HANDLE h) {
 
 int LastError() {
     return static_cast<int>(::GetLastError());
-}
-
-// Temporaries are named ".NAME.ccp-tmp-" and this many lower-case hex digits,
-// as on every system.
-constexpr std::size_t TempDigits = 12;
-
-std::string TempPrefix(const std::string& path) {
-    return std::string(".").append(NameOf(path), 0, 200).append(".ccp-tmp-");
-}
-
-std::string RandomDigits() {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::random_device rd;
-    std::uint64_t bits = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
-    std::string digits(TempDigits, '0');
-    for (char& c : digits) {
-        c = hex[bits & 0xF];
-        bits >>= 4;
-    }
-    return digits;
 }
 
 std::string Beside(const std::string& path, const std::string& name) {
@@ -64,49 +43,23 @@ int WriteAll(HANDLE h, std::string_view data) {
     return 0;
 }
 
-struct WriteFailed {
-    int err;
-};
-
 // Writes what `produce` makes in blocks of a useful size; 0 or an error number.
 int WriteProduced(HANDLE h, const std::function<void(const ByteSink&)>& produce) {
-    constexpr std::size_t Chunk = 1 << 16;
-    std::string buffer;
-    buffer.reserve(Chunk);
-    auto flush = [&](std::string_view bytes) {
-        if (int err = WriteAll(h, bytes))
-            throw WriteFailed{err};
-    };
-    try {
-        produce([&](std::string_view piece) {
-            if (buffer.size() + piece.size() > Chunk) {
-                flush(buffer);
-                buffer.clear();
-            }
-            if (piece.size() > Chunk)
-                flush(piece);
-            else
-                buffer.append(piece);
-        });
-        flush(buffer);
-    } catch (const WriteFailed& failed) {
-        return failed.err;
-    }
-    return 0;
+    return atomic::WriteInBlocks(produce,
+                                 [&](std::string_view bytes) { return WriteAll(h, bytes); });
 }
 
 // A live writer holds its temporary open without sharing it, so the system
 // refuses to delete it; one nobody holds was left by a killed write.
 void RemoveAbandonedTemporaries(const std::string& path) {
-    const std::string prefix = TempPrefix(path);
+    const std::string prefix = atomic::TempPrefix(path);
     WIN32_FIND_DATAA found{};
     HANDLE search = ::FindFirstFileA(Beside(path, prefix + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
         const std::string name = found.cFileName;
-        if (name.size() != prefix.size() + TempDigits ||
-            name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos ||
+        if (!atomic::IsTempName(name, prefix) ||
             (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
         ::DeleteFileA(Beside(path, name).c_str());
@@ -129,7 +82,7 @@ int WriteBesideAndMove(const std::string& path,
     UniqueFd fd(-1);
     std::string tmp;
     for (int attempt = 0; attempt < 16 && fd.get() < 0; ++attempt) {
-        tmp = Beside(path, TempPrefix(path) + RandomDigits());
+        tmp = Beside(path, atomic::TempPrefix(path) + atomic::RandomDigits());
         // Unshared while it is written: that is what marks it as a live
         // writer's to RemoveAbandonedTemporaries.
         fd = Own(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
