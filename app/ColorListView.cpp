@@ -168,7 +168,7 @@ void TColorListView::paintEvent(QPaintEvent* event) {
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = Row(row);
         QStyleOptionViewItem item = option;
-        item.rect = visualRect(index);
+        item.rect = QRect(0, (row - TopRow()) * h, viewport()->width(), h);
         if (selectionModel() && selectionModel()->isSelected(index))
             item.state |= QStyle::State_Selected;
         if (focus && index == current)
