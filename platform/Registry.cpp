@@ -85,9 +85,9 @@ class HiveKeys : public RegistryKeys {
     std::int32_t ReadInteger(const std::string& name) override {
         const HiveValue* v = snapshot_ ? snapshot_->GetValue(currentKey_, name) : nullptr;
         if (!v || v->data.size() > 4)
-            throw ERegistryException("Failed to get data for '" + name + "'");
+            throw ERegistryException(FailedToGetData(name));
         if (v->type != REG_DWORD)
-            throw ERegistryException("Invalid data type for '" + name + "'");
+            throw ERegistryException(InvalidDataType(name));
         return static_cast<std::int32_t>(DwordValue(v->data));
     }
 
@@ -96,17 +96,17 @@ class HiveKeys : public RegistryKeys {
         if (!v || v->data.empty())
             return {};
         if (v->type != REG_SZ && v->type != REG_EXPAND_SZ)
-            throw ERegistryException("Invalid data type for '" + name + "'");
+            throw ERegistryException(InvalidDataType(name));
         return v->data.substr(0, v->data.find('\0'));
     }
 
     void WriteValue(const std::string& name, std::uint32_t type, const std::string& data) override {
         if (!snapshot_)
-            throw ERegistryException("Failed to set data for '" + name + "'");
+            throw ERegistryException(FailedToSetData(name));
         try {
             store_.Update([&](Hive& h) { h.SetValue(currentKey_, name, type, data); });
         } catch (const ERegistryException&) {
-            throw ERegistryException("Failed to set data for '" + name + "'");
+            throw ERegistryException(FailedToSetData(name));
         }
         snapshot_->SetValue(currentKey_, name, type, data);
     }
@@ -118,7 +118,7 @@ class HiveKeys : public RegistryKeys {
         try {
             store_.Update([&](Hive& h) { h.ReplaceKey(path, values); });
         } catch (const ERegistryException&) {
-            throw ERegistryException("Failed to set data for '" + first + "'");
+            throw ERegistryException(FailedToSetData(first));
         }
     }
 
@@ -177,6 +177,18 @@ void TRegistry::ReplaceKey(const std::string& key, std::vector<HiveValue> values
 
 void TRegistry::Transact(const std::function<void(TRegistry&)>& change) {
     keys_->Transact(change);
+}
+
+std::string FailedToGetData(const std::string& name) {
+    return "Failed to get data for '" + name + "'";
+}
+
+std::string FailedToSetData(const std::string& name) {
+    return "Failed to set data for '" + name + "'";
+}
+
+std::string InvalidDataType(const std::string& name) {
+    return "Invalid data type for '" + name + "'";
 }
 
 } // namespace ccp

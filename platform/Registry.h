@@ -93,4 +93,9 @@ class TRegistry {
     std::unique_ptr<RegistryKeys> keys_;
 };
 
+// The registry's error texts, as every backend raises them.
+std::string FailedToGetData(const std::string& name);
+std::string FailedToSetData(const std::string& name);
+std::string InvalidDataType(const std::string& name);
+
 } // namespace ccp

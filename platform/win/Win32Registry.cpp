@@ -11,16 +11,6 @@ namespace ccp {
 
 namespace {
 
-std::string GetFailed(const std::string& name) {
-    return "Failed to get data for '" + name + "'";
-}
-std::string SetFailed(const std::string& name) {
-    return "Failed to set data for '" + name + "'";
-}
-std::string BadType(const std::string& name) {
-    return "Invalid data type for '" + name + "'";
-}
-
 class KeyHandle {
   public:
     KeyHandle() = default;
@@ -239,9 +229,9 @@ class Win32Keys : public RegistryKeys {
         if (!current_.get() ||
             ::RegQueryValueExA(current_.get(), name.c_str(), nullptr, &type,
                                reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
-            throw ERegistryException(GetFailed(name));
+            throw ERegistryException(FailedToGetData(name));
         if (type != REG_DWORD)
-            throw ERegistryException(BadType(name));
+            throw ERegistryException(InvalidDataType(name));
         return static_cast<std::int32_t>(value);
     }
 
@@ -253,7 +243,7 @@ class Win32Keys : public RegistryKeys {
             size == 0)
             return {};
         if (type != REG_SZ && type != REG_EXPAND_SZ)
-            throw ERegistryException(BadType(name));
+            throw ERegistryException(InvalidDataType(name));
         std::string data;
         LONG rc = ERROR_MORE_DATA;
         while (rc == ERROR_MORE_DATA) {
@@ -270,11 +260,11 @@ class Win32Keys : public RegistryKeys {
 
     void WriteValue(const std::string& name, std::uint32_t type, const std::string& data) override {
         if (!current_.get())
-            throw ERegistryException(SetFailed(name));
+            throw ERegistryException(FailedToSetData(name));
         if (journal_)
             journal_->Keep(currentPath_);
         if (SetValue(current_.get(), name, type, data) != ERROR_SUCCESS)
-            throw ERegistryException(SetFailed(name));
+            throw ERegistryException(FailedToSetData(name));
     }
 
     void ReplaceKey(const std::string& key, const std::vector<HiveValue>& values) override {
@@ -294,7 +284,8 @@ class Win32Keys : public RegistryKeys {
         if (!stored) {
             k.Reset();
             own.PutAllBack();
-            throw ERegistryException(SetFailed(values.empty() ? std::string() : values[0].name));
+            throw ERegistryException(
+                FailedToSetData(values.empty() ? std::string() : values[0].name));
         }
     }
 
