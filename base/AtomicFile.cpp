@@ -144,7 +144,7 @@ void RemoveAbandonedTemporaries(const std::string& path) {
 
 // Writes into the existing file itself: for what cannot be replaced.
 int WriteInPlace(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                 bool truncate) {
+                 bool truncate, const std::function<void()>& ready) {
     // A pipe nobody reads fails at once (ENXIO) rather than waiting for ever;
     // once open, the writes wait for the reader as a pipe's writer should.
     UniqueFd fd(
@@ -155,6 +155,8 @@ int WriteInPlace(const std::string& path, const std::function<void(const ByteSin
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     if (int err = WriteProduced(fd.get(), produce))
         return err;
+    if (ready)
+        ready();
     return ::close(fd.Release()) == 0 ? 0 : errno;
 }
 
@@ -193,7 +195,8 @@ int MakeTemporary(const std::string& path, unsigned mode, UniqueFd& fd, std::str
 // `replacing`) beside it and renames it into place.
 int WriteBesideAndRename(const std::string& path,
                          const std::function<void(const ByteSink&)>& produce, unsigned newFileMode,
-                         bool replacing, const struct stat& old) {
+                         bool replacing, const struct stat& old,
+                         const std::function<void()>& ready) {
     UniqueFd fd(-1);
     std::string tmp;
     if (int err = MakeTemporary(path, newFileMode, fd, tmp))
@@ -219,6 +222,14 @@ int WriteBesideAndRename(const std::string& path,
     }
     if (!err && ::fsync(fd.get()) != 0)
         err = errno;
+    if (!err && ready) {
+        try {
+            ready();
+        } catch (...) {
+            ::unlink(tmp.c_str());
+            throw;
+        }
+    }
     if (!err && ::rename(tmp.c_str(), path.c_str()) != 0)
         err = errno;
     if (err) {
@@ -239,7 +250,7 @@ int ReplaceFile(const std::string& named, const std::string& data, unsigned newF
 }
 
 int ReplaceFile(const std::string& named, const std::function<void(const ByteSink&)>& produce,
-                unsigned newFileMode, bool inPlace) {
+                unsigned newFileMode, bool inPlace, const std::function<void()>& ready) {
     if (named.empty())
         return ENOENT;
     Target target;
@@ -253,20 +264,20 @@ int ReplaceFile(const std::string& named, const std::function<void(const ByteSin
         // goes into it.
         if (!inPlace)
             return InPlaceRefused;
-        return WriteInPlace(named, produce, S_ISREG(old.st_mode));
+        return WriteInPlace(named, produce, S_ISREG(old.st_mode), ready);
     }
     const bool replacing = ::lstat(target.path.c_str(), &old) == 0;
     if (replacing) {
         if (S_ISDIR(old.st_mode))
             return EISDIR;
         if (!S_ISREG(old.st_mode)) // a pipe, a terminal, a device
-            return inPlace ? WriteInPlace(target.path, produce, false) : InPlaceRefused;
+            return inPlace ? WriteInPlace(target.path, produce, false, ready) : InPlaceRefused;
         if ((old.st_mode & 0222) == 0 ||
             ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
             return EACCES; // write-protected: the user's choice stands
     }
     RemoveAbandonedTemporaries(target.path);
-    return WriteBesideAndRename(target.path, produce, newFileMode, replacing, old);
+    return WriteBesideAndRename(target.path, produce, newFileMode, replacing, old, ready);
 }
 
 void IgnoreWriteSignals() {

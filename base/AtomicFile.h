@@ -36,10 +36,15 @@ using ByteSink = std::function<void(std::string_view)>;
 // on, with the file left as it was; a target written in place (a pipe) may
 // then have taken part of it. Without `inPlace`, such a target is left alone
 // and InPlaceRefused returned, so that a writer may give up halfway and start
-// over.
+// over. `ready`, when given, is called once the new text is written and
+// flushed, just before it takes the old one's place: what it throws is passed
+// on, with the old file left as it was (a target written in place has the
+// text by then). A writer that checks its work there waits for the disk and
+// for the check at once.
 inline constexpr int InPlaceRefused = -1;
 int ReplaceFile(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                unsigned newFileMode = 0666, bool inPlace = true);
+                unsigned newFileMode = 0666, bool inPlace = true,
+                const std::function<void()>& ready = {});
 
 // A reader that quits or a file-size limit must come back from write() as an
 // error the program reports (EPIPE, EFBIG), not end the process unannounced:

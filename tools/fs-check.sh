@@ -19,8 +19,9 @@ fi
 
 # The quick cases that decide whether an edit is ever missed, many times; the
 # slow ones (the randomized comparison, the threads, the sleeps) a few times.
-quick='ParserCacheTest.SeesEveryChangeToTheFile:ParserCacheTest.AnEditWithinOneTickIsNotMissed:ReplaceFileTest.*'
-slow='ParserCacheTest.*'
+# (A text of megabytes is written a few times, not hundreds.)
+quick='ParserCacheTest.SeesEveryChangeToTheFile:ParserCacheTest.AnEditWithinOneTickIsNotMissed:ReplaceFileTest.*-ReplaceFileTest.ALongText*'
+slow='ParserCacheTest.*:ReplaceFileTest.ALongText*'
 
 exec unshare -m bash -s "$tests" "$repeats" "$quick" "$slow" "$slow_repeats" <<'INNER'
 set -euo pipefail

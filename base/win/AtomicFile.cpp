@@ -69,16 +69,26 @@ void RemoveAbandonedTemporaries(const std::string& path) {
 
 // Writes into the existing target itself: a device or a pipe, which no move
 // can reach.
-int WriteInPlace(const std::string& path, const std::function<void(const ByteSink&)>& produce) {
+int WriteInPlace(const UniqueFd& fd, const std::function<void(const ByteSink&)>& produce,
+                 const std::function<void()>& ready) {
+    if (int err = WriteProduced(AsHandle(fd), produce))
+        return err;
+    if (ready)
+        ready();
+    return 0;
+}
+
+int WriteInPlace(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                 const std::function<void()>& ready) {
     UniqueFd fd = Own(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (fd.get() < 0)
         return LastError();
-    return WriteProduced(AsHandle(fd), produce);
+    return WriteInPlace(fd, produce, ready);
 }
 
-int WriteBesideAndMove(const std::string& path,
-                       const std::function<void(const ByteSink&)>& produce) {
+int WriteBesideAndMove(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                       const std::function<void()>& ready) {
     UniqueFd fd(-1);
     std::string tmp;
     for (int attempt = 0; attempt < 16 && fd.get() < 0; ++attempt) {
@@ -105,6 +115,14 @@ int WriteBesideAndMove(const std::string& path,
     if (!err && !::CloseHandle(reinterpret_cast<HANDLE>(fd.Release())))
         err = LastError();
     fd = UniqueFd(-1);
+    if (!err && ready) {
+        try {
+            ready();
+        } catch (...) {
+            ::DeleteFileA(tmp.c_str());
+            throw;
+        }
+    }
     if (!err && !::MoveFileExA(tmp.c_str(), path.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         err = LastError();
@@ -121,7 +139,7 @@ int ReplaceFile(const std::string& named, const std::string& data, unsigned newF
 }
 
 int ReplaceFile(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                unsigned, bool inPlace) {
+                unsigned, bool inPlace, const std::function<void()>& ready) {
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -133,7 +151,8 @@ int ReplaceFile(const std::string& path, const std::function<void(const ByteSink
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (probe.get() >= 0 && ::GetFileType(AsHandle(probe)) != FILE_TYPE_DISK) {
             probe = UniqueFd(-1);
-            return inPlace ? WriteInPlace(path, produce) : InPlaceRefused; // a device or a pipe
+            return inPlace ? WriteInPlace(path, produce, ready)
+                           : InPlaceRefused; // a device or a pipe
         }
     } else if (const DWORD err = ::GetLastError();
                err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) {
@@ -145,13 +164,13 @@ int ReplaceFile(const std::string& path, const std::function<void(const ByteSink
         if (probe.get() < 0)
             return LastError();
         if (::GetFileType(AsHandle(probe)) != FILE_TYPE_DISK)
-            return inPlace ? WriteProduced(AsHandle(probe), produce) : InPlaceRefused;
+            return inPlace ? WriteInPlace(probe, produce, ready) : InPlaceRefused;
         return static_cast<int>(err);
     } else if (err == ERROR_PATH_NOT_FOUND) {
         return static_cast<int>(err);
     }
     RemoveAbandonedTemporaries(path);
-    return WriteBesideAndMove(path, produce);
+    return WriteBesideAndMove(path, produce, ready);
 }
 
 // Windows has neither SIGPIPE nor SIGXFSZ: a broken pipe or a full disk

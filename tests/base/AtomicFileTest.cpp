@@ -153,6 +153,55 @@ TEST(ReplaceFileTest, ATextMadeAsItIsWrittenIsAllOrNothing) {
     EXPECT_EQ(ReadAll(path), big + big + big + "end");
 }
 
+// A long text is written by a second thread past its first megabyte: the
+// pieces must arrive whole and in order, and a failure that only that thread
+// sees must still come back as the error, with nothing replaced.
+TEST(ReplaceFileTest, ALongTextArrivesInOrderAndALateFailureIsReported) {
+    TempDir dir;
+    const std::string path = dir.Write("u.pas", "old");
+    std::string expected;
+    const auto produce = [&](const ccp::ByteSink& write) {
+        expected.clear();
+        const auto piece = [&](const std::string& text) {
+            write(text);
+            expected += text;
+        };
+        for (int i = 0; i < 150000; ++i) // small pieces, as a unit's lines come
+            piece(" clRamp" + std::to_string(i) + " = $00" + std::to_string(i % 97) + ";\r\n");
+        piece(std::string(300000, 'x')); // more than a block at once
+        for (int i = 0; i < 50000; ++i)
+            piece(std::to_string(i) + "\r\n");
+    };
+    int readyCalls = 0;
+    std::size_t sizeWhenReady = 0;
+    ASSERT_EQ(ReplaceFile(path, produce, 0666, true,
+                          [&] {
+                              ++readyCalls;
+                              sizeWhenReady = expected.size();
+                          }),
+              0);
+    ASSERT_GT(expected.size(), std::size_t{3} << 20);
+    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_EQ(readyCalls, 1);
+    EXPECT_EQ(sizeWhenReady, expected.size()) << "asked only once the whole text is made";
+
+    // The check asked before the replacing says no: the old file stays.
+    dir.Write("u.pas", "old");
+    EXPECT_THROW(ReplaceFile(path, produce, 0666, true,
+                             [] { throw std::runtime_error("not this one after all"); }),
+                 std::runtime_error);
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"u.pas"});
+
+    // The disk refuses the third megabyte, after the writing thread began.
+    {
+        ccp::test::FileSizeLimit limit(std::size_t{2} << 20);
+        EXPECT_EQ(ReplaceFile(path, produce), EFBIG);
+    }
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"u.pas"});
+}
+
 // Several names for one file: the name written gets the new text, the others
 // keep the old one, and no name ever shows a half-written unit.
 TEST(ReplaceFileTest, AHardLinkedFileIsReplacedUnderTheNameGiven) {
