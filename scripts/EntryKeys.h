@@ -47,6 +47,23 @@ template <class Each> void ForEachLaterKey(std::string_view line, std::size_t fi
         each(key);
 }
 
+// The bytes of `s` from `i` on, eight at most, as a little-endian word with
+// zeros after the last. Whole words are loaded at once: a short copy into a
+// word stalls the load that reads it back, on every line.
+inline std::uint64_t Load(std::string_view s, std::size_t i) {
+    std::uint64_t w = 0;
+    const std::size_t left = s.size() - i;
+    if (left >= 8) {
+        std::memcpy(&w, s.data() + i, 8);
+    } else if (s.size() >= 8) {
+        std::memcpy(&w, s.data() + s.size() - 8, 8); // ends where `s` ends
+        w >>= 8 * (8 - left);
+    } else {
+        std::memcpy(&w, s.data() + i, left);
+    }
+    return w;
+}
+
 // Eight bytes upper-cased at once: lower-case ASCII letters lose their 0x20 bit.
 inline std::uint64_t UpperBytes(std::uint64_t w) {
     constexpr std::uint64_t Ones = 0x0101010101010101ULL, High = 0x8080808080808080ULL;
@@ -67,11 +84,7 @@ class PlainEntry {
         count_ = 0;
         // Eight bytes at a time: an entry line is mostly name and digits.
         for (std::size_t i = 0; i < line.size(); i += 8) {
-            std::uint64_t w = 0;
-            if (line.size() - i >= 8)
-                std::memcpy(&w, line.data() + i, 8);
-            else
-                std::memcpy(&w, line.data() + i, line.size() - i);
+            const std::uint64_t w = Load(line, i);
             const std::uint64_t v = w ^ (Ones * '"');
             // A candidate bit per byte equal to the quote (and, after one, a
             // '#' may pass for one: every candidate is checked).
@@ -106,11 +119,16 @@ class PlainEntry {
         const std::size_t at = quotes_[q];
         if (at < ColorKeyword.size() - 1 || line_[at - 1] != ' ')
             return false;
-        std::uint64_t w = 0, keyword = 0;
-        std::memcpy(&w, line_.data() + at + 1 - ColorKeyword.size(), ColorKeyword.size());
-        std::memcpy(&keyword, ColorKeyword.data(), ColorKeyword.size());
-        return UpperBytes(w) == keyword;
+        return UpperBytes(Load(line_.substr(0, at + 1), at + 1 - ColorKeyword.size())) ==
+               KeywordWord;
     }
+    // `COLOR "` as Load gives it.
+    static constexpr std::uint64_t KeywordWord = [] {
+        std::uint64_t w = 0;
+        for (std::size_t i = ColorKeyword.size(); i-- > 0;)
+            w = w << 8 | static_cast<unsigned char>(ColorKeyword[i]);
+        return w;
+    }();
     std::string_view Between(int q) const {
         return line_.substr(quotes_[q] + 1, quotes_[q + 1] - quotes_[q] - 1);
     }
@@ -131,9 +149,7 @@ inline std::uint64_t HashUpper(std::string_view s) {
         h ^= h >> 32;
     }
     if (i < s.size()) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, s.data() + i, s.size() - i);
-        h = (h ^ UpperBytes(w)) * 0xFF51AFD7ED558CCDULL;
+        h = (h ^ UpperBytes(Load(s, i))) * 0xFF51AFD7ED558CCDULL;
         h ^= h >> 32;
     }
     h *= 0xC4CEB9FE1A85EC53ULL;

@@ -1,15 +1,20 @@
 #include "scripts/Parser.h"
 
+#include "base/BatchWorker.h"
 #include "base/LineReader.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
 #include "scripts/EntryKeys.h"
+#include "scripts/HugePages.h"
 #include "scripts/ScriptCache.h"
 #include "scripts/ScriptLine.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -72,39 +77,56 @@ std::uint64_t NameHash(std::string_view name) {
 // The hashes of the names a section's lines hold, to tell which names more
 // than one line holds. They are filed by their top byte as they come, in
 // order, and each pile is then searched in a table that stays in the cache:
-// one table of them all would wait on memory for every name.
+// one table of them all would wait on memory for every name. The piles share
+// one block, backed by huge pages where the system has them: faulting in
+// megabytes of fresh piles page by page cost more than the filing.
 class NameHashes {
   public:
-    // `expected`: about how many names will come, so the piles seldom grow.
-    explicit NameHashes(std::size_t expected) {
-        for (auto& pile : piles_)
-            pile.reserve(expected / Piles + expected / Piles / 4 + 16);
+    // `expected`: about how many names will come; a pile that fills up
+    // spills into a vector of its own.
+    explicit NameHashes(std::size_t expected)
+        : room_(expected / Piles + expected / Piles / 4 + 16),
+          block_(HugePageAllocator<std::uint64_t>().allocate(room_ * Piles)) {
+        for (std::size_t p = 0; p < Piles; ++p)
+            ends_[p] = p * room_;
     }
 
-    void Add(std::uint64_t hash) { piles_[hash >> 56].push_back(hash); }
+    void Add(std::uint64_t hash) {
+        const std::size_t p = hash >> 56;
+        if (ends_[p] < (p + 1) * room_)
+            block_[ends_[p]++] = hash;
+        else
+            spilt_[p].push_back(hash);
+    }
 
     // The hashes that came more than once, sorted; the piles are let go.
     std::vector<std::uint64_t> Repeated() {
         std::vector<std::uint64_t> repeated, table;
-        for (auto& pile : piles_) {
+        for (std::size_t p = 0; p < Piles; ++p) {
+            const std::uint64_t* first = block_.get() + p * room_;
+            const std::size_t filed = ends_[p] - p * room_, count = filed + spilt_[p].size();
             std::size_t size = 16;
-            while (size < 2 * pile.size())
+            while (size < 2 * count)
                 size *= 2;
             table.assign(size, 0);
-            for (std::uint64_t hash : pile)
+            const auto file = [&](std::uint64_t hash) {
                 for (std::size_t s = static_cast<std::size_t>(hash) & (size - 1);;
                      s = (s + 1) & (size - 1)) {
                     if (table[s] == 0) {
                         table[s] = hash;
-                        break;
+                        return;
                     }
                     if (table[s] == hash) {
                         repeated.push_back(hash);
-                        break;
+                        return;
                     }
                 }
-            pile = {};
+            };
+            std::for_each(first, first + filed, file);
+            std::for_each(spilt_[p].begin(), spilt_[p].end(), file);
+            spilt_[p] = {};
         }
+        block_.reset();
         std::sort(repeated.begin(), repeated.end());
         repeated.erase(std::unique(repeated.begin(), repeated.end()), repeated.end());
         return repeated;
@@ -112,7 +134,15 @@ class NameHashes {
 
   private:
     static constexpr std::size_t Piles = 256;
-    std::array<std::vector<std::uint64_t>, Piles> piles_;
+    std::size_t room_;
+    struct Free {
+        void operator()(std::uint64_t* p) const {
+            HugePageAllocator<std::uint64_t>().deallocate(p, 0);
+        }
+    };
+    std::unique_ptr<std::uint64_t[], Free> block_; // not cleared: a pile's end says what it holds
+    std::array<std::size_t, Piles> ends_{};
+    std::array<std::vector<std::uint64_t>, Piles> spilt_;
 };
 
 bool IsShared(const std::vector<std::uint64_t>& shared, std::string_view name) {
@@ -164,6 +194,18 @@ void ForEachColorName(const std::string& fileName, const std::string& sectionNam
     });
 }
 
+bool HasSection(const std::string& fileName, const std::string& sectionName) {
+    UniqueFd fd = OpenInputFile(fileName, nullptr);
+    // Sections mostly start near the top: small reads find them soonest.
+    LineReader reader(fd, fileName, std::uint64_t{1} << 16);
+    const std::string upper = UpperCase(sectionName);
+    std::string_view line;
+    for (std::uint64_t end = 0; reader.Next(line, end);)
+        if (IsSectionStart(line) && EqualsUpper(SectionName(line), upper))
+            return true;
+    return false;
+}
+
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
                            const std::string& colorName) {
     const std::string search = UpperCase(std::string(ColorKeyword) + colorName + "\"");
@@ -175,18 +217,76 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
     return result;
 }
 
+// The hashes of a walk's names, filed as they come. A large section's are
+// filed by a thread of their own, in batches, while the walk reads on; the
+// names held twice are then known shortly after the walk ends.
+class ColorValues::Filing {
+  public:
+    explicit Filing(std::size_t expected) : names_(expected) {
+        if (expected < ThreadFrom)
+            return;
+        try {
+            worker_.emplace(
+                [this](std::vector<std::uint64_t>& batch) {
+                    for (std::uint64_t hash : batch)
+                        names_.Add(hash);
+                    batch.clear();
+                },
+                [this] { repeated_ = names_.Repeated(); });
+            batch_.reserve(Batch);
+        } catch (const std::system_error&) {
+        }
+    }
+
+    void Add(std::uint64_t hash) {
+        if (!worker_) {
+            names_.Add(hash);
+            return;
+        }
+        batch_.push_back(hash);
+        if (batch_.size() == Batch) {
+            worker_->Hand(batch_);
+            batch_.reserve(Batch);
+        }
+    }
+
+    // Every name has come.
+    void Close() {
+        if (!worker_)
+            return;
+        worker_->Hand(batch_);
+        worker_->Close();
+    }
+
+    // The hashes that came more than once, sorted.
+    std::vector<std::uint64_t> Repeated() {
+        if (!worker_)
+            return names_.Repeated();
+        worker_->Join();
+        return std::move(repeated_);
+    }
+
+  private:
+    static constexpr std::size_t ThreadFrom = 100000, Batch = 8192;
+    NameHashes names_;
+    std::vector<std::uint64_t> batch_, repeated_;
+    std::optional<BatchWorker<std::vector<std::uint64_t>>> worker_; // last: gone first
+};
+
 ColorValues::ColorValues(const std::string& fileName, const std::string& sectionName)
     : fileName_(fileName), sectionName_(sectionName) {}
 
-// One pass: checks every entry, finds the names more than one line holds,
-// and hands out each colour with its own line's value when asked. False, at
-// once, on a line whose answer only the kept reading gives.
+ColorValues::~ColorValues() = default;
+
+// One pass: checks every entry, files the hashes of its names, and hands out
+// each colour with its own line's value when asked. False, at once, on a line
+// whose answer only the kept reading gives.
 bool ColorValues::Scan(const Each* each) {
     struct Unwalkable {};
     std::error_code ignored;
     const std::uintmax_t size = std::filesystem::file_size(fileName_, ignored);
     // About one name for every 36 bytes of a script, as generated palettes run.
-    NameHashes names(ignored ? 0 : static_cast<std::size_t>(size / 36));
+    filing_ = std::make_unique<Filing>(ignored ? 0 : static_cast<std::size_t>(size / 36));
     keys::PlainEntry entry;
     try {
         StreamSection(fileName_, sectionName_, [&](std::string_view line) {
@@ -199,27 +299,34 @@ bool ColorValues::Scan(const Each* each) {
                     return; // not an entry
                 throw Unwalkable{};
             }
-            names.Add(NameHash(entry.Name()));
-            entry.ForEachLaterKey([&](std::string_view later) { names.Add(NameHash(later)); });
+            filing_->Add(NameHash(entry.Name()));
+            entry.ForEachLaterKey([&](std::string_view later) { filing_->Add(NameHash(later)); });
             if (each)
                 (*each)(entry.Name(), value);
         });
     } catch (const Unwalkable&) {
+        filing_.reset();
         return false;
     }
-    shared_ = names.Repeated();
+    filing_->Close();
     return true;
 }
 
 bool ColorValues::WalkOwn(const Each& each) {
-    return Scan(&each) && shared_.empty();
+    return Scan(&each);
+}
+
+bool ColorValues::NoneShared() {
+    shared_ = filing_ ? filing_->Repeated() : std::vector<std::uint64_t>{};
+    filing_.reset();
+    return shared_.empty();
 }
 
 bool ColorValues::Settle() {
     sharedValues_.clear();
     if (!Scan(nullptr))
         return false;
-    if (shared_.empty())
+    if (NoneShared())
         return true;
     // Every line that holds a shared name, in file order: the last one wins.
     StreamSection(fileName_, sectionName_, [&](std::string_view line) {

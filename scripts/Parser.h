@@ -74,6 +74,9 @@ void ForEachColorName(const std::string& fileName, const std::string& sectionNam
                       const std::function<void(std::string_view)>& name);
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
                            const std::string& colorName);
+// Whether the file holds a section named `sectionName`, as the calls above
+// find it; read up to its start line.
+bool HasSection(const std::string& fileName, const std::string& sectionName);
 
 // A section's colours with the values GetColorValue gives their names, for a
 // walk in list order that keeps nothing per colour, as a one-shot export
@@ -84,13 +87,21 @@ class ColorValues {
     using Each = std::function<void(std::string_view, std::int32_t)>;
 
     ColorValues(const std::string& fileName, const std::string& sectionName);
+    ~ColorValues();
+    ColorValues(const ColorValues&) = delete;
+    ColorValues& operator=(const ColorValues&) = delete;
 
     // Reads the section once, handing out every colour with the value its own
-    // line gives, in list order. True when those are the answers: every value
-    // converts, each listed name is the name a lookup finds in its line, and
-    // no name is held by two lines. Otherwise what was handed out is to be
-    // thrown away, and the walk may have stopped short.
+    // line gives, in list order. True when every value converts and each
+    // listed name is the name a lookup finds in its line; those are then the
+    // answers if NoneShared says so too. Otherwise what was handed out is to
+    // be thrown away, and the walk may have stopped short.
     bool WalkOwn(const Each& each);
+
+    // After a walk that came through: whether no name is held by two lines.
+    // A large section's names are still being sorted out when the walk ends,
+    // so a writer asks this as late as it can.
+    bool NoneShared();
 
     // Checks every value and settles the names more than one line holds.
     // False when the section holds a line whose answer only the kept reading
@@ -103,6 +114,7 @@ class ColorValues {
     void ForEach(const Each& each) const;
 
   private:
+    class Filing;
     bool Scan(const Each* each);
 
     std::string fileName_, sectionName_;
@@ -110,6 +122,7 @@ class ColorValues {
     // by upper-cased name.
     std::vector<std::uint64_t> shared_;
     std::unordered_map<std::string, std::int32_t> sharedValues_;
+    std::unique_ptr<Filing> filing_; // while a walk's names are filed
 };
 } // namespace once
 

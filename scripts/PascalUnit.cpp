@@ -61,21 +61,29 @@ void FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk,
         write(line);
         write("\r\n");
     }
-    // " NAME = $XXXXXXXX;" CR LF, made in place: a million of them make the unit.
-    std::string line;
+    // " NAME = $XXXXXXXX;" CR LF, made in place, and handed on many lines at a
+    // time: a million of them make the unit.
+    constexpr std::size_t Handed = 1 << 16;
+    std::string lines;
+    lines.reserve(Handed);
     walk([&](std::string_view name, std::int32_t value) {
         static constexpr char Digits[] = "0123456789ABCDEF";
         constexpr std::string_view Equals = " = $", End = ";\r\n";
-        line.resize(1 + name.size() + Equals.size() + 8 + End.size());
-        char* out = line.data();
+        const std::size_t at = lines.size();
+        lines.resize(at + 1 + name.size() + Equals.size() + 8 + End.size());
+        char* out = lines.data() + at;
         *out++ = ' ';
         out = std::copy(name.begin(), name.end(), out);
         out = std::copy(Equals.begin(), Equals.end(), out);
         for (int shift = 28; shift >= 0; shift -= 4)
             *out++ = Digits[(static_cast<std::uint32_t>(value) >> shift) & 0xF];
         std::copy(End.begin(), End.end(), out);
-        write(line);
+        if (lines.size() >= Handed) {
+            write(lines);
+            lines.clear();
+        }
     });
+    write(lines);
     write("\r\nimplementation\r\n\r\nend.\r\n");
 }
 
@@ -131,7 +139,14 @@ void StreamPascalUnit(const std::string& path, const ConstantWalk& walk) {
 }
 
 void ExportSection(const std::string& path, const std::string& fileName,
-                   const std::string& sectionName) {
+                   const std::string& sectionName, const std::function<void()>& confirm) {
+    bool confirmed = false;
+    const auto confirmOnce = [&] {
+        if (!confirmed && confirm) {
+            confirmed = true;
+            confirm();
+        }
+    };
     once::ColorValues walk(fileName, sectionName);
     const std::string unitName = UnitNameFor(path);
     // Most sections name each colour once, with good values: one pass writes
@@ -149,13 +164,26 @@ void ExportSection(const std::string& path, const std::string& fileName,
                     },
                     write);
             },
-            0666, false);
+            0666, false,
+            // Asked while the disk takes the unit: the caller's check and the
+            // names' sorting out run meanwhile.
+            [&] {
+                confirmOnce();
+                if (!walk.NoneShared())
+                    throw Retry{};
+            });
         if (err == 0)
             return;
-        if (err != InPlaceRefused) // a pipe takes the unit only once it is known good
+        if (err != InPlaceRefused) { // a pipe takes the unit only once it is known good
+            confirmOnce();
             throw EFCreateError("Cannot create file " + path);
+        }
     } catch (const Retry&) {
+    } catch (...) {
+        confirmOnce(); // what the caller finds wrong comes first
+        throw;
     }
+    confirmOnce();
     if (walk.Settle()) {
         StreamPascalUnit(path, [&](const ConstantSink& constant) { walk.ForEach(constant); });
         return;

@@ -48,9 +48,13 @@ void StreamPascalUnit(const std::string& path, const ConstantWalk& walk);
 // Exports the colours of `sectionName` in `fileName` to `path`, with the
 // answers and errors of ExportPascalUnit over that section's lookups, for a
 // command that exports once and ends: a section of a million colours costs a
-// few passes over the file and holds no copy of it.
+// few passes over the file and holds no copy of it. `confirm`, when given, is
+// called once before the unit replaces anything and before any error of the
+// export's own is reported: what it throws ends the export, with `path` as it
+// was. A caller still checking that the file was the right one to read
+// finishes that there, while the export runs.
 void ExportSection(const std::string& path, const std::string& fileName,
-                   const std::string& sectionName);
+                   const std::string& sectionName, const std::function<void()>& confirm = {});
 
 // Builds the unit named after `path` and writes it there as it is formatted:
 // what Export does. Every colour is looked up first, so a failing lookup

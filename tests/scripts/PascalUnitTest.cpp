@@ -117,3 +117,25 @@ TEST_F(WritePascalUnitTest, PlacesThatCannotHoldAFileAreReported) {
 }
 
 } // namespace
+
+// A large palette's names are sorted out on a thread of their own while the
+// unit is written: a name that two lines far apart hold must still get the
+// later line's value on both, as the picker's lookups give it. The lines are
+// shorter than usual, so more names come than were made room for.
+TEST(ExportSectionTest, ALargePaletteGivesANameHeldTwiceItsLastValue) {
+    TempDir dir;
+    std::string script = "BEGIN_SECTION \"Ramp\"\r\nCOLOR \"clTwice\" \"$00ABCDEF\"\r\n";
+    for (int i = 0; i < 200000; ++i) // well over the size where the thread starts
+        script += "COLOR \"c" + std::to_string(i) + "\" \"" + std::to_string(i) + "\"\r\n";
+    script += "color \"CLTWICE\" \"$00FEDCBA\"\r\nEND_SECTION\r\n";
+    const std::string path = dir.Write("ramp.ccs", script);
+
+    const std::string unit = dir / "ramp.pas";
+    ccp::ExportSection(unit, path, "Ramp");
+    const std::string text = ccp::test::ReadAll(unit);
+    EXPECT_NE(text.find("const\r\n clTwice = $00FEDCBA;\r\n c0 = $00000000;\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find(" c199999 = $00030D3F;\r\n CLTWICE = $00FEDCBA;\r\n\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("$00ABCDEF"), std::string::npos);
+}
