@@ -17,8 +17,10 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -83,6 +85,47 @@ std::string RegisteredFile(const std::string& section) {
     if (!catalogue.HasSection(section))
         throw ccp::Exception("No registered script has a section named '" + section + "'");
     return catalogue.ResolveFile(section);
+}
+
+// Exports `section` of the registered scripts to `path`. The catalogue that
+// names the section's script reads every registered one, a pass of its own
+// over a large palette. So it is read beside the export, which starts at once
+// on the first script holding the section; the unit takes the old one's place
+// only once the catalogue has come through and named that script too.
+void ExportRegistered(const std::string& section, const std::string& path) {
+    std::string likely;
+    try {
+        auto store = ccp::CreateUserRegistryStore();
+        ccp::TRegistry reg(*store);
+        ccp::StringList scripts;
+        ccp::ReadInstalledScripts(reg, scripts);
+        for (const auto& script : scripts.Items())
+            if (ccp::once::HasSection(script, section)) {
+                likely = script;
+                break;
+            }
+    } catch (const std::exception&) {
+        likely.clear(); // the catalogue tells what is wrong
+    }
+    std::shared_future<std::string> named;
+    if (!likely.empty())
+        try {
+            named = std::async(std::launch::async, [&] { return RegisteredFile(section); }).share();
+        } catch (const std::system_error&) {
+        }
+    if (!named.valid()) {
+        ccp::ExportSection(path, RegisteredFile(section), section);
+        return;
+    }
+    struct OtherScript {};
+    try {
+        ccp::ExportSection(path, likely, section, [&] {
+            if (named.get() != likely)
+                throw OtherScript{};
+        });
+    } catch (const OtherScript&) {
+        ccp::ExportSection(path, named.get(), section);
+    }
 }
 
 // The number (from 1) of the first line where the two texts part.
@@ -161,11 +204,11 @@ const Command Commands[] = {
              throw UsageMistake();
          const std::string& section = a[check ? 1 : 0];
          const std::string& path = a[check ? 2 : 1];
-         const std::string file = RegisteredFile(section);
          if (!check) {
-             ccp::ExportSection(path, file, section);
+             ExportRegistered(section, path);
              return;
          }
+         const std::string file = RegisteredFile(section);
          const auto values = std::make_unique<ccp::SectionValues>(file, section);
          const auto name = [&](std::size_t i) { return values->Name(i); };
          const auto value = [&](std::size_t i) { return values->ValueOf(i); };

@@ -237,6 +237,52 @@ TEST_F(CcsToolRegistryTest, ExportErrorsWriteNothing) {
     EXPECT_EQ(ccp::test::ReadAll(dir / "kept.pas"), "the user's unit");
 }
 
+// The export starts on the first script that holds the section while the
+// catalogue is still being read; the unit it writes must still be the one of
+// the script the catalogue names, and a script the catalogue cannot read must
+// still fail the export with the old unit kept.
+TEST_F(CcsToolRegistryTest, ExportWritesTheSectionTheCatalogueNames) {
+    const std::string cut = dir.Write("cut.ccs", "BEGIN_SECTION \"Ramp=old\"\r\n"
+                                                 "COLOR \"clOld\" \"1\"\r\nEND_SECTION\r\n");
+    const std::string ramp = dir.Write("ramp.ccs", "BEGIN_SECTION \"Ramp\"\r\n"
+                                                   "COLOR \"clNew\" \"2\"\r\nEND_SECTION\r\n");
+    const auto list = [](const std::vector<std::string>& scripts) {
+        std::string values = "\"Count\"=dword:" + std::to_string(scripts.size()) + "\r\n";
+        for (std::size_t i = 0; i < scripts.size(); ++i)
+            values += "\"Table" + std::to_string(i) + "\"=\"" + scripts[i] + "\"\r\n";
+        return values;
+    };
+    const std::string constants = "const\r\n", end = "\r\nimplementation";
+    struct {
+        std::vector<std::string> scripts;
+        const char* err;
+        std::string constants; // the unit's constant lines; unset: the old unit stays
+    } cases[] = {
+        {{ramp}, "", " clNew = $00000002;\r\n"},
+        {{script, ramp}, "", " clNew = $00000002;\r\n"}, // the first script has no Ramp
+        // The catalogue cuts the first entry at its first "=", so its "Ramp" is
+        // read from the path "old=...", as the picker would, not from ramp.ccs.
+        {{cut, ramp}, "Invalid filename\n", {}},
+        {{ramp, dir / "gone.ccs"}, "File not found\n", {}},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.Write("ramp.pas", "the user's unit");
+        auto r = RunProgram(Tool, {"export", "Ramp", out}, {Hive(list(c.scripts))});
+        const std::string unit = ccp::test::ReadAll(out);
+        if (*c.err) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(unit, "the user's unit");
+            for (const auto& name : ccp::test::FilesIn(dir.Path()))
+                EXPECT_EQ(name.find(".ccp-tmp-"), std::string::npos) << "left behind: " << name;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::size_t from = unit.find(constants) + constants.size();
+        EXPECT_EQ(unit.substr(from, unit.find(end) - from), c.constants) << c.scripts.size();
+    }
+}
+
 // A pipe gets not a word of a unit whose values fail, however much comes
 // before the fault.
 TEST_F(CcsToolRegistryTest, ExportToAPipeWaitsForEveryValue) {
