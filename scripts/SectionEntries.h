@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,16 +19,18 @@ namespace ccp {
 // allocation of its own and the whole stays within twice the section's bytes.
 class SectionEntries {
   public:
+    SectionEntries();
+    ~SectionEntries();
+    SectionEntries(SectionEntries&&) noexcept;
+    SectionEntries& operator=(SectionEntries&&) noexcept;
+
     // Adds an entry line (a body line that is a colour entry), in file order.
     void Add(std::string_view line);
     // Makes the lookup table; after it no entry is added.
     void Finish();
 
     std::size_t Count() const { return starts_.size(); }
-    std::string_view Line(std::size_t i) const {
-        const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
-        return std::string_view(text_).substr(starts_[i], end - starts_[i]);
-    }
+    std::string_view Line(std::size_t i) const { return AllLines()(i); }
     std::string_view Name(std::size_t i) const;
 
     // The value of `colorName`, which holds no double quote: every line that
@@ -42,17 +45,48 @@ class SectionEntries {
     // What it holds, in bytes.
     std::size_t Cost() const;
 
-    // Room for `bytes` of entry lines, so that the text grows only once.
-    void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+    // Room for at most `bytes` of entry lines, so that the text grows only
+    // once. A large section's lookup table is then made on a thread of its
+    // own as the lines come, and Finish waits for it.
+    void Reserve(std::size_t bytes);
+
+    // Where that thread starts, and how many entries it is handed at a time,
+    // so that tests can put small sections through it.
+    static void SetIndexingBeside(std::size_t fromBytes, std::size_t handEvery);
+    static void ResetIndexingBeside();
 
   private:
     static constexpr std::uint32_t None = UINT32_MAX;
 
+    // Entry lines as far as they are known: the table is made from these
+    // while more lines are still being added.
+    struct Lines {
+        const char* text;
+        const std::uint32_t* starts;
+        std::size_t count, end;
+        std::string_view operator()(std::size_t i) const {
+            const std::size_t to = i + 1 < count ? starts[i + 1] : end;
+            return std::string_view(text + starts[i], to - starts[i]);
+        }
+    };
+    Lines AllLines() const { return {text_.data(), starts_.data(), starts_.size(), text_.size()}; }
+
     // The name after the line's first `COLOR "`; false when it has none.
-    bool FirstKey(std::size_t i, std::string_view& key) const;
-    bool FindFirstKey(std::size_t i, std::string_view& key) const;
+    bool FirstKey(const Lines& lines, std::size_t i, std::string_view& key) const;
     std::size_t Slot(std::string_view key) const;
-    std::size_t Slot(std::string_view key, std::uint64_t hash) const;
+    std::size_t Slot(const Lines& lines, std::string_view key, std::uint64_t hash) const;
+
+    // Files entries [indexed_, lines.count) in the table, growing it first
+    // when they would fill more than half of it.
+    void Index(const Lines& lines);
+    void MakeTable(std::size_t entries);
+    // Hands the lines added so far to the thread making the table.
+    void HandOn();
+    // Lets the thread finish what it was handed, and goes on without it.
+    void StopIndexer();
+    struct Indexer;
+    std::unique_ptr<Indexer> indexer_;
+    std::size_t indexed_ = 0; // entries in the table
 
     template <class T> using Array = std::vector<T, HugePageAllocator<T>>;
     std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> text_;
