@@ -139,6 +139,7 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
 // What the kept scripts may hold together, in bytes: their section indexes and
 // the entries of the sections asked for. The least recently used script goes
 // first; a script whose index alone is larger is answered without being kept.
+// The script used last stays even when its sections take it over the budget.
 inline constexpr std::size_t DefaultKeptScriptBudget = std::size_t{64} << 20;
 void SetKeptScriptBudget(std::size_t bytes);
 std::size_t KeptScriptBytes();

@@ -317,8 +317,11 @@ class ScriptCache {
         entries_.erase(it);
     }
 
+    // The script used last stays, even alone over the budget: its section is
+    // what the list on the screen shows and holds anyway, and dropping it
+    // would read the whole section again for every swatch drawn.
     void Trim() {
-        while (total_ > budget_ && !entries_.empty())
+        while (total_ > budget_ && entries_.size() > 1)
             Drop(std::prev(entries_.end()));
     }
 

@@ -204,6 +204,27 @@ TEST(ParserCacheTest, KeptScriptsStayWithinTheirBudget) {
     ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
 }
 
+// A section alone over the budget stays while its script is the one in use:
+// the list on the screen looks up a colour per row drawn, and each would read
+// the whole section again. Using another script lets it go.
+TEST(ParserCacheTest, TheScriptInUseStaysWhenItsSectionAloneIsOverTheBudget) {
+    ccp::SetKeptScriptBudget(64 * 1024);
+    TempDir dir;
+    std::string big = "BEGIN_SECTION \"Big\"\r\n";
+    for (int i = 0; i < 5000; ++i)
+        big += "COLOR \"c" + std::to_string(i) + "\" \"" + std::to_string(i) + "\"\r\n";
+    const std::string bigPath = dir.Write("big.ccs", big);
+    const std::string small =
+        dir.Write("small.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"c\" \"1\"\r\n");
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(ccp::GetColorValue(bigPath, "Big", "c" + std::to_string(4000 + row)), 4000 + row);
+        EXPECT_GT(ccp::KeptScriptBytes(), 64u * 1024) << "kept";
+    }
+    EXPECT_EQ(ccp::GetColorValue(small, "S", "c"), 1);
+    EXPECT_LE(ccp::KeptScriptBytes(), 64u * 1024);
+    ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
+}
+
 // The kept scripts answer several threads at once, also while they are
 // dropped and read again under a small budget (a ThreadSanitizer build of
 // this test shows no race).
