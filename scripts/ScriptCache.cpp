@@ -224,7 +224,7 @@ class ScriptCache {
     void SetBudget(std::size_t bytes) {
         std::lock_guard lock(mutex_);
         budget_ = bytes;
-        Trim();
+        Trim(0); // a budget made smaller keeps nothing over it
     }
 
     std::size_t Total() {
@@ -320,8 +320,8 @@ class ScriptCache {
     // The script used last stays, even alone over the budget: its section is
     // what the list on the screen shows and holds anyway, and dropping it
     // would read the whole section again for every swatch drawn.
-    void Trim() {
-        while (total_ > budget_ && entries_.size() > 1)
+    void Trim(std::size_t keep = 1) {
+        while (total_ > budget_ && entries_.size() > keep)
             Drop(std::prev(entries_.end()));
     }
 
