@@ -64,6 +64,32 @@ bool LineReader::Next(std::string_view& line, std::uint64_t& end) {
     }
 }
 
+bool LineReader::NextLines(std::string_view& lines, std::uint64_t& start) {
+    for (;;) {
+        const char* begin = Data() + start_;
+        const std::size_t left = len_ - start_;
+        if (left == 0 && eof_)
+            return false;
+        std::size_t cut = left; // at the end, the last line needs no line end
+        if (!eof_) {
+            // Up to the last CR whose next byte has been read: that byte tells
+            // whether an LF belongs to it.
+            std::size_t i = left > 0 ? left - 1 : 0;
+            while (i > 0 && begin[i - 1] != '\r')
+                --i;
+            if (i == 0) {
+                Refill();
+                continue;
+            }
+            cut = begin[i] == '\n' ? i + 1 : i;
+        }
+        lines = std::string_view(begin, cut);
+        start = base_ + start_;
+        start_ += cut;
+        return true;
+    }
+}
+
 // Moves the unread rest to the front and reads behind it; a line longer than
 // a block makes room for itself.
 void LineReader::Refill() {

@@ -30,28 +30,49 @@ class Script {
     Script(const UniqueFd& fd, const std::string& path, const FileStamp& stamp, bool trusted)
         : stamp_(stamp), trusted_(trusted) {
         LineReader reader(fd, path, static_cast<std::uint64_t>(std::max(0LL, stamp.size)));
-        std::string_view line;
-        std::uint64_t lineStart = 0, end = 0;
+        std::string_view lines;
+        std::uint64_t at = 0, end = 0;
         std::vector<std::size_t> open; // sections waiting for their closing line
-        while (reader.Next(line, end)) {
-            // Most lines of a palette hold no "_" at all: that test is cheaper
-            // than looking for the whole word.
-            if (std::memchr(line.data(), '_', line.size()) && IsSectionStart(line)) {
-                Index entry{std::string(SectionName(line)), lineStart, end, 0};
-                cost_ += sizeof(Index) + entry.name.size();
-                open.push_back(index_.size());
-                index_.push_back(std::move(entry));
+        while (reader.NextLines(lines, at)) {
+            // Only a line holding "_" can start or end a section, and most
+            // lines of a palette hold none: a block is searched for "_" at
+            // once, and only the lines that hold one are looked at.
+            for (std::size_t from = 0; from < lines.size();) {
+                const auto* mark = static_cast<const char*>(
+                    std::memchr(lines.data() + from, '_', lines.size() - from));
+                if (!mark)
+                    break;
+                const std::size_t q = static_cast<std::size_t>(mark - lines.data());
+                // The line runs from just past the line end before it (CR, or
+                // CR LF) to its own CR; a lone LF is part of a line.
+                std::size_t first = lines.rfind('\r', q);
+                first = first == std::string_view::npos                        ? 0
+                        : first + 1 < lines.size() && lines[first + 1] == '\n' ? first + 2
+                                                                               : first + 1;
+                std::size_t last = lines.find('\r', q), next = lines.size();
+                if (last == std::string_view::npos)
+                    last = lines.size(); // the text's last line, without a line end
+                else
+                    next = last + 1 < lines.size() && lines[last + 1] == '\n' ? last + 2 : last + 1;
+                const std::string_view line = lines.substr(first, last - first);
+                if (IsSectionStart(line)) {
+                    Index entry{std::string(SectionName(line)), at + first, at + next, 0};
+                    cost_ += sizeof(Index) + entry.name.size();
+                    open.push_back(index_.size());
+                    index_.push_back(std::move(entry));
+                }
+                if (IsSectionEnd(line)) {
+                    for (std::size_t i : open)
+                        index_[i].bodyEnd = at + next;
+                    open.clear();
+                }
+                from = next;
             }
-            if (IsSectionEnd(line)) {
-                for (std::size_t i : open)
-                    index_[i].bodyEnd = end;
-                open.clear();
-            }
-            lineStart = end;
+            end = at + lines.size();
         }
         // A section that is never closed runs to the end.
         for (std::size_t i : open)
-            index_[i].bodyEnd = lineStart;
+            index_[i].bodyEnd = end;
         // Room for the name index, made when a section is first asked for.
         cost_ += index_.size() * 64;
     }

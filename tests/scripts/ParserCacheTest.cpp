@@ -171,6 +171,40 @@ TEST(ParserCacheTest, AnEditWithinOneTickIsNotMissed) {
     EXPECT_EQ(seen, 2);
 }
 
+// A script of several megabytes is read in blocks, and the index of its
+// sections is searched a block at a time: section lines are found as the
+// reader finds them wherever a block ends, also when a closing line starts
+// right after the first megabyte, its CR LF before it in the block before.
+TEST(ParserCacheTest, SectionsAcrossTheReadersBlocksAreFoundWhole) {
+    TempDir dir;
+    std::string text;
+    const auto section = [&](int i) {
+        const char* end = i % 7 == 0 ? "\r" : "\r\n"; // a lone CR ends a line too
+        text += "BEGIN_SECTION \"S" + std::to_string(i) + "\"" + end + "COLOR \"c\" \"" +
+                std::to_string(i) + "\"" + end + "END_SECTION" + end;
+    };
+    int i = 0;
+    while (text.size() < (std::size_t{1} << 20) - 300)
+        section(i++);
+    const std::string edge = "BEGIN_SECTION \"Edge\"\r\nCOLOR \"c\" \"-1\"\r\n";
+    text +=
+        "; " + std::string((std::size_t{1} << 20) - text.size() - edge.size() - 4, '=') + "\r\n";
+    text += edge;
+    ASSERT_EQ(text.size(), std::size_t{1} << 20);
+    text += "END_SECTION\r\n";
+    while (text.size() < (std::size_t{3} << 20))
+        section(i++);
+    const std::string path = dir.Write("blocks.ccs", text);
+
+    ccp::StringList cached, direct;
+    ccp::GetSectionNames(path, cached);
+    ccp::direct::GetSectionNames(path, direct);
+    ASSERT_EQ(cached.Items(), direct.Items());
+    EXPECT_EQ(ccp::GetColorValue(path, "Edge", "c"), -1);
+    for (int k = 0; k < i; ++k)
+        ASSERT_EQ(ccp::GetColorValue(path, "S" + std::to_string(k), "c"), k) << k;
+}
+
 // Whatever is read, the kept scripts stay within their budget, and answers
 // stay right when scripts are dropped or never kept.
 TEST(ParserCacheTest, KeptScriptsStayWithinTheirBudget) {
