@@ -50,7 +50,7 @@ int WriteInBlocks(const std::function<void(const ByteSink&)>& produce,
     constexpr std::size_t Chunk = 1 << 16;
     // Past the first megabyte a thread of its own writes, in larger blocks, so
     // that the system's copying of one block overlaps the making of the next.
-    constexpr std::size_t Handed = 1 << 18, Inline = 1 << 20;
+    constexpr std::size_t Handed = 1 << 20, Inline = 1 << 20;
     std::string buffer;
     buffer.reserve(Chunk);
     std::size_t written = 0;

@@ -267,7 +267,7 @@ class ColorValues::Filing {
     }
 
   private:
-    static constexpr std::size_t ThreadFrom = 100000, Batch = 8192;
+    static constexpr std::size_t ThreadFrom = 100000, Batch = 1 << 16;
     NameHashes names_;
     std::vector<std::uint64_t> batch_, repeated_;
     std::optional<BatchWorker<std::vector<std::uint64_t>>> worker_; // last: gone first
