@@ -168,7 +168,7 @@ TEST(ReplaceFileTest, ALongTextArrivesInOrderAndALateFailureIsReported) {
         };
         for (int i = 0; i < 150000; ++i) // small pieces, as a unit's lines come
             piece(" clRamp" + std::to_string(i) + " = $00" + std::to_string(i % 97) + ";\r\n");
-        piece(std::string(300000, 'x')); // more than a block at once
+        piece(std::string(1536 * 1024, 'x')); // more than a block at once
         for (int i = 0; i < 50000; ++i)
             piece(std::to_string(i) + "\r\n");
     };
