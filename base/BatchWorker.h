@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -14,14 +15,15 @@ namespace ccp {
 // a steady run: each comes back to the caller as the worker left it, and
 // `work` leaves it empty.
 //
-// `work` and `last` run on the worker and must not throw; errors are theirs to
-// keep for the caller to read after Join. Making the worker throws
-// std::system_error when the system gives no thread.
+// What `work` or `last` throws (running out of memory, mostly) ends the work:
+// later batches are let go unworked, and Join throws it on the caller's
+// thread. Making the worker throws std::system_error when the system gives
+// no thread.
 template <class Batch> class BatchWorker {
   public:
     explicit BatchWorker(std::function<void(Batch&)> work, std::function<void()> last = {})
         : work_(std::move(work)), last_(std::move(last)), thread_([this] { Run(); }) {}
-    ~BatchWorker() { Join(); }
+    ~BatchWorker() { Wait(); }
     BatchWorker(const BatchWorker&) = delete;
     BatchWorker& operator=(const BatchWorker&) = delete;
 
@@ -46,8 +48,15 @@ template <class Batch> class BatchWorker {
         handed_.notify_one();
     }
 
-    // Closes, and waits until the worker is done.
+    // Closes, waits until the worker is done, and throws what the work threw.
     void Join() {
+        Wait();
+        if (failed_)
+            std::rethrow_exception(std::exchange(failed_, nullptr));
+    }
+
+    // The same, for a caller that gives the work up: what it threw is dropped.
+    void Wait() noexcept {
         if (!thread_.joinable())
             return;
         Close();
@@ -67,10 +76,23 @@ template <class Batch> class BatchWorker {
                 waiting_ = false;
             }
             taken_.notify_one();
-            work_(mine);
+            if (failed_) {
+                mine = Batch{};
+                continue;
+            }
+            try {
+                work_(mine);
+            } catch (...) {
+                failed_ = std::current_exception();
+                mine = Batch{};
+            }
         }
-        if (last_)
-            last_();
+        if (last_ && !failed_)
+            try {
+                last_();
+            } catch (...) {
+                failed_ = std::current_exception();
+            }
     }
 
     std::function<void(Batch&)> work_;
@@ -79,7 +101,8 @@ template <class Batch> class BatchWorker {
     std::condition_variable handed_, taken_;
     Batch slot_{};
     bool waiting_ = false, closed_ = false;
-    std::thread thread_; // last: it starts once everything above is made
+    std::exception_ptr failed_; // the worker's until it is joined
+    std::thread thread_;        // last: it starts once everything above is made
 };
 
 } // namespace ccp

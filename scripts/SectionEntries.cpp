@@ -40,8 +40,6 @@ namespace {
 // a hundred thousand entries), handed this many entries at a time.
 constexpr std::size_t DefaultIndexBesideFrom = std::size_t{4} << 20, DefaultHandEvery = 8192;
 std::atomic<std::size_t> IndexBesideFrom{DefaultIndexBesideFrom}, HandEvery{DefaultHandEvery};
-// No entry line is shorter than its `COLOR "`.
-constexpr std::size_t ShortestEntry = 7;
 } // namespace
 
 void SectionEntries::SetIndexingBeside(std::size_t fromBytes, std::size_t handEvery) {
@@ -55,14 +53,14 @@ void SectionEntries::ResetIndexingBeside() {
 
 SectionEntries::SectionEntries() = default;
 SectionEntries::~SectionEntries() {
-    StopIndexer();
+    DropIndexer();
 }
 SectionEntries::SectionEntries(SectionEntries&& other) noexcept {
     *this = std::move(other);
 }
 SectionEntries& SectionEntries::operator=(SectionEntries&& other) noexcept {
-    other.StopIndexer();
-    StopIndexer();
+    other.DropIndexer(); // moved only once finished: nothing is lost
+    DropIndexer();
     text_ = std::move(other.text_);
     starts_ = std::move(other.starts_);
     table_ = std::move(other.table_);
@@ -81,8 +79,10 @@ void SectionEntries::Reserve(std::size_t bytes) {
     if (bytes < IndexBesideFrom)
         return;
     // The thread reads the text and the starts in place while lines are
-    // added: neither may move, so both get all the room they can need.
-    starts_.reserve(bytes / ShortestEntry + 1);
+    // added, so neither may move: the text gets all the room it can need,
+    // the starts room for twice the entries expected. A section with more
+    // (short lines) has the rest of its table made once it is read.
+    starts_.reserve(bytes / 18 + 1);
     // About one entry for every 36 bytes, as generated palettes run: a table
     // made for that seldom has to grow.
     keyAt_.reserve(bytes / 36);
@@ -113,8 +113,15 @@ void SectionEntries::HandOn() {
 void SectionEntries::StopIndexer() {
     if (!indexer_)
         return;
-    HandOn();
-    indexer_->worker.Join();
+    const auto indexer = std::move(indexer_); // gone, whatever its work threw
+    Indexer::Batch batch{starts_.size(), text_.size()};
+    indexer->worker.Hand(batch);
+    indexer->worker.Join();
+}
+
+void SectionEntries::DropIndexer() noexcept {
+    if (indexer_)
+        indexer_->worker.Wait();
     indexer_.reset();
 }
 

@@ -82,8 +82,11 @@ class SectionEntries {
     void MakeTable(std::size_t entries);
     // Hands the lines added so far to the thread making the table.
     void HandOn();
-    // Lets the thread finish what it was handed, and goes on without it.
+    // Lets the thread finish what it was handed, and goes on without it;
+    // throws what its work threw.
     void StopIndexer();
+    // Waits for the thread and lets its work go, for a section given up.
+    void DropIndexer() noexcept;
     struct Indexer;
     std::unique_ptr<Indexer> indexer_;
     std::size_t indexed_ = 0; // entries in the table
