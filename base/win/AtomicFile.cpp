@@ -112,17 +112,20 @@ int WriteBesideAndMove(const std::string& path, const std::function<void(const B
     }
     if (!err && !::FlushFileBuffers(AsHandle(fd)))
         err = LastError();
-    if (!err && !::CloseHandle(reinterpret_cast<HANDLE>(fd.Release())))
-        err = LastError();
-    fd = UniqueFd(-1);
+    // Asked while the temporary is still held: one nobody holds counts as
+    // abandoned, and another writer would remove it meanwhile.
     if (!err && ready) {
         try {
             ready();
         } catch (...) {
+            fd = UniqueFd(-1);
             ::DeleteFileA(tmp.c_str());
             throw;
         }
     }
+    if (!err && !::CloseHandle(reinterpret_cast<HANDLE>(fd.Release())))
+        err = LastError();
+    fd = UniqueFd(-1);
     if (!err && !::MoveFileExA(tmp.c_str(), path.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         err = LastError();

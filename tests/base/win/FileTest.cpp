@@ -11,8 +11,11 @@
 #include <windows.h>
 #undef ReplaceFile // the system's own, not ours
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -158,6 +161,33 @@ TEST(WindowsFileTest, OnlyAbandonedTemporariesAreRemoved) {
     EXPECT_EQ(FilesIn(dir.Path()),
               (std::vector<std::string>{".Colors.pas.ccp-tmp-ba9876543210",
                                         ".Colors.pas.ccp-tmp-notours", "Colors.pas"}));
+}
+
+// A writer whose last check takes its time (an export waiting for the
+// catalogue) still holds its temporary: a second writer of the same file
+// meanwhile must take it for live, not abandoned.
+TEST(WindowsFileTest, ATemporaryIsHeldWhileItsWriterChecksItsWork) {
+    TempDir dir;
+    const std::string path = dir.Write("u.pas", "old");
+    std::atomic<bool> checking{false}, secondDone{false};
+    int first = -1;
+    std::thread a([&] {
+        first = ccp::ReplaceFile(
+            path, [](const ccp::ByteSink& write) { write("unit A"); }, 0666, true,
+            [&] {
+                checking = true;
+                while (!secondDone)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+    });
+    while (!checking)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ccp::ReplaceFile(path, "unit B"), 0);
+    secondDone = true;
+    a.join();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(ReadAll(path), "unit A");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"u.pas"});
 }
 
 } // namespace
