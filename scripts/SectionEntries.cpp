@@ -113,9 +113,8 @@ void SectionEntries::HandOn() {
 void SectionEntries::StopIndexer() {
     if (!indexer_)
         return;
+    HandOn();
     const auto indexer = std::move(indexer_); // gone, whatever its work threw
-    Indexer::Batch batch{starts_.size(), text_.size()};
-    indexer->worker.Hand(batch);
     indexer->worker.Join();
 }
 
