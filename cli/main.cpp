@@ -105,7 +105,7 @@ void ExportRegistered(const std::string& section, const std::string& path) {
                 break;
             }
     } catch (const std::exception&) {
-        likely.clear(); // the catalogue tells what is wrong
+        // No guess: the catalogue, read first, tells what is wrong.
     }
     std::shared_future<std::string> named;
     if (!likely.empty())
