@@ -4,6 +4,7 @@
 #include "base/Path.h"
 #include "base/UniqueFd.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
@@ -35,25 +36,23 @@ int WriteAll(int fd, std::string_view data) {
     return 0;
 }
 
-// Writes what `produce` makes in blocks of a useful size; 0 or an errno.
-// With `early`, the disk is set writing each few megabytes as they are
-// made, so that the flush before the rename waits for the last few alone.
-int WriteProduced(int fd, const std::function<void(const ByteSink&)>& produce, bool early = false) {
+std::atomic<bool> EarlyWriteBack{true};
+
+// Writes what `produce` makes in blocks of a useful size; 0, an errno or
+// GivenUp. With `early`, the disk is set writing each few megabytes as they
+// are made, so that the flush before the rename waits for the last few alone.
+int WriteProduced(int fd, const Producer& produce, bool early = false) {
     constexpr off_t Stretch = 4 << 20;
     off_t written = 0, started = 0;
+    early = early && EarlyWriteBack;
     return atomic::WriteInBlocks(produce, [&](std::string_view bytes) {
         if (int err = WriteAll(fd, bytes))
             return err;
         written += static_cast<off_t>(bytes.size());
-#ifdef SYNC_FILE_RANGE_WRITE
         if (early && written - started >= Stretch) {
             ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
             started = written;
         }
-#else
-        (void)early;
-        (void)started;
-#endif
         return 0;
     });
 }
@@ -143,8 +142,8 @@ void RemoveAbandonedTemporaries(const std::string& path) {
 }
 
 // Writes into the existing file itself: for what cannot be replaced.
-int WriteInPlace(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                 bool truncate, const std::function<void()>& ready) {
+int WriteInPlace(const std::string& path, const Producer& produce, bool truncate,
+                 const ReadyCheck& ready) {
     // A pipe nobody reads fails at once (ENXIO) rather than waiting for ever;
     // once open, the writes wait for the reader as a pipe's writer should.
     UniqueFd fd(
@@ -155,8 +154,8 @@ int WriteInPlace(const std::string& path, const std::function<void(const ByteSin
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     if (int err = WriteProduced(fd.get(), produce))
         return err;
-    if (ready)
-        ready();
+    if (ready && !ready())
+        return GivenUp;
     return ::close(fd.Release()) == 0 ? 0 : errno;
 }
 
@@ -193,10 +192,8 @@ int MakeTemporary(const std::string& path, unsigned mode, UniqueFd& fd, std::str
 
 // Writes the replacement of `path` (whose old state is `old`, when
 // `replacing`) beside it and renames it into place.
-int WriteBesideAndRename(const std::string& path,
-                         const std::function<void(const ByteSink&)>& produce, unsigned newFileMode,
-                         bool replacing, const struct stat& old,
-                         const std::function<void()>& ready) {
+int WriteBesideAndRename(const std::string& path, const Producer& produce, unsigned newFileMode,
+                         bool replacing, const struct stat& old, const ReadyCheck& ready) {
     UniqueFd fd(-1);
     std::string tmp;
     if (int err = MakeTemporary(path, newFileMode, fd, tmp))
@@ -224,7 +221,8 @@ int WriteBesideAndRename(const std::string& path,
         err = errno;
     if (!err && ready) {
         try {
-            ready();
+            if (!ready())
+                err = GivenUp;
         } catch (...) {
             ::unlink(tmp.c_str());
             throw;
@@ -246,11 +244,16 @@ int WriteBesideAndRename(const std::string& path,
 
 int ReplaceFile(const std::string& named, const std::string& data, unsigned newFileMode) {
     return ReplaceFile(
-        named, [&](const ByteSink& write) { write(data); }, newFileMode);
+        named,
+        [&](const ByteSink& write) {
+            write(data);
+            return true;
+        },
+        newFileMode);
 }
 
-int ReplaceFile(const std::string& named, const std::function<void(const ByteSink&)>& produce,
-                unsigned newFileMode, bool inPlace, const std::function<void()>& ready) {
+int ReplaceFile(const std::string& named, const Producer& produce, unsigned newFileMode,
+                bool inPlace, const ReadyCheck& ready) {
     if (named.empty())
         return ENOENT;
     Target target;
@@ -278,6 +281,10 @@ int ReplaceFile(const std::string& named, const std::function<void(const ByteSin
     }
     RemoveAbandonedTemporaries(target.path);
     return WriteBesideAndRename(target.path, produce, newFileMode, replacing, old, ready);
+}
+
+void SetEarlyWriteBack(bool on) {
+    EarlyWriteBack = on;
 }
 
 void IgnoreWriteSignals() {

@@ -30,21 +30,35 @@ int ReplaceFile(const std::string& path, const std::string& data, unsigned newFi
 
 // Where a file's bytes go, piece by piece.
 using ByteSink = std::function<void(std::string_view)>;
+// Makes a text piece by piece into the sink; false when the writer gives the
+// text up halfway.
+using Producer = std::function<bool(const ByteSink&)>;
+// Asked once the new text is written and flushed; false gives it up.
+using ReadyCheck = std::function<bool()>;
+
+// What ReplaceFile comes to besides 0 (written) and an errno: a target it was
+// told not to write in place, or a text its writer gave up. The file is then
+// as it was.
+inline constexpr int InPlaceRefused = -1;
+inline constexpr int GivenUp = -2;
 
 // The same for a text made as it is written: `produce` hands it to the sink
-// piece by piece, and it is never held whole. What `produce` throws is passed
-// on, with the file left as it was; a target written in place (a pipe) may
-// then have taken part of it. Without `inPlace`, such a target is left alone
-// and InPlaceRefused returned, so that a writer may give up halfway and start
-// over. `ready`, when given, is called once the new text is written and
-// flushed, just before it takes the old one's place: what it throws is passed
-// on, with the old file left as it was (a target written in place has the
-// text by then). A writer that checks its work there waits for the disk and
-// for the check at once.
-inline constexpr int InPlaceRefused = -1;
-int ReplaceFile(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                unsigned newFileMode = 0666, bool inPlace = true,
-                const std::function<void()>& ready = {});
+// piece by piece, and it is never held whole. After a failed write the sink
+// takes nothing more, and the failure is what comes back. A writer that gives
+// up leaves the file as it was (GivenUp); a target written in place (a pipe)
+// may then have taken part of the text. Without `inPlace`, such a target is
+// left alone and InPlaceRefused returned, so that a writer may give up halfway
+// and start over. `ready`, when given, is asked once the new text is written
+// and flushed, just before it takes the old one's place: false gives it up,
+// with the old file left as it was (a target written in place has the text by
+// then). What `produce` or `ready` throws is passed on, the same way.
+int ReplaceFile(const std::string& path, const Producer& produce, unsigned newFileMode = 0666,
+                bool inPlace = true, const ReadyCheck& ready = {});
+
+// Whether a long replacement has the disk write it as it goes, so that the
+// flush before the rename waits for its last few megabytes alone; on unless a
+// benchmark compares it with the plain writing. (Windows has no such call.)
+void SetEarlyWriteBack(bool on);
 
 // A reader that quits or a file-size limit must come back from write() as an
 // error the program reports (EPIPE, EFBIG), not end the process unannounced:

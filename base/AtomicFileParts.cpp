@@ -2,23 +2,14 @@
 
 #include "base/Path.h"
 
-#include "base/BatchWorker.h"
-
-#include <atomic>
 #include <cstdint>
-#include <optional>
 #include <random>
-#include <system_error>
 
 namespace ccp::atomic {
 
 namespace {
 
 constexpr std::size_t TempDigits = 12;
-
-struct WriteFailed {
-    int err;
-};
 
 } // namespace
 
@@ -45,69 +36,31 @@ bool IsTempName(const std::string& name, const std::string& prefix) {
            name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
 }
 
-int WriteInBlocks(const std::function<void(const ByteSink&)>& produce,
-                  const std::function<int(std::string_view)>& write) {
-    constexpr std::size_t Chunk = 1 << 16;
-    // Past the first megabyte a thread of its own writes, in larger blocks, so
-    // that the system's copying of one block overlaps the making of the next.
-    constexpr std::size_t Handed = 1 << 20, Inline = 1 << 20;
+int WriteInBlocks(const Producer& produce, const std::function<int(std::string_view)>& write) {
+    constexpr std::size_t Block = 1 << 16;
     std::string buffer;
-    buffer.reserve(Chunk);
-    std::size_t written = 0;
-    std::atomic<int> workerErr{0};
-    std::optional<BatchWorker<std::string>> worker;
-    const auto startWorker = [&] {
-        try {
-            worker.emplace([&](std::string& bytes) {
-                if (workerErr.load(std::memory_order_relaxed) == 0)
-                    if (int err = write(bytes))
-                        workerErr.store(err, std::memory_order_relaxed);
-                bytes.clear();
-            });
-        } catch (const std::system_error&) {
-            written = 0; // no thread to be had: on as before, for another megabyte
-        }
-    };
+    buffer.reserve(Block);
+    int err = 0;
     const auto emit = [&](std::string_view bytes) {
-        if (worker) {
-            if (int err = workerErr.load(std::memory_order_relaxed))
-                throw WriteFailed{err};
-            if (bytes.data() != buffer.data())
-                buffer.assign(bytes);
-            worker->Hand(buffer);
-            buffer.reserve(Handed);
+        if (err == 0)
+            err = write(bytes);
+    };
+    const bool whole = produce([&](std::string_view piece) {
+        if (buffer.size() + piece.size() <= Block) {
+            buffer.append(piece);
             return;
         }
-        if (int err = write(bytes))
-            throw WriteFailed{err};
-        written += bytes.size();
-        if (written >= Inline)
-            startWorker();
-    };
-    try {
-        produce([&](std::string_view piece) {
-            const std::size_t block = worker ? Handed : Chunk;
-            if (buffer.size() + piece.size() <= block) {
-                buffer.append(piece);
-                return;
-            }
-            emit(buffer);
-            buffer.clear();
-            if (piece.size() > block)
-                emit(piece); // a text handed over whole is written as it stands
-            else
-                buffer.append(piece);
-        });
         emit(buffer);
-        if (worker) {
-            worker->Join();
-            if (int err = workerErr.load())
-                return err;
-        }
-    } catch (const WriteFailed& failed) {
-        return failed.err;
-    }
-    return 0;
+        buffer.clear();
+        if (piece.size() > Block)
+            emit(piece); // a text handed over whole is written as it stands
+        else
+            buffer.append(piece);
+    });
+    if (!whole)
+        return GivenUp;
+    emit(buffer);
+    return err;
 }
 
 } // namespace ccp::atomic

@@ -19,9 +19,9 @@ std::string RandomDigits();
 bool IsTempName(const std::string& name, const std::string& prefix);
 
 // Hands what `produce` makes to `write` in blocks of a useful size. `write`
-// returns 0 or an error number; the first error ends the writing and is
-// returned, what `produce` throws is passed on.
-int WriteInBlocks(const std::function<void(const ByteSink&)>& produce,
-                  const std::function<int(std::string_view)>& write);
+// returns 0 or an error number; after the first error nothing more is
+// written, and it is returned. GivenUp when `produce` gives up; what it
+// throws is passed on.
+int WriteInBlocks(const Producer& produce, const std::function<int(std::string_view)>& write);
 
 } // namespace ccp::atomic

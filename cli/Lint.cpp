@@ -3,7 +3,9 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
+#include "scripts/EntryKeys.h"
 #include "scripts/ScriptLine.h"
+#include "scripts/SectionWalk.h"
 
 #include <algorithm>
 #include <cctype>
@@ -100,60 +102,105 @@ std::vector<std::string> LintScript(const std::string& bytes) {
     if (cut.find('\n') != std::string::npos && cut.find('\r') == std::string::npos)
         warn(1, "the line ends are LF only: the whole file reads as one line");
 
+    // What lint knows of each open section: its name as written, where it
+    // starts, and the lines each name a lookup finds was given on.
+    struct Given {
+        int first = 0, last = 0;
+        int failing = 0; // a line whose value does not convert, or 0
+    };
+    struct Section {
+        std::string name;
+        int start = 0;
+        std::map<std::string, Given> names; // by upper-cased name
+    };
+    std::map<std::string, Section> open; // by upper-cased name
+    SectionWalk walk;
+    keys::EntryLine entry;
     TextFile file = TextFile::FromBytes(bytes);
-    bool inSection = false;
-    std::string section;
-    int start = 0;
-    std::map<std::string, int> seen; // upper-cased name -> its line
     for (int n = 1; !file.Eof(); ++n) {
         const std::string_view line = file.ReadLn();
-        if (!inSection) {
-            if (IsSectionStart(line)) {
-                inSection = true;
-                section = std::string(SectionName(line));
-                start = n;
-                seen.clear();
-            }
-            continue;
+        std::vector<Section*> carriers;
+        for (const auto& upper : walk.Open())
+            carriers.push_back(&open[upper]);
+        const auto names = [&] {
+            std::string list;
+            for (std::size_t i = 0; i < carriers.size(); ++i)
+                list += (i == 0                    ? "'"
+                         : i + 1 < carriers.size() ? ", '"
+                                                   : " and '") +
+                        carriers[i]->name + "'";
+            return list;
+        };
+        const SectionWalk::Step step = walk.Next(line);
+        if (step.opens) {
+            const std::string name(SectionName(line));
+            if (!carriers.empty())
+                warn(n, "BEGIN_SECTION inside section " + names() + " starts section '" + name +
+                            "' as well: the lines after it are read as part of both");
+            // Sections of one name are read as one: what earlier ones gave stays.
+            Section& opened = open[walk.Open().back()];
+            opened.name = name;
+            opened.start = n;
+        } else if (IsSectionStart(line) && step.carried) {
+            warn(n, "BEGIN_SECTION inside section " + names() +
+                        " starts nothing: the line is read as part of that section");
         }
-        if (IsSectionEnd(line)) {
-            inSection = false;
+        if (!step.carried || step.closes)
             continue;
-        }
         if (ContainsUpper(line, EndSectionKeyword))
-            warn(n, "this END_SECTION line holds other text, so it does not close section '" +
-                        section + "'");
-        if (IsSectionStart(line))
-            warn(n, "BEGIN_SECTION inside section '" + section +
-                        "' starts nothing: the line is read as part of that section");
-        if (!IsColorEntry(line))
+            warn(n,
+                 "this END_SECTION line holds other text, so it does not close section " + names());
+        entry.Read(line);
+        if (!entry.IsEntry())
             continue;
-        const std::string name(ColorName(line));
-        if (!IsBodyLine(line)) {
+        const std::string name(entry.Name());
+        if (!step.body) {
             if (line.find(';') != std::string_view::npos)
                 warn(n, "the entry '" + name + "' is skipped: the line holds ';'");
             continue; // an END_SECTION line was reported above
         }
         std::int32_t value;
-        const std::string_view text = ValueText(line);
-        if (!TryStrToInt(text, value))
-            warn(n, "the value of '" + name + "' is not a number: '" + std::string(text) + "'");
-        if (auto [it, fresh] = seen.try_emplace(UpperCase(name), n); !fresh) {
-            warn(n, "'" + name + "' is given again (first on line " + std::to_string(it->second) +
-                        "); this later one wins");
-            it->second = n;
-        }
+        const bool converts = TryStrToInt(entry.Value(), value);
+        if (!converts)
+            warn(n, "the value of '" + name + "' is not a number: '" + std::string(entry.Value()) +
+                        "'");
+        // A lookup converts every line that gives the name, in order: the
+        // last one wins, but any of them that fails fails it.
+        const auto given = [&](std::string_view key) {
+            for (Section* section : carriers) {
+                Given& g = section->names[UpperCase(key)];
+                if (!converts && g.failing == 0)
+                    g.failing = n;
+                if (g.first != 0 && g.last != n) {
+                    const std::string again = "'" + std::string(key) +
+                                              "' is given again (first on line " +
+                                              std::to_string(g.first) + ")";
+                    warn(n, g.failing != 0 ? again + ", and a lookup of it fails on line " +
+                                                 std::to_string(g.failing) + "'s value"
+                                           : again + "; this later one wins");
+                } else if (g.first == 0) {
+                    g.first = n;
+                }
+                g.last = n;
+            }
+        };
+        std::string_view key;
+        if (entry.FirstKey(key))
+            given(key);
+        entry.ForEachLaterKey(given);
         if (!IsIdentifier(name))
             warn(n,
                  "'" + name + "' is not a Pascal identifier: the exported unit would not compile");
         else if (ReservedWords.count(UpperCase(name)))
             warn(n, "'" + name + "' is a reserved word: the exported unit would not compile");
     }
-    if (inSection)
-        warn(start, "section '" + section + "' is never closed: it runs to the end of the file");
+    for (const auto& upper : walk.Open())
+        warn(open[upper].start,
+             "section '" + open[upper].name + "' is never closed: it runs to the end of the file");
     std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
         return std::stoi(a) < std::stoi(b);
     });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

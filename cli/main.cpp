@@ -61,17 +61,20 @@ using Args = std::vector<std::string>;
 
 constexpr std::size_t OneOrMore = static_cast<std::size_t>(-1);
 
+// How a command ended, when it did not fail.
+enum class Ended {
+    Done,
+    Warned,       // warnings were printed: exit status 1, no error text
+    UsageMistake, // the usage text, exit status 2
+};
+
 struct Command {
     const char* name;
     std::size_t argCount; // OneOrMore: any number from one
 
     // Fills `out`; what it added before an error is still printed.
-    void (*run)(const Args& args, ccp::StringList& out);
+    Ended (*run)(const Args& args, ccp::StringList& out);
 };
-
-struct UsageMistake {};
-// Warnings were printed: the command ends with exit status 1, no error text.
-struct Warned {};
 
 // The file the picker's Export reads SECTION from: the first registered file
 // that has it.
@@ -113,19 +116,9 @@ void ExportRegistered(const std::string& section, const std::string& path) {
             named = std::async(std::launch::async, [&] { return RegisteredFile(section); }).share();
         } catch (const std::system_error&) {
         }
-    if (!named.valid()) {
-        ccp::ExportSection(path, RegisteredFile(section), section);
-        return;
-    }
-    struct OtherScript {};
-    try {
-        ccp::ExportSection(path, likely, section, [&] {
-            if (named.get() != likely)
-                throw OtherScript{};
-        });
-    } catch (const OtherScript&) {
-        ccp::ExportSection(path, named.get(), section);
-    }
+    if (!named.valid() ||
+        !ccp::ExportSection(path, likely, section, [&] { return named.get() == likely; }))
+        ccp::ExportSection(path, named.valid() ? named.get() : RegisteredFile(section), section);
 }
 
 // The number (from 1) of the first line where the two texts part.
@@ -158,28 +151,35 @@ void ChangeList(const std::function<void(std::vector<std::string>&)>& change) {
 }
 
 const Command Commands[] = {
-    {"sections", 1, [](const Args& a, ccp::StringList& out) { ccp::GetSectionNames(a[0], out); }},
+    {"sections", 1,
+     [](const Args& a, ccp::StringList& out) -> Ended {
+         ccp::GetSectionNames(a[0], out);
+         return Ended::Done;
+     }},
     // The one-shot commands read the file once, straight through, and print
     // as they go: a section of a million colours costs one pass.
     {"colors", 2,
-     [](const Args& a, ccp::StringList&) {
+     [](const Args& a, ccp::StringList&) -> Ended {
          ccp::once::ForEachColorName(a[0], a[1], [](std::string_view name) {
              std::fwrite(name.data(), 1, name.size(), stdout);
              std::fputc('\n', stdout);
          });
+         return Ended::Done;
      }},
     {"value", 3,
-     [](const Args& a, ccp::StringList& out) {
+     [](const Args& a, ccp::StringList& out) -> Ended {
          out.Add(ccp::ColorLiteral(ccp::once::GetColorValue(a[0], a[1], a[2])));
+         return Ended::Done;
      }},
     {"installed", 0,
-     [](const Args&, ccp::StringList& out) {
+     [](const Args&, ccp::StringList& out) -> Ended {
          auto store = ccp::CreateUserRegistryStore();
          ccp::TRegistry reg(*store);
          ccp::ReadInstalledScripts(reg, out);
+         return Ended::Done;
      }},
     {"catalogue", 0,
-     [](const Args&, ccp::StringList& out) {
+     [](const Args&, ccp::StringList& out) -> Ended {
          auto store = ccp::CreateUserRegistryStore();
          ccp::TRegistry reg(*store);
          ccp::SectionCatalogue catalogue;
@@ -196,17 +196,18 @@ const Command Commands[] = {
              throw;
          }
          copy();
+         return Ended::Done;
      }},
     {"export", OneOrMore,
-     [](const Args& a, ccp::StringList&) {
+     [](const Args& a, ccp::StringList&) -> Ended {
          const bool check = a[0] == "--check";
          if (a.size() != (check ? 3u : 2u))
-             throw UsageMistake();
+             return Ended::UsageMistake;
          const std::string& section = a[check ? 1 : 0];
          const std::string& path = a[check ? 2 : 1];
          if (!check) {
              ExportRegistered(section, path);
-             return;
+             return Ended::Done;
          }
          const std::string file = RegisteredFile(section);
          const auto values = std::make_unique<ccp::SectionValues>(file, section);
@@ -224,18 +225,18 @@ const Command Commands[] = {
          if (current != unit)
              throw ccp::Exception(path + ": differs from the export at line " +
                                   std::to_string(FirstDifferentLine(current, unit)));
+         return Ended::Done;
      }},
     {"lint", 1,
-     [](const Args& a, ccp::StringList& out) {
+     [](const Args& a, ccp::StringList& out) -> Ended {
          for (const auto& w : ccp::LintScript(ccp::ReadFileBytes(a[0])))
              out.Add(a[0] + ":" + w);
-         if (out.Count() > 0)
-             throw Warned();
+         return out.Count() > 0 ? Ended::Warned : Ended::Done;
      }},
     {"import-gpl", OneOrMore,
-     [](const Args& a, ccp::StringList&) {
+     [](const Args& a, ccp::StringList&) -> Ended {
          if (a.size() > 2)
-             throw UsageMistake();
+             return Ended::UsageMistake;
          std::string text;
          try {
              text = ccp::ImportGimpPalette(ccp::ReadFileBytes(a[0]), a.size() == 2 ? a[1] : "",
@@ -246,12 +247,13 @@ const Command Commands[] = {
              throw ccp::Exception(a[0] + ":" + e.what());
          }
          std::fwrite(text.data(), 1, text.size(), stdout);
+         return Ended::Done;
      }},
     {"register", OneOrMore,
-     [](const Args& a, ccp::StringList&) {
+     [](const Args& a, ccp::StringList&) -> Ended {
          const bool force = a[0] == "--force";
          if (force && a.size() == 1)
-             throw UsageMistake();
+             return Ended::UsageMistake;
          std::vector<std::string> paths;
          for (std::size_t i = force ? 1 : 0; i < a.size(); ++i) {
              const std::string path = Absolute(a[i]);
@@ -271,9 +273,10 @@ const Command Commands[] = {
                  if (std::find(list.begin(), list.end(), path) == list.end())
                      list.push_back(path);
          });
+         return Ended::Done;
      }},
     {"unregister", OneOrMore,
-     [](const Args& a, ccp::StringList&) {
+     [](const Args& a, ccp::StringList&) -> Ended {
          ChangeList([&](std::vector<std::string>& list) {
              for (const auto& arg : a) {
                  const std::string path = Absolute(arg);
@@ -288,6 +291,7 @@ const Command Commands[] = {
                      throw ccp::Exception(arg + ": not registered");
              }
          });
+         return Ended::Done;
      }},
 };
 
@@ -326,21 +330,19 @@ int main(int argc, char** argv) {
         if (cmd.argCount == OneOrMore ? args.size() < 2 : args.size() - 1 != cmd.argCount)
             return UsageError();
         ccp::StringList out;
+        Ended ended;
         try {
-            cmd.run({args.begin() + 1, args.end()}, out);
-        } catch (const UsageMistake&) {
-            return UsageError();
-        } catch (const Warned&) {
-            Print(out);
-            return 1;
+            ended = cmd.run({args.begin() + 1, args.end()}, out);
         } catch (const std::exception& e) {
             Print(out);
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", ccp::ErrorText(e).c_str());
             return 1;
         }
+        if (ended == Ended::UsageMistake)
+            return UsageError();
         Print(out);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return std::fflush(stdout) == 0 && ended == Ended::Done ? 0 : 1;
     }
     return UsageError();
 }

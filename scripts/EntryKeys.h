@@ -3,49 +3,25 @@
 #include "base/Text.h"
 #include "scripts/ScriptLine.h"
 
-#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
-// What names an entry line holds, as a lookup finds them: the text after each
-// of its `COLOR "`, up to the next quote. The kept table and the one-shot walk
-// take them from here, so both answer as the reader does.
+// An entry line as every fast path reads it, in one walk over its quotes: the
+// listed name (between the first two quotes), the value text (between the
+// third and fourth), and the names a lookup finds in it, which are the texts
+// after each of its `COLOR "` up to the next quote. The kept table, the
+// one-pass export and lint all take them from here, so each answers as the
+// reader's own rules in ScriptLine do.
 namespace ccp::keys {
 
-// Where `COLOR "` stands in `line` at or after `from`, in any case; npos when
-// it does not.
-inline std::size_t FindColorKeyword(std::string_view line, std::size_t from) {
-    for (std::size_t at = FindQuote(line, from); at != std::string_view::npos;
-         at = FindQuote(line, at + 1)) {
-        if (at >= ColorKeyword.size() - 1 && line[at - 1] == ' ' &&
-            EqualsUpper(line.substr(at + 1 - ColorKeyword.size(), ColorKeyword.size()),
-                        ColorKeyword))
-            return at + 1 - ColorKeyword.size();
-    }
-    return std::string_view::npos;
-}
-
-// The key after the `COLOR "` at `at`: the text up to the next quote.
-inline bool KeyAt(std::string_view line, std::size_t at, std::string_view& key) {
-    const std::size_t start = at + ColorKeyword.size();
-    const std::size_t close = FindQuote(line, start);
-    if (close == std::string_view::npos)
-        return false;
-    key = line.substr(start, close - start);
-    return true;
-}
-
-// Calls `each` with every key of the line after the one whose `COLOR "`
-// stands at `first`, in order.
-template <class Each> void ForEachLaterKey(std::string_view line, std::size_t first, Each&& each) {
-    std::string_view key;
-    for (std::size_t at = first;
-         (at = FindColorKeyword(line, at + ColorKeyword.size())) != std::string_view::npos &&
-         KeyAt(line, at, key);)
-        each(key);
-}
+// Whether lines are read eight bytes at a time; on unless a benchmark
+// compares it with reading them byte by byte. (Hashes differ between the two:
+// it is switched only while nothing hashed is kept.)
+inline std::atomic<bool> WordLoads{true};
 
 // The bytes of `s` from `i` on, eight at most, as a little-endian word with
 // zeros after the last. Whole words are loaded at once: a short copy into a
@@ -58,7 +34,7 @@ inline std::uint64_t Load(std::string_view s, std::size_t i) {
     } else if (s.size() >= 8) {
         std::memcpy(&w, s.data() + s.size() - 8, 8); // ends where `s` ends
         w >>= 8 * (8 - left);
-    } else {
+    } else if (left > 0) {
         std::memcpy(&w, s.data() + i, left);
     }
     return w;
@@ -73,82 +49,17 @@ inline std::uint64_t UpperBytes(std::uint64_t w) {
     return w ^ (((atLeastA & ~pastZ & ~w) & High) >> 2);
 }
 
-// The usual entry line, read in one walk over its quotes: `COLOR "` ends at
-// the first, the name runs to the second, and the value text stands between
-// the third and the fourth. False for any other line, and for one with more
-// quotes than are kept here, which the rules above read.
-class PlainEntry {
-  public:
-    bool Read(std::string_view line) {
-        line_ = line;
-        count_ = 0;
-        // Eight bytes at a time: an entry line is mostly name and digits.
-        for (std::size_t i = 0; i < line.size(); i += 8) {
-            const std::uint64_t w = Load(line, i);
-            const std::uint64_t v = w ^ (Ones * '"');
-            // A candidate bit per byte equal to the quote (and, after one, a
-            // '#' may pass for one: every candidate is checked).
-            for (std::uint64_t found = (v - Ones) & ~v & High; found != 0; found &= found - 1) {
-                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
-                if (at >= line.size() || line[at] != '"')
-                    continue;
-                if (count_ == MaxQuotes)
-                    return false;
-                quotes_[count_++] = at;
-            }
-        }
-        return count_ >= 4 && IsKeyword(0);
-    }
-    std::size_t Keyword() const { return quotes_[0] + 1 - ColorKeyword.size(); }
-    std::string_view Name() const { return Between(0); }
-    std::string_view Value() const { return Between(2); }
-    // Calls `each` with the line's later keys, as ForEachLaterKey does.
-    template <class Each> void ForEachLaterKey(Each&& each) const {
-        for (int q = 1; q < count_; ++q)
-            if (IsKeyword(q)) {
-                if (q + 1 == count_)
-                    return;
-                each(Between(q));
-            }
-    }
-
-  private:
-    static constexpr int MaxQuotes = 16;
-    static constexpr std::uint64_t Ones = 0x0101010101010101ULL, High = 0x8080808080808080ULL;
-    bool IsKeyword(int q) const {
-        const std::size_t at = quotes_[q];
-        if (at < ColorKeyword.size() - 1 || line_[at - 1] != ' ')
-            return false;
-        return UpperBytes(Load(line_.substr(0, at + 1), at + 1 - ColorKeyword.size())) ==
-               KeywordWord;
-    }
-    // `COLOR "` as Load gives it.
-    static constexpr std::uint64_t KeywordWord = [] {
-        std::uint64_t w = 0;
-        for (std::size_t i = ColorKeyword.size(); i-- > 0;)
-            w = w << 8 | static_cast<unsigned char>(ColorKeyword[i]);
-        return w;
-    }();
-    std::string_view Between(int q) const {
-        return line_.substr(quotes_[q] + 1, quotes_[q + 1] - quotes_[q] - 1);
-    }
-    std::string_view line_;
-    std::size_t quotes_[MaxQuotes];
-    int count_ = 0;
-};
-
 // A hash of the upper-cased bytes, eight at a time, spread over the top
 // bits: names that differ in one digit must not land in neighbouring slots.
 inline std::uint64_t HashUpper(std::string_view s) {
     std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = (h ^ UpperBytes(w)) * 0xFF51AFD7ED558CCDULL;
-        h ^= h >> 32;
+    if (!WordLoads.load(std::memory_order_relaxed)) {
+        for (char c : s)
+            h = (h ^ static_cast<unsigned char>(UpperChar(c))) * 0x100000001B3ULL;
+        h *= 0xC4CEB9FE1A85EC53ULL;
+        return h ^ (h >> 29);
     }
-    if (i < s.size()) {
+    for (std::size_t i = 0; i < s.size(); i += 8) {
         h = (h ^ UpperBytes(Load(s, i))) * 0xFF51AFD7ED558CCDULL;
         h ^= h >> 32;
     }
@@ -164,5 +75,96 @@ inline bool SameUpper(std::string_view a, std::string_view b) {
             return false;
     return true;
 }
+
+class EntryLine {
+  public:
+    // Finds the line's quotes, eight bytes at a time: an entry line is
+    // mostly name and digits.
+    void Read(std::string_view line) {
+        line_ = line;
+        quotes_.clear();
+        words_ = WordLoads.load(std::memory_order_relaxed);
+        if (!words_) {
+            for (std::size_t i = 0; i < line.size(); ++i)
+                if (line[i] == '"')
+                    quotes_.push_back(i);
+        }
+        constexpr std::uint64_t Ones = 0x0101010101010101ULL, High = 0x8080808080808080ULL;
+        for (std::size_t i = 0; words_ && i < line.size(); i += 8) {
+            const std::uint64_t v = Load(line, i) ^ (Ones * '"');
+            // A candidate bit per byte equal to the quote (and, after one, a
+            // '#' may pass for one: every candidate is checked).
+            for (std::uint64_t found = (v - Ones) & ~v & High; found != 0; found &= found - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+                if (at < line.size() && line[at] == '"')
+                    quotes_.push_back(at);
+            }
+        }
+        first_ = None;
+        for (std::size_t q = 0; q < quotes_.size() && first_ == None; ++q)
+            if (EndsKeyword(q))
+                first_ = q;
+    }
+
+    std::string_view Line() const { return line_; }
+    // Holds `COLOR "`, in any case: a colour entry when it is a body line.
+    bool IsEntry() const { return first_ != None; }
+    // The listed name and the value text; empty when the quotes are missing.
+    std::string_view Name() const { return Between(0); }
+    std::string_view Value() const { return Between(2); }
+
+    // The name a lookup finds after the first `COLOR "`, and where it starts
+    // in the line; false when no quote closes it.
+    bool FirstKey(std::string_view& key) const {
+        if (first_ == None || first_ + 1 >= quotes_.size())
+            return false;
+        key = Between(first_);
+        return true;
+    }
+    // Whether that first key is the listed name, as in `COLOR "name" "value"`.
+    bool KeyIsName() const { return first_ == 0; }
+
+    // Calls `each` with every key after the first, in order.
+    template <class Each> void ForEachLaterKey(Each&& each) const {
+        if (first_ == None)
+            return;
+        for (std::size_t q = first_ + 1; q + 1 < quotes_.size(); ++q)
+            if (EndsKeyword(q))
+                each(Between(q));
+    }
+
+  private:
+    static constexpr std::size_t None = SIZE_MAX;
+
+    // Whether the quote numbered `q` ends a `COLOR "`.
+    bool EndsKeyword(std::size_t q) const {
+        const std::size_t at = quotes_[q];
+        if (at + 1 < ColorKeyword.size() || line_[at - 1] != ' ')
+            return false;
+        if (!words_)
+            return EqualsUpper(line_.substr(at + 1 - ColorKeyword.size(), ColorKeyword.size()),
+                               ColorKeyword);
+        return UpperBytes(Load(line_.substr(0, at + 1), at + 1 - ColorKeyword.size())) ==
+               KeywordWord;
+    }
+    // `COLOR "` as Load gives it.
+    static constexpr std::uint64_t KeywordWord = [] {
+        std::uint64_t w = 0;
+        for (std::size_t i = ColorKeyword.size(); i-- > 0;)
+            w = w << 8 | static_cast<unsigned char>(ColorKeyword[i]);
+        return w;
+    }();
+    // The text after quote `q` up to the next one.
+    std::string_view Between(std::size_t q) const {
+        if (q + 1 >= quotes_.size())
+            return {};
+        return line_.substr(quotes_[q] + 1, quotes_[q + 1] - quotes_[q] - 1);
+    }
+
+    std::string_view line_;
+    std::vector<std::size_t> quotes_; // where each quote stands, in order
+    std::size_t first_ = None;        // the quote that ends the first `COLOR "`
+    bool words_ = true;
+};
 
 } // namespace ccp::keys

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The colour script reader. Every call answers from the file as it is on disk
@@ -80,49 +79,23 @@ bool HasSection(const std::string& fileName, const std::string& sectionName);
 
 // A section's colours with the values GetColorValue gives their names, for a
 // walk in list order that keeps nothing per colour, as a one-shot export
-// wants. The names more than one line holds are found through a table of
-// hashes, and settled by a pass that looks at those alone.
+// wants. Most sections name each colour once, with good values, and one pass
+// answers for them; the rest are left to the kept reading.
 class ColorValues {
   public:
     using Each = std::function<void(std::string_view, std::int32_t)>;
 
     ColorValues(const std::string& fileName, const std::string& sectionName);
-    ~ColorValues();
-    ColorValues(const ColorValues&) = delete;
-    ColorValues& operator=(const ColorValues&) = delete;
 
     // Reads the section once, handing out every colour with the value its own
-    // line gives, in list order. True when every value converts and each
-    // listed name is the name a lookup finds in its line; those are then the
-    // answers if NoneShared says so too. Otherwise what was handed out is to
-    // be thrown away, and the walk may have stopped short.
-    bool WalkOwn(const Each& each);
-
-    // After a walk that came through: whether no name is held by two lines.
-    // A large section's names are still being sorted out when the walk ends,
-    // so a writer asks this as late as it can.
-    bool NoneShared();
-
-    // Checks every value and settles the names more than one line holds.
-    // False when the section holds a line whose answer only the kept reading
-    // gives exactly: a value that does not convert, or a listed name that
-    // is not the name a lookup finds in its line.
-    bool Settle();
-
-    // After Settle: reads the section again and hands out every colour's
-    // name and value, in list order. A file changed since is read as it is.
-    void ForEach(const Each& each) const;
+    // line gives, in list order. True when those are the answers: every value
+    // converts, each listed name is the name a lookup finds in its line, and
+    // no name is held by two lines. Otherwise what was handed out is to be
+    // thrown away, and the walk may have stopped short.
+    bool Walk(const Each& each);
 
   private:
-    class Filing;
-    bool Scan(const Each* each);
-
     std::string fileName_, sectionName_;
-    // Hashes of the names more than one line holds, sorted, and their values
-    // by upper-cased name.
-    std::vector<std::uint64_t> shared_;
-    std::unordered_map<std::string, std::int32_t> sharedValues_;
-    std::unique_ptr<Filing> filing_; // while a walk's names are filed
 };
 } // namespace once
 

@@ -9,6 +9,7 @@
 #include "scripts/Utils.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ccp {
 
@@ -35,7 +36,7 @@ std::string UnitNameFor(const std::string& path) {
     return ExtractBaseName(NameOf(path));
 }
 
-void FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk,
+bool FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk,
                       const ByteSink& write) {
     const std::string head[] = {
         "unit " + unitName + ";",
@@ -66,7 +67,7 @@ void FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk,
     constexpr std::size_t Handed = 1 << 16;
     std::string lines;
     lines.reserve(Handed);
-    walk([&](std::string_view name, std::int32_t value) {
+    const bool whole = walk([&](std::string_view name, std::int32_t value) {
         static constexpr char Digits[] = "0123456789ABCDEF";
         constexpr std::string_view Equals = " = $", End = ";\r\n";
         const std::size_t at = lines.size();
@@ -83,8 +84,11 @@ void FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk,
             lines.clear();
         }
     });
+    if (!whole)
+        return false;
     write(lines);
     write("\r\nimplementation\r\n\r\nend.\r\n");
+    return true;
 }
 
 void FormatPascalUnit(const std::string& unitName, std::size_t count,
@@ -96,6 +100,7 @@ void FormatPascalUnit(const std::string& unitName, std::size_t count,
         [&](const ConstantSink& constant) {
             for (std::size_t i = 0; i < count; ++i)
                 constant(name(i), value(i));
+            return true;
         },
         write);
 }
@@ -127,72 +132,54 @@ void ExportPascalUnit(const std::string& path, std::size_t count,
     if (ReplaceFile(path, [&](const ByteSink& write) {
             FormatPascalUnit(
                 unitName, count, name, [&](std::size_t i) { return values[i]; }, write);
+            return true;
         }) != 0)
         throw EFCreateError("Cannot create file " + path);
 }
 
-void StreamPascalUnit(const std::string& path, const ConstantWalk& walk) {
-    const std::string unitName = UnitNameFor(path);
-    if (ReplaceFile(path,
-                    [&](const ByteSink& write) { FormatPascalUnit(unitName, walk, write); }) != 0)
-        throw EFCreateError("Cannot create file " + path);
-}
-
-void ExportSection(const std::string& path, const std::string& fileName,
-                   const std::string& sectionName, const std::function<void()>& confirm) {
-    bool confirmed = false;
-    const auto confirmOnce = [&] {
-        if (!confirmed && confirm) {
-            confirmed = true;
-            confirm();
-        }
+bool ExportSection(const std::string& path, const std::string& fileName,
+                   const std::string& sectionName, const std::function<bool()>& confirm) {
+    // Asked once, before the unit replaces anything and before any error of
+    // the export's own is reported: what the caller finds wrong comes first.
+    std::optional<bool> confirmed;
+    const auto isRight = [&] {
+        if (!confirmed)
+            confirmed = !confirm || confirm();
+        return *confirmed;
     };
-    once::ColorValues walk(fileName, sectionName);
-    const std::string unitName = UnitNameFor(path);
     // Most sections name each colour once, with good values: one pass writes
     // the unit beside the file, and the old one is replaced only if that held.
-    struct Retry {};
+    once::ColorValues walk(fileName, sectionName);
+    const std::string unitName = UnitNameFor(path);
+    int err;
     try {
-        const int err = ReplaceFile(
+        err = ReplaceFile(
             path,
             [&](const ByteSink& write) {
-                FormatPascalUnit(
-                    unitName,
-                    [&](const ConstantSink& constant) {
-                        if (!walk.WalkOwn(constant))
-                            throw Retry{};
-                    },
+                return FormatPascalUnit(
+                    unitName, [&](const ConstantSink& constant) { return walk.Walk(constant); },
                     write);
             },
-            0666, false,
-            // Asked while the disk takes the unit: the caller's check and the
-            // names' sorting out run meanwhile.
-            [&] {
-                confirmOnce();
-                if (!walk.NoneShared())
-                    throw Retry{};
-            });
-        if (err == 0)
-            return;
-        if (err != InPlaceRefused) { // a pipe takes the unit only once it is known good
-            confirmOnce();
-            throw EFCreateError("Cannot create file " + path);
-        }
-    } catch (const Retry&) {
+            0666, false, isRight);
     } catch (...) {
-        confirmOnce(); // what the caller finds wrong comes first
+        if (!isRight())
+            return false;
         throw;
     }
-    confirmOnce();
-    if (walk.Settle()) {
-        StreamPascalUnit(path, [&](const ConstantSink& constant) { walk.ForEach(constant); });
-        return;
-    }
-    // A value that fails, or an unusual line: each lookup as the reader makes it.
+    if (!isRight())
+        return false;
+    if (err == 0)
+        return true;
+    // A pipe takes the unit only once it is known good.
+    if (err != InPlaceRefused && err != GivenUp)
+        throw EFCreateError("Cannot create file " + path);
+    // A value that fails, a name held twice, or an unusual line: each lookup
+    // as the reader makes it.
     const SectionValues values(fileName, sectionName);
     ExportPascalUnit(
         path, values.Count(), [&](std::size_t i) { return values.Name(i); },
         [&](std::size_t i) { return values.ValueOf(i); });
+    return true;
 }
 
 void ExportPascalUnit(const std::string& path, const std::vector<std::string>& colors,

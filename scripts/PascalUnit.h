@@ -31,30 +31,26 @@ void FormatPascalUnit(const std::string& unitName, std::size_t count,
                       const std::function<std::string_view(std::size_t)>& name,
                       const std::function<std::int32_t(std::size_t)>& value, const ByteSink& write);
 
-// Where a walk over a section's colours hands each one, with its value.
+// Where a walk over a section's colours hands each one, with its value. A
+// walk that gives up halfway returns false.
 using ConstantSink = std::function<void(std::string_view, std::int32_t)>;
-using ConstantWalk = std::function<void(const ConstantSink&)>;
+using ConstantWalk = std::function<bool(const ConstantSink&)>;
 
-// The same, with the constants in the order `walk` hands them out.
-void FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk, const ByteSink& write);
-
-// Writes the unit named after `path` there as `walk` hands out its constants,
-// holding none of them. The walk must have checked its values before: a
-// target written in place (a pipe) has taken part of the unit by the time a
-// value could fail. "Cannot create file %s" when the file cannot be written,
-// which then stays as it was.
-void StreamPascalUnit(const std::string& path, const ConstantWalk& walk);
+// The same, with the constants in the order `walk` hands them out; false,
+// without the closing lines, when the walk gives up.
+bool FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk, const ByteSink& write);
 
 // Exports the colours of `sectionName` in `fileName` to `path`, with the
 // answers and errors of ExportPascalUnit over that section's lookups, for a
 // command that exports once and ends: a section of a million colours costs a
-// few passes over the file and holds no copy of it. `confirm`, when given, is
-// called once before the unit replaces anything and before any error of the
-// export's own is reported: what it throws ends the export, with `path` as it
-// was. A caller still checking that the file was the right one to read
-// finishes that there, while the export runs.
-void ExportSection(const std::string& path, const std::string& fileName,
-                   const std::string& sectionName, const std::function<void()>& confirm = {});
+// pass over the file and holds no copy of it. `confirm`, when given, is
+// asked once before the unit replaces anything and before any error of the
+// export's own is reported: false when `fileName` is not the script to read
+// after all. The export then returns false with `path` as it was; what
+// `confirm` throws ends it the same way. A caller still finding out which
+// script holds the section finishes that there, while the export runs.
+bool ExportSection(const std::string& path, const std::string& fileName,
+                   const std::string& sectionName, const std::function<bool()>& confirm = {});
 
 // Builds the unit named after `path` and writes it there as it is formatted:
 // what Export does. Every colour is looked up first, so a failing lookup

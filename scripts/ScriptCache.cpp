@@ -37,6 +37,8 @@ class Script {
             // Only a line holding "_" can start or end a section, and most
             // lines of a palette hold none: a block is searched for "_" at
             // once, and only the lines that hold one are looked at.
+            static_assert(BeginSectionKeyword.find('_') != std::string_view::npos &&
+                          EndSectionKeyword.find('_') != std::string_view::npos);
             for (std::size_t from = 0; from < lines.size();) {
                 const auto* mark = static_cast<const char*>(
                     std::memchr(lines.data() + from, '_', lines.size() - from));

@@ -8,6 +8,7 @@ target_link_libraries(ccp_test_support PUBLIC ccp_core GTest::gtest)
 add_executable(core_tests
   base/TextTest.cpp
   scripts/ParserTest.cpp
+  scripts/ReaderPathsTest.cpp
   scripts/SamplesTest.cpp
   scripts/SectionCatalogueTest.cpp
   scripts/InstalledScriptsTest.cpp
@@ -17,7 +18,7 @@ add_executable(core_tests
   base/win/FileTest.cpp
   platform/win/ServicesTest.cpp
 )
-target_link_libraries(core_tests PRIVATE ccp_core ccp_sound ccp_test_support ccp_warnings GTest::gtest_main)
+target_link_libraries(core_tests PRIVATE ccp_cli ccp_sound ccp_test_support ccp_warnings GTest::gtest_main)
 target_compile_definitions(core_tests PRIVATE CCP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
   CCP_SOUNDS_DIR="${PROJECT_SOURCE_DIR}/resources/sounds")
 

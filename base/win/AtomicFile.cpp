@@ -44,7 +44,7 @@ int WriteAll(HANDLE h, std::string_view data) {
 }
 
 // Writes what `produce` makes in blocks of a useful size; 0 or an error number.
-int WriteProduced(HANDLE h, const std::function<void(const ByteSink&)>& produce) {
+int WriteProduced(HANDLE h, const Producer& produce) {
     return atomic::WriteInBlocks(produce,
                                  [&](std::string_view bytes) { return WriteAll(h, bytes); });
 }
@@ -69,17 +69,13 @@ void RemoveAbandonedTemporaries(const std::string& path) {
 
 // Writes into the existing target itself: a device or a pipe, which no move
 // can reach.
-int WriteInPlace(const UniqueFd& fd, const std::function<void(const ByteSink&)>& produce,
-                 const std::function<void()>& ready) {
+int WriteInPlace(const UniqueFd& fd, const Producer& produce, const ReadyCheck& ready) {
     if (int err = WriteProduced(AsHandle(fd), produce))
         return err;
-    if (ready)
-        ready();
-    return 0;
+    return ready && !ready() ? GivenUp : 0;
 }
 
-int WriteInPlace(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                 const std::function<void()>& ready) {
+int WriteInPlace(const std::string& path, const Producer& produce, const ReadyCheck& ready) {
     UniqueFd fd = Own(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (fd.get() < 0)
@@ -87,8 +83,7 @@ int WriteInPlace(const std::string& path, const std::function<void(const ByteSin
     return WriteInPlace(fd, produce, ready);
 }
 
-int WriteBesideAndMove(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                       const std::function<void()>& ready) {
+int WriteBesideAndMove(const std::string& path, const Producer& produce, const ReadyCheck& ready) {
     UniqueFd fd(-1);
     std::string tmp;
     for (int attempt = 0; attempt < 16 && fd.get() < 0; ++attempt) {
@@ -116,7 +111,8 @@ int WriteBesideAndMove(const std::string& path, const std::function<void(const B
     // abandoned, and another writer would remove it meanwhile.
     if (!err && ready) {
         try {
-            ready();
+            if (!ready())
+                err = GivenUp;
         } catch (...) {
             fd = UniqueFd(-1);
             ::DeleteFileA(tmp.c_str());
@@ -138,11 +134,16 @@ int WriteBesideAndMove(const std::string& path, const std::function<void(const B
 
 int ReplaceFile(const std::string& named, const std::string& data, unsigned newFileMode) {
     return ReplaceFile(
-        named, [&](const ByteSink& write) { write(data); }, newFileMode);
+        named,
+        [&](const ByteSink& write) {
+            write(data);
+            return true;
+        },
+        newFileMode);
 }
 
-int ReplaceFile(const std::string& path, const std::function<void(const ByteSink&)>& produce,
-                unsigned, bool inPlace, const std::function<void()>& ready) {
+int ReplaceFile(const std::string& path, const Producer& produce, unsigned, bool inPlace,
+                const ReadyCheck& ready) {
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -175,6 +176,8 @@ int ReplaceFile(const std::string& path, const std::function<void(const ByteSink
     RemoveAbandonedTemporaries(path);
     return WriteBesideAndMove(path, produce, ready);
 }
+
+void SetEarlyWriteBack(bool) {}
 
 // Windows has neither SIGPIPE nor SIGXFSZ: a broken pipe or a full disk
 // already comes back from WriteFile as an error.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -139,6 +141,7 @@ TEST(ReplaceFileTest, ATextMadeAsItIsWrittenIsAllOrNothing) {
                                  write(big);
                                  write(big);
                                  throw std::runtime_error("a value that is no number");
+                                 return true;
                              }),
                  std::runtime_error);
     EXPECT_EQ(ReadAll(path), "old");
@@ -148,29 +151,32 @@ TEST(ReplaceFileTest, ATextMadeAsItIsWrittenIsAllOrNothing) {
                               for (int i = 0; i < 3; ++i)
                                   write(big);
                               write("end");
+                              return true;
                           }),
               0);
     EXPECT_EQ(ReadAll(path), big + big + big + "end");
 }
 
-// A long text is written by a second thread past its first megabyte: the
-// pieces must arrive whole and in order, and a failure that only that thread
-// sees must still come back as the error, with nothing replaced.
-TEST(ReplaceFileTest, ALongTextArrivesInOrderAndALateFailureIsReported) {
+// A text of many blocks: its pieces arrive whole and in order, and whatever
+// ends it early (the disk refusing its first or its last block, the writer
+// giving up, the last check saying no) leaves the old file and no temporary.
+TEST(ReplaceFileTest, ALongTextIsWholeOrTheOldFileStays) {
     TempDir dir;
     const std::string path = dir.Write("u.pas", "old");
     std::string expected;
+    bool giveUp = false;
     const auto produce = [&](const ccp::ByteSink& write) {
         expected.clear();
         const auto piece = [&](const std::string& text) {
             write(text);
             expected += text;
         };
-        for (int i = 0; i < 150000; ++i) // small pieces, as a unit's lines come
+        for (int i = 0; i < 30000; ++i) // small pieces, as a unit's lines come
             piece(" clRamp" + std::to_string(i) + " = $00" + std::to_string(i % 97) + ";\r\n");
-        piece(std::string(1536 * 1024, 'x')); // more than a block at once
-        for (int i = 0; i < 50000; ++i)
+        piece(std::string(300 * 1024, 'x')); // more than a block at once
+        for (int i = 0; i < 20000; ++i)
             piece(std::to_string(i) + "\r\n");
+        return !giveUp;
     };
     int readyCalls = 0;
     std::size_t sizeWhenReady = 0;
@@ -178,26 +184,43 @@ TEST(ReplaceFileTest, ALongTextArrivesInOrderAndALateFailureIsReported) {
                           [&] {
                               ++readyCalls;
                               sizeWhenReady = expected.size();
+                              return true;
                           }),
               0);
-    ASSERT_GT(expected.size(), std::size_t{3} << 20);
+    const std::size_t total = expected.size();
+    ASSERT_GT(total, std::size_t{1} << 20);
     EXPECT_EQ(ReadAll(path), expected);
     EXPECT_EQ(readyCalls, 1);
-    EXPECT_EQ(sizeWhenReady, expected.size()) << "asked only once the whole text is made";
+    EXPECT_EQ(sizeWhenReady, total) << "asked only once the whole text is made";
 
-    // The check asked before the replacing says no: the old file stays.
-    dir.Write("u.pas", "old");
-    EXPECT_THROW(ReplaceFile(path, produce, 0666, true,
-                             [] { throw std::runtime_error("not this one after all"); }),
-                 std::runtime_error);
-    EXPECT_EQ(ReadAll(path), "old");
-    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"u.pas"});
-
-    // The disk refuses the third megabyte, after the writing thread began.
-    {
-        ccp::test::FileSizeLimit limit(std::size_t{2} << 20);
-        EXPECT_EQ(ReplaceFile(path, produce), EFBIG);
+    struct Case {
+        const char* what;
+        std::size_t sizeLimit; // 0: none
+        bool giveUp, readySays;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the disk refuses the first block", 1000, false, true, EFBIG},
+        {"the disk refuses the last byte", total - 1, false, true, EFBIG},
+        {"the writer gives up", 0, true, true, ccp::GivenUp},
+        {"the last check says no", 0, false, false, ccp::GivenUp},
+    };
+    for (const Case& c : cases) {
+        dir.Write("u.pas", "old");
+        giveUp = c.giveUp;
+        std::optional<ccp::test::FileSizeLimit> limit;
+        if (c.sizeLimit)
+            limit.emplace(c.sizeLimit);
+        EXPECT_EQ(ReplaceFile(path, produce, 0666, true, [&] { return c.readySays; }), c.expected)
+            << c.what;
+        limit.reset();
+        EXPECT_EQ(ReadAll(path), "old") << c.what;
+        EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"u.pas"}) << c.what;
     }
+    giveUp = false;
+    EXPECT_THROW(ReplaceFile(path, produce, 0666, true,
+                             []() -> bool { throw std::runtime_error("not this one after all"); }),
+                 std::runtime_error);
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"u.pas"});
 }

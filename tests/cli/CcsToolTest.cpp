@@ -416,9 +416,11 @@ TEST_F(CcsToolTest, LintReportsWhatTheReaderSkipsOrAcceptsSilently) {
             "4: 'begin' is a reserved word: the exported unit would not compile\n" + p +
             "5: the value of 'my color' is not a number: 'x1'\n" + p +
             "5: 'my color' is not a Pascal identifier: the exported unit would not compile\n" + p +
-            "6: BEGIN_SECTION inside section 'A' starts nothing: the line is read as part "
-            "of that section\n" +
-            p + "7: this END_SECTION line holds other text, so it does not close section 'A'\n" +
+            "6: BEGIN_SECTION inside section 'A' starts section 'B' as well: the lines after "
+            "it are read as part of both\n" +
+            p +
+            "7: this END_SECTION line holds other text, so it does not close section 'A' and "
+            "'B'\n" +
             p + "8: 'clRed' is given again (first on line 2); this later one wins\n" + p +
             "10: section 'C' is never closed: it runs to the end of the file\n");
     EXPECT_EQ(r.err, "");

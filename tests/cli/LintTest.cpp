@@ -40,4 +40,44 @@ TEST(LintTest, NamesThatWouldNotCompileAreReported) {
     }
 }
 
+// What lint says of a section's shape and of names given twice must be what
+// the reader then does with them.
+TEST(LintTest, SaysWhatTheReaderDoes) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"a start of the same name inside a section is one of its lines",
+         "BEGIN_SECTION \"A\"\r\nBEGIN_SECTION \"a\"\r\nEND_SECTION\r\n",
+         {"2: BEGIN_SECTION inside section 'A' starts nothing: the line is read as part of that "
+          "section"}},
+        {"a start of another name inside a section opens that one too",
+         "BEGIN_SECTION \"A\"\r\nBEGIN_SECTION \"B\"\r\nCOLOR \"x\" \"1\"\r\nEND_SECTION\r\n",
+         {"2: BEGIN_SECTION inside section 'A' starts section 'B' as well: the lines after it are "
+          "read as part of both"}},
+        {"the later of two good values wins",
+         "BEGIN_SECTION \"A\"\r\nCOLOR \"x\" \"1\"\r\nCOLOR \"X\" \"2\"\r\nEND_SECTION\r\n",
+         {"3: 'X' is given again (first on line 2); this later one wins"}},
+        {"an earlier bad value fails every lookup of the name",
+         "BEGIN_SECTION \"A\"\r\nCOLOR \"x\" \"bad\"\r\nCOLOR \"x\" \"2\"\r\nEND_SECTION\r\n",
+         {"2: the value of 'x' is not a number: 'bad'",
+          "3: 'x' is given again (first on line 2), and a lookup of it fails on line 2's value"}},
+        {"so does a later one",
+         "BEGIN_SECTION \"A\"\r\nCOLOR \"x\" \"1\"\r\nCOLOR \"x\" \"\"\r\nEND_SECTION\r\n",
+         {"3: the value of 'x' is not a number: ''",
+          "3: 'x' is given again (first on line 2), and a lookup of it fails on line 3's value"}},
+        {"a name after a second COLOR \" is one a lookup finds",
+         "BEGIN_SECTION \"A\"\r\nCOLOR \"x\" \"1\"\r\nCOLOR \"y\" \"2\" COLOR \"x\"\r\n"
+         "END_SECTION\r\n",
+         {"3: 'x' is given again (first on line 2); this later one wins"}},
+        {"sections of one name are read as one",
+         "BEGIN_SECTION \"A\"\r\nCOLOR \"x\" \"1\"\r\nEND_SECTION\r\nBEGIN_SECTION \"A\"\r\n"
+         "COLOR \"x\" \"2\"\r\nEND_SECTION\r\n",
+         {"5: 'x' is given again (first on line 2); this later one wins"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ccp::LintScript(c.script), c.warnings) << c.what;
+}
+
 } // namespace

@@ -71,16 +71,7 @@ TEST(ParserCacheTest, AnswersAsTheDirectReader) {
     const std::vector<std::string> endings = {"\r\n", "\r", "\n"};
     std::mt19937 rng(12345);
     TempDir dir;
-    struct IndexingBeside {
-        ~IndexingBeside() { ccp::SectionEntries::ResetIndexingBeside(); }
-    } restore;
     for (int round = 0; round < 150; ++round) {
-        // Every other script's table is made by the thread that large
-        // sections get, handed two entries at a time, so it grows as it goes.
-        if (round % 2)
-            ccp::SectionEntries::SetIndexingBeside(0, 2);
-        else
-            ccp::SectionEntries::ResetIndexingBeside();
         std::string text;
         const int lines = 1 + static_cast<int>(rng() % 25);
         const auto& pool = round % 3 == 0 ? tidy : fragments;

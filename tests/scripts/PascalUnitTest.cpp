@@ -118,14 +118,14 @@ TEST_F(WritePascalUnitTest, PlacesThatCannotHoldAFileAreReported) {
 
 } // namespace
 
-// A large palette's names are sorted out on a thread of their own while the
-// unit is written: a name that two lines far apart hold must still get the
-// later line's value on both, as the picker's lookups give it. The lines are
-// shorter than usual, so more names come than were made room for.
+// A name that two lines far apart hold must get the later line's value on
+// both, as the picker's lookups give it, though the one-pass export has
+// written most of the unit by the time it meets the second. The lines are
+// shorter than usual, so more names come than the pass made room for.
 TEST(ExportSectionTest, ALargePaletteGivesANameHeldTwiceItsLastValue) {
     TempDir dir;
     std::string script = "BEGIN_SECTION \"Ramp\"\r\nCOLOR \"clTwice\" \"$00ABCDEF\"\r\n";
-    for (int i = 0; i < 200000; ++i) // well over the size where the thread starts
+    for (int i = 0; i < 200000; ++i)
         script += "COLOR \"c" + std::to_string(i) + "\" \"" + std::to_string(i) + "\"\r\n";
     script += "color \"CLTWICE\" \"$00FEDCBA\"\r\nEND_SECTION\r\n";
     const std::string path = dir.Write("ramp.ccs", script);

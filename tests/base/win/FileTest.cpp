@@ -138,6 +138,7 @@ TEST(WindowsFileTest, AReplacementThatCannotFinishLeavesTheOldFile) {
                                   [](const ccp::ByteSink& write) {
                                       write("half");
                                       throw std::runtime_error("lookup failed");
+                                      return true;
                                   }),
                  std::runtime_error);
     ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -173,11 +174,17 @@ TEST(WindowsFileTest, ATemporaryIsHeldWhileItsWriterChecksItsWork) {
     int first = -1;
     std::thread a([&] {
         first = ccp::ReplaceFile(
-            path, [](const ccp::ByteSink& write) { write("unit A"); }, 0666, true,
+            path,
+            [](const ccp::ByteSink& write) {
+                write("unit A");
+                return true;
+            },
+            0666, true,
             [&] {
                 checking = true;
                 while (!secondDone)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return true;
             });
     });
     while (!checking)

@@ -1,0 +1,169 @@
+// Each speed mechanism of the reader and the writer on its own case, beside
+// the same case with the mechanism switched off, in the same run. One that
+// gains less than a tenth is code every later change must keep right for
+// nothing, and goes.
+//   Entries1M/*      reading a million entry lines in memory (quotes, first
+//                    key, its hash): eight bytes at a time, or byte by byte
+//   Table1M/*        a million-entry section's lookup table: each slot
+//                    fetched a few lines ahead, or each in turn
+//   Replace29MB/*    replacing a 29 MB unit: the disk set writing as it goes,
+//                    or all of it at the flush
+//   Export1M/*       a million-colour section exported in process: one pass
+//                    over the file, or the kept reading every other export
+//                    takes (a name held twice sends the one-pass export there)
+#include "base/AtomicFile.h"
+#include "scripts/EntryKeys.h"
+#include "scripts/Parser.h"
+#include "scripts/PascalUnit.h"
+#include "scripts/SectionEntries.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& Dir() {
+    static const fs::path dir = [] {
+        fs::path d =
+            fs::temp_directory_path() / ("ccp-mechanism-bench-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// A million entry lines as generated palettes hold them, CR LF after each.
+const std::vector<std::string>& Lines() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> l;
+        char line[64];
+        for (int i = 0; i < 1000000; ++i) {
+            std::snprintf(line, sizeof line, "  COLOR \"clRamp%07d\" \"$00%06X\"", i,
+                          static_cast<unsigned>(i * 2654435761u) & 0xFFFFFF);
+            l.emplace_back(line);
+        }
+        return l;
+    }();
+    return lines;
+}
+
+const std::string& Script() {
+    static const std::string path = [] {
+        const std::string p = (Dir() / "ramp.ccs").string();
+        std::ofstream out(p, std::ios::binary);
+        out << "BEGIN_SECTION \"Ramp\"\r\n";
+        for (const auto& line : Lines())
+            out << line << "\r\n";
+        out << "END_SECTION\r\n";
+        return p;
+    }();
+    return path;
+}
+
+void Entries(benchmark::State& state, bool words) {
+    ccp::keys::WordLoads = words;
+    ccp::keys::EntryLine entry;
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (const auto& line : Lines()) {
+            entry.Read(line);
+            std::string_view key;
+            if (entry.FirstKey(key))
+                sum += ccp::keys::HashUpper(key) + entry.Value().size();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    ccp::keys::WordLoads = true;
+}
+
+void Table(benchmark::State& state, bool ahead) {
+    ccp::SectionEntries::SetFetchingAhead(ahead);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto entries = std::make_unique<ccp::SectionEntries>();
+        for (const auto& line : Lines())
+            entries->Add(line);
+        state.ResumeTiming();
+        entries->Finish();
+        state.PauseTiming();
+        entries.reset();
+        state.ResumeTiming();
+    }
+    ccp::SectionEntries::SetFetchingAhead(true);
+}
+
+void Replace(benchmark::State& state, bool early) {
+    ccp::SetEarlyWriteBack(early);
+    const std::string path = (Dir() / "unit.pas").string();
+    for (auto _ : state) {
+        const int err = ccp::ReplaceFile(path, [](const ccp::ByteSink& write) {
+            for (const auto& line : Lines()) {
+                write(line);
+                write("\r\n");
+            }
+            return true;
+        });
+        if (err != 0)
+            state.SkipWithError("the unit could not be written");
+    }
+    ccp::SetEarlyWriteBack(true);
+}
+
+void Export(benchmark::State& state, bool onePass) {
+    const std::string path = (Dir() / "ramp.pas").string();
+    Script();
+    for (auto _ : state) {
+        if (onePass) {
+            ccp::ExportSection(path, Script(), "Ramp");
+        } else {
+            ccp::SetKeptScriptBudget(0); // as a one-shot command starts: nothing kept
+            ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
+            const ccp::SectionValues values(Script(), "Ramp");
+            ccp::ExportPascalUnit(
+                path, values.Count(), [&](std::size_t i) { return values.Name(i); },
+                [&](std::size_t i) { return values.ValueOf(i); });
+        }
+    }
+}
+
+using benchmark::kMillisecond;
+BENCHMARK_CAPTURE(Entries, WordLoads, true)->Name("Entries1M/WordLoads")->Unit(kMillisecond);
+BENCHMARK_CAPTURE(Entries, Bytewise, false)->Name("Entries1M/ByteByByte")->Unit(kMillisecond);
+BENCHMARK_CAPTURE(Table, Ahead, true)->Name("Table1M/FetchAhead")->Unit(kMillisecond);
+BENCHMARK_CAPTURE(Table, Plain, false)->Name("Table1M/EachInTurn")->Unit(kMillisecond);
+BENCHMARK_CAPTURE(Replace, Early, true)
+    ->Name("Replace29MB/EarlyWriteBack")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Replace, Plain, false)
+    ->Name("Replace29MB/AllAtTheFlush")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Export, OnePass, true)
+    ->Name("Export1M/OnePass")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Export, Kept, false)
+    ->Name("Export1M/KeptReading")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(Dir(), ec);
+    return 0;
+}

@@ -1,0 +1,256 @@
+// Every fast path through a colour script against the reader's own walk
+// (direct::), on inputs chosen to sit on each rule's edge: the kept reading,
+// the one-shot commands' pass, the one-pass export and lint must each answer
+// as the reader does.
+#include "scripts/Parser.h"
+
+#include "base/Errors.h"
+#include "cli/Lint.h"
+#include "scripts/PascalUnit.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+namespace {
+
+using ccp::test::TempDir;
+
+template <class F> std::string Answer(F&& f) {
+    try {
+        return std::to_string(f());
+    } catch (const ccp::Exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+std::string Flipped(std::string s) {
+    for (char& c : s)
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            c ^= 0x20;
+    return s;
+}
+
+// Compares every path with the reader's walk over the script at `path`, for
+// each of `sections` and the names given plus every listed name, as written
+// and with its letters' case flipped.
+void ExpectEveryPathAgrees(TempDir& dir, const std::string& path,
+                           const std::vector<std::string>& sections, std::vector<std::string> names,
+                           const std::string& what) {
+    SCOPED_TRACE(what);
+    ccp::StringList kept, direct;
+    ccp::GetSectionNames(path, kept);
+    ccp::direct::GetSectionNames(path, direct);
+    ASSERT_EQ(kept.Items(), direct.Items());
+    for (const auto& section : sections) {
+        SCOPED_TRACE("section " + section);
+        ccp::GetSectionColors(path, section, kept);
+        ccp::direct::GetSectionColors(path, section, direct);
+        ASSERT_EQ(kept.Items(), direct.Items());
+        std::vector<std::string> once;
+        ccp::once::ForEachColorName(path, section,
+                                    [&](std::string_view n) { once.emplace_back(n); });
+        ASSERT_EQ(once, direct.Items());
+        std::vector<std::string> all = names;
+        for (const auto& n : direct.Items()) {
+            all.push_back(n);
+            all.push_back(Flipped(n));
+        }
+        for (const auto& name : all) {
+            const std::string expected =
+                Answer([&] { return ccp::direct::GetColorValue(path, section, name); });
+            EXPECT_EQ(Answer([&] { return ccp::GetColorValue(path, section, name); }), expected)
+                << "kept reading of '" << name << "'";
+            EXPECT_EQ(Answer([&] { return ccp::once::GetColorValue(path, section, name); }),
+                      expected)
+                << "one-shot value of '" << name << "'";
+        }
+        // The export: the unit the reader's lookups give, or their first error.
+        const std::string unit = dir / "unit.pas";
+        std::string expected;
+        try {
+            std::vector<std::int32_t> values;
+            for (const auto& n : direct.Items())
+                values.push_back(ccp::direct::GetColorValue(path, section, n));
+            ccp::FormatPascalUnit(
+                "unit", direct.Items().size(),
+                [&](std::size_t i) { return std::string_view(direct.Items()[i]); },
+                [&](std::size_t i) { return values[i]; },
+                [&](std::string_view piece) { expected.append(piece); });
+        } catch (const ccp::Exception& e) {
+            expected = std::string("error: ") + e.what();
+        }
+        std::string exported;
+        try {
+            ccp::ExportSection(unit, path, section);
+            exported = ccp::test::ReadAll(unit);
+        } catch (const ccp::Exception& e) {
+            exported = std::string("error: ") + e.what();
+        }
+        EXPECT_EQ(exported, expected) << "one-pass export";
+    }
+    // What lint says of a name given twice in section A is what a lookup does.
+    static const std::regex again(R"(^\d+: '(.*)' is given again \(first on line \d+\)(.*)$)");
+    for (const auto& warning : ccp::LintScript(ccp::test::ReadAll(path))) {
+        std::smatch m;
+        if (!std::regex_match(warning, m, again))
+            continue;
+        const bool fails = Answer([&] {
+                               return ccp::direct::GetColorValue(path, "A", m[1]);
+                           }).rfind("error", 0) == 0;
+        EXPECT_EQ(fails, m[2].str().find("fails") != std::string::npos) << "lint: " << warning;
+    }
+}
+
+// A section around one entry line, for the byte classes below.
+std::string Around(const std::string& line) {
+    return "BEGIN_SECTION \"A\"\r\nCOLOR \"clBefore\" \"1\"\r\n" + line +
+           "\r\nCOLOR \"clName\" \"2\" ; a later line of the same name, skipped\r\n"
+           "COLOR \"clAfter\" \"3\"\r\nEND_SECTION\r\nBEGIN_SECTION \"B\"\r\n"
+           "COLOR \"clName\" \"4\"\r\nEND_SECTION\r\n";
+}
+
+// Each byte the rules give a meaning to, put in every position of an entry
+// line; every letter's two cases, in names and in the keyword; names that
+// begin other names.
+TEST(ReaderPathsTest, EveryPathReadsEveryByteClassAsTheReaderDoes) {
+    TempDir dir;
+    const std::string entry = "  COLOR \"clName\" \"$00AB12CD\" trailing";
+    const std::vector<std::string> names = {"clName", "clBefore", "clAfter", "cl", "clNam",
+                                            "Name",   "",         "COLOR ",  "1"};
+    int n = 0;
+    for (const char* bytes : {"\"", ";", "\r", "\n", "\x1A", " ", "_", "$"}) {
+        for (std::size_t at = 0; at <= entry.size(); ++at) {
+            std::string line = entry;
+            line.insert(at, bytes);
+            const std::string path = dir.Write("b" + std::to_string(n++) + ".ccs", Around(line));
+            ExpectEveryPathAgrees(dir, path, {"A", "B"}, names,
+                                  "byte " + std::to_string(bytes[0]) + " at " + std::to_string(at) +
+                                      ": " + line);
+        }
+    }
+    // Lines whose listed name is not the name a lookup finds, or that give
+    // a lookup more than one name.
+    for (const char* line :
+         {"\"a\" \"1\" COLOR \"clName\" \"$FF\"", "x \"Q\" COLOR \"clName\" \"3\"",
+          "COLOR \"COLOR \"clName\" \"5\"", "COLOR \"clName\" \"1\" COLOR \"clAfter\"",
+          "COLOR \"clName\" \"1\" COLOR \"clAfter\" \"x\"", "COLOR \"x\" COLOR \"clName\" \"8\"",
+          "COLOR \"clName\" \"6\" COLOR \"clBefore\""}) {
+        const std::string path = dir.Write("k" + std::to_string(n++) + ".ccs", Around(line));
+        ExpectEveryPathAgrees(dir, path, {"A", "B"}, names, line);
+    }
+    // A name and its other case: the later line wins for both spellings, on
+    // every path, with the keyword itself in either case.
+    for (char c = 'a'; c <= 'z'; ++c) {
+        const std::string lower = std::string("x") + c + c, upper = Flipped(lower);
+        for (const char* keyword : {"COLOR", "color", "CoLoR"}) {
+            const std::string path =
+                dir.Write("c" + std::to_string(n++) + ".ccs",
+                          "BEGIN_SECTION \"A\"\r\n" + std::string(keyword) + " \"" + lower +
+                              "\" \"1\"\r\nCOLOR \"y\" \"5\"\r\n" + keyword + " \"" + upper +
+                              "\" \"2\"\r\nEND_SECTION\r\n");
+            ExpectEveryPathAgrees(dir, path, {"A", "a"}, {lower, upper},
+                                  std::string("letter ") + c + " with " + keyword);
+            ASSERT_EQ(ccp::GetColorValue(path, "a", lower), 2);
+        }
+    }
+    // Names that begin one another, each given once and then the shortest
+    // again: only the whole name matches.
+    const std::string path =
+        dir.Write("prefixes.ccs",
+                  "BEGIN_SECTION \"A\"\r\nCOLOR \"cl\" \"1\"\r\nCOLOR \"clRed\" \"2\"\r\n"
+                  "COLOR \"clRedDark\" \"3\"\r\nCOLOR \"clRe\" \"4\"\r\nCOLOR \"CL\" \"5\"\r\n"
+                  "END_SECTION\r\n");
+    ExpectEveryPathAgrees(dir, path, {"A"}, {"c", "clR", "clRedDar", "clRedDarker"}, "prefixes");
+    EXPECT_EQ(ccp::GetColorValue(path, "A", "cl"), 5);
+    EXPECT_EQ(ccp::GetColorValue(path, "A", "clRed"), 2);
+}
+
+// A line split where one of the reader's blocks ends is read whole: a CR and
+// its LF, a closing line, an entry, a start line, each split at and around
+// the first block's end of every reading (the section index and the one-shot
+// pass read a megabyte first, a section's body a megabyte from its start, the
+// search for a section's file 64 KB).
+TEST(ReaderPathsTest, LinesSplitWhereTheReadersBlocksEndAreReadWhole) {
+    TempDir dir;
+    const std::string head = "BEGIN_SECTION \"A\"\r\nCOLOR \"clFirst\" \"1\"\r\n";
+    const std::size_t bodyStart = std::string("BEGIN_SECTION \"A\"\r\n").size();
+    struct Split {
+        const char* what;
+        std::string text;
+        std::size_t at; // the byte of `text` that starts the next block
+    } splits[] = {
+        {"CR | LF", "END_SECTION\r\n", 12},
+        {"CR | LF before a closing line", "COLOR \"clLast\" \"3\"\r\nEND_SECTION\r\n", 19},
+        {"a closing line", "END_SECTION\r\n", 3},
+        {"an entry's name", "COLOR \"clSplit\" \"$00123456\"\r\n", 10},
+        {"a start line", "END_SECTION\r\nBEGIN_SECTION \"L\"\r\n", 20},
+        {"a start line's CR | LF", "END_SECTION\r\nBEGIN_SECTION \"L\"\r\n", 32},
+    };
+    const std::size_t edges[] = {std::size_t{1} << 16 | 1, std::size_t{1} << 20,
+                                 (std::size_t{1} << 20) + bodyStart};
+    int n = 0;
+    for (const std::size_t edge : edges)
+        for (const Split& split : splits)
+            for (long shift = -1; shift <= 1; ++shift) {
+                // A comment line fills the section up to where the split falls.
+                const std::size_t fill =
+                    edge + static_cast<std::size_t>(shift) - split.at - head.size() - 4;
+                const std::string text = head + "; " + std::string(fill, '=') + "\r\n" +
+                                         split.text + "COLOR \"clAfter\" \"2\"\r\nEND_SECTION\r\n";
+                ASSERT_EQ(text.find(split.text) + split.at, edge + shift);
+                const std::string path = dir.Write("s" + std::to_string(n++) + ".ccs", text);
+                const std::string what = std::string(split.what) + " at " + std::to_string(edge) +
+                                         " " + std::to_string(shift);
+                ExpectEveryPathAgrees(dir, path, {"A", "L"}, {}, what);
+                ccp::StringList names;
+                ccp::direct::GetSectionNames(path, names);
+                EXPECT_EQ(ccp::once::HasSection(path, "L"), names.Count() == 2) << what;
+            }
+}
+
+// Sizes past every width the kept table and the export hold: more entries
+// than 16 bits count, a name whose line puts its key past 16 bits of offset.
+TEST(ReaderPathsTest, SectionsAndLinesPastEveryInternalWidth) {
+    TempDir dir;
+    for (const std::size_t at : {65533, 65534, 65535, 65536, 65537}) {
+        // The line's first quote stands at `at`.
+        const std::string line = std::string(at - 6, ' ') + "COLOR \"clFar\" \"7\"";
+        const std::string path = dir.Write("far" + std::to_string(at) + ".ccs",
+                                           "BEGIN_SECTION \"A\"\r\nCOLOR \"clNear\" \"1\"\r\n" +
+                                               line + "\r\nEND_SECTION\r\n");
+        ExpectEveryPathAgrees(dir, path, {"A"}, {"clFar"}, "first quote at " + std::to_string(at));
+        EXPECT_EQ(ccp::GetColorValue(path, "A", "clFar"), 7);
+    }
+
+    // 70,000 entries, once with each name given once (the one-pass export)
+    // and once with the first name given again at the end (the kept reading).
+    constexpr int Count = 70000;
+    const auto value = [](int i) { return (i * 2654435761u) & 0xFFFFFF; };
+    std::string body;
+    for (int i = 0; i < Count; ++i)
+        body += "COLOR \"c" + std::to_string(i) + "\" \"" + std::to_string(value(i)) + "\"\r\n";
+    for (const bool twice : {false, true}) {
+        const std::string path =
+            dir.Write("many.ccs", "BEGIN_SECTION \"A\"\r\n" + body +
+                                      (twice ? "COLOR \"C0\" \"-1\"\r\n" : "") + "END_SECTION\r\n");
+        for (const int i : {0, 65535, 65536, 65537, Count - 1})
+            EXPECT_EQ(ccp::GetColorValue(path, "A", "c" + std::to_string(i)),
+                      i == 0 && twice ? -1 : static_cast<std::int32_t>(value(i)))
+                << i;
+        const std::string unit = dir / "many.pas";
+        ccp::ExportSection(unit, path, "A");
+        const std::string text = ccp::test::ReadAll(unit);
+        char line[64];
+        for (const int i : {1, 65535, 65536, 65537, Count - 1}) {
+            std::snprintf(line, sizeof line, "\r\n c%d = $%08X;\r\n", i, value(i));
+            EXPECT_NE(text.find(line), std::string::npos) << line;
+        }
+        EXPECT_NE(text.find(twice ? "\r\n c0 = $FFFFFFFF;\r\n" : "\r\n c0 = $00000000;\r\n"),
+                  std::string::npos);
+    }
+}
+
+} // namespace
