@@ -173,7 +173,9 @@ TEST(ReplaceFileTest, ALongTextIsWholeOrTheOldFileStays) {
         };
         for (int i = 0; i < 30000; ++i) // small pieces, as a unit's lines come
             piece(" clRamp" + std::to_string(i) + " = $00" + std::to_string(i % 97) + ";\r\n");
-        piece(std::string(300 * 1024, 'x')); // more than a block at once
+        // More than a block at once, and enough for the disk to be set
+        // writing before the flush.
+        piece(std::string(std::size_t{5} << 20, 'x'));
         for (int i = 0; i < 20000; ++i)
             piece(std::to_string(i) + "\r\n");
         return !giveUp;
@@ -188,7 +190,7 @@ TEST(ReplaceFileTest, ALongTextIsWholeOrTheOldFileStays) {
                           }),
               0);
     const std::size_t total = expected.size();
-    ASSERT_GT(total, std::size_t{1} << 20);
+    ASSERT_GT(total, std::size_t{5} << 20);
     EXPECT_EQ(ReadAll(path), expected);
     EXPECT_EQ(readyCalls, 1);
     EXPECT_EQ(sizeWhenReady, total) << "asked only once the whole text is made";

@@ -6,7 +6,9 @@
 
 #include "base/Errors.h"
 #include "cli/Lint.h"
+#include "scripts/EntryKeys.h"
 #include "scripts/PascalUnit.h"
+#include "scripts/SectionEntries.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -112,10 +114,24 @@ std::string Around(const std::string& line) {
            "COLOR \"clName\" \"4\"\r\nEND_SECTION\r\n";
 }
 
+// Run with the speed mechanisms on, as users run, and off, as the benchmarks
+// that weigh them do: both must answer alike.
+class ReaderPathsTest : public testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { Switch(GetParam()); }
+    void TearDown() override { Switch(true); }
+    static void Switch(bool on) {
+        ccp::SetKeptScriptBudget(0); // nothing hashed the other way is kept
+        ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
+        ccp::keys::WordLoads = on;
+        ccp::SectionEntries::SetFetchingAhead(on);
+    }
+};
+
 // Each byte the rules give a meaning to, put in every position of an entry
 // line; every letter's two cases, in names and in the keyword; names that
 // begin other names.
-TEST(ReaderPathsTest, EveryPathReadsEveryByteClassAsTheReaderDoes) {
+TEST_P(ReaderPathsTest, EveryPathReadsEveryByteClassAsTheReaderDoes) {
     TempDir dir;
     const std::string entry = "  COLOR \"clName\" \"$00AB12CD\" trailing";
     const std::vector<std::string> names = {"clName", "clBefore", "clAfter", "cl", "clNam",
@@ -167,6 +183,11 @@ TEST(ReaderPathsTest, EveryPathReadsEveryByteClassAsTheReaderDoes) {
     EXPECT_EQ(ccp::GetColorValue(path, "A", "cl"), 5);
     EXPECT_EQ(ccp::GetColorValue(path, "A", "clRed"), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Mechanisms, ReaderPathsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "On" : "Off";
+                         });
 
 // A line split where one of the reader's blocks ends is read whole: a CR and
 // its LF, a closing line, an entry, a start line, each split at and around
