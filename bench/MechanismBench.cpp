@@ -9,8 +9,10 @@
 //   Replace29MB/*    replacing a 29 MB unit: the disk set writing as it goes,
 //                    or all of it at the flush
 //   Export1M/*       a million-colour section exported in process: one pass
-//                    over the file, or the kept reading every other export
-//                    takes (a name held twice sends the one-pass export there)
+//                    over the file with its names filed on a second thread, or
+//                    filed as they are read; or the kept reading every other
+//                    export takes (a name held twice sends the one-pass export
+//                    there)
 #include "base/AtomicFile.h"
 #include "scripts/EntryKeys.h"
 #include "scripts/Parser.h"
@@ -118,11 +120,14 @@ void Replace(benchmark::State& state, bool early) {
     ccp::SetEarlyWriteBack(true);
 }
 
-void Export(benchmark::State& state, bool onePass) {
+enum class Way { OnePass, OnePassFilingInline, KeptReading };
+
+void Export(benchmark::State& state, Way way) {
     const std::string path = (Dir() / "ramp.pas").string();
     Script();
+    ccp::once::ColorValues::SetFilingBeside(way != Way::OnePassFilingInline);
     for (auto _ : state) {
-        if (onePass) {
+        if (way != Way::KeptReading) {
             ccp::ExportSection(path, Script(), "Ramp");
         } else {
             ccp::SetKeptScriptBudget(0); // as a one-shot command starts: nothing kept
@@ -133,6 +138,7 @@ void Export(benchmark::State& state, bool onePass) {
                 [&](std::size_t i) { return values.ValueOf(i); });
         }
     }
+    ccp::once::ColorValues::SetFilingBeside(true);
 }
 
 using benchmark::kMillisecond;
@@ -148,11 +154,15 @@ BENCHMARK_CAPTURE(Replace, Plain, false)
     ->Name("Replace29MB/AllAtTheFlush")
     ->Unit(kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Export, OnePass, true)
+BENCHMARK_CAPTURE(Export, OnePass, Way::OnePass)
     ->Name("Export1M/OnePass")
     ->Unit(kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Export, Kept, false)
+BENCHMARK_CAPTURE(Export, FilingInline, Way::OnePassFilingInline)
+    ->Name("Export1M/OnePassFilingInline")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Export, Kept, Way::KeptReading)
     ->Name("Export1M/KeptReading")
     ->Unit(kMillisecond)
     ->UseRealTime();

@@ -185,8 +185,8 @@ TEST_P(ReaderPathsTest, EveryPathReadsEveryByteClassAsTheReaderDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mechanisms, ReaderPathsTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "On" : "Off";
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "On" : "Off";
                          });
 
 // A line split where one of the reader's blocks ends is read whole: a CR and
