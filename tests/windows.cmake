@@ -17,6 +17,7 @@ add_executable(core_tests
   platform/win/RawRegistry.cpp
   base/win/FileTest.cpp
   platform/win/ServicesTest.cpp
+  support/win/RunTest.cpp
 )
 target_link_libraries(core_tests PRIVATE ccp_cli ccp_sound ccp_test_support ccp_warnings GTest::gtest_main)
 target_compile_definitions(core_tests PRIVATE CCP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"

@@ -9,9 +9,22 @@ if [ "${1:-}" = stop ]; then
     exit 0
 fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # The prefix is made beside its place and moved there only once wineboot
+    # has finished and its server has gone. A making cut short (a timeout, an
+    # interrupted run) leaves registry files behind that would pass for a
+    # made prefix, and no later wineboot repairs such a prefix.
+    making=$WINEPREFIX.making
+    rm -rf "$making" "$making.log"
     start=$(date +%s%N)
-    wineboot -i </dev/null >/dev/null 2>&1
-    wineserver -w
+    if ! WINEPREFIX=$making wineboot -i </dev/null >"$making.log" 2>&1; then
+        echo "wineboot could not make a Wine prefix:" >&2
+        cat "$making.log" >&2
+        exit 1
+    fi
+    WINEPREFIX=$making wineserver -w
+    # An empty folder in its place is replaced; anything else stays and fails.
+    mv -T "$making" "$WINEPREFIX"
+    rm -f "$making.log"
     echo "Wine prefix $WINEPREFIX made in $((($(date +%s%N) - start) / 1000000)) ms"
 fi
 # The server and Wine's own services (started by wineboot) outlive this

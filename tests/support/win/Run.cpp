@@ -31,10 +31,37 @@ std::string Quoted(const std::string& arg) {
     return out + '"';
 }
 
+// What the system says of an error: its number and its own text, so that a
+// failure seen once under Wine can be told from the next.
+std::string SystemError(DWORD code) {
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string said = length ? std::string(text, length) : "no text for it";
+    ::LocalFree(text);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' '))
+        said.pop_back();
+    return "error " + std::to_string(code) + ": " + said;
+}
+
+struct OwnedHandle {
+    HANDLE handle;
+    explicit OwnedHandle(HANDLE h) : handle(h) {}
+    ~OwnedHandle() { ::CloseHandle(handle); }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+};
+
 HANDLE Inheritable(const std::string& path) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    return ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD why = ::GetLastError();
+        throw std::runtime_error("cannot create " + path + " (" + SystemError(why) + ")");
+    }
+    return h;
 }
 
 } // namespace
@@ -66,20 +93,24 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
         block.append(given).push_back('\0');
     block.push_back('\0');
 
-    HANDLE out = Inheritable(outPath), err = Inheritable(errPath);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = nullptr;
-    si.hStdOutput = out;
-    si.hStdError = err;
     PROCESS_INFORMATION pi{};
-    const BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr,
-                                          TRUE, 0, block.data(), nullptr, &si, &pi);
-    ::CloseHandle(out);
-    ::CloseHandle(err);
-    if (!started)
-        throw std::runtime_error("cannot start " + program);
+    {
+        // The parent lets go of the output files as soon as the child has them.
+        const OwnedHandle out(Inheritable(outPath)), err(Inheritable(errPath));
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = nullptr;
+        si.hStdOutput = out.handle;
+        si.hStdError = err.handle;
+        const std::string shown = commandLine; // CreateProcessA may write into its copy
+        if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                              block.data(), nullptr, &si, &pi)) {
+            const DWORD why = ::GetLastError(); // before anything else can change it
+            throw std::runtime_error("cannot start " + program + " (" + SystemError(why) +
+                                     "); command line: " + shown);
+        }
+    }
     ::WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     ::GetExitCodeProcess(pi.hProcess, &code);
