@@ -89,6 +89,19 @@ windows_tests() {
     (cd "$win" && ctest --output-on-failure -j "$(nproc)")
 }
 
+# Runs a phase of the command and says how long it took, so that a slow run
+# shows where its time went.
+timed() {
+    local name=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "dev.sh: $name took $((SECONDS - start)) s" >&2
+}
+
+linux_tests() {
+    (cd "$build" && ctest --output-on-failure -j "$(nproc)")
+}
+
 case "${1:-}" in
 run)
     setup "${packages[@]}"
@@ -96,11 +109,11 @@ run)
     exec "$build/corvantis-color-picker"
     ;;
 test)
-    setup "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
-    build
-    (cd "$build" && ctest --output-on-failure -j "$(nproc)")
-    windows_tests
-    sanitized_tests
+    timed set-up setup "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+    timed build build
+    timed tests linux_tests
+    timed "Windows build and tests" windows_tests
+    timed "sanitized build and tests" sanitized_tests
     ;;
 *)
     echo "usage: tools/dev.sh run|test" >&2
