@@ -39,7 +39,11 @@ add_test(NAME WineStop COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh s
 set_tests_properties(WinePrefix PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(WineStop PROPERTIES FIXTURES_CLEANUP wine)
 
-add_test(NAME core_tests COMMAND core_tests)
+ccp_quick_compile(core_tests cli_tests ccp_test_support)
+# Every byte class through every path is the same code on both systems, and
+# its hundreds of small files cost a minute under Wine: the block edges and
+# widths, where the Windows file reading takes part, run here.
+add_test(NAME core_tests COMMAND core_tests --gtest_filter=-Mechanisms/ReaderPathsTest.*)
 add_test(NAME cli_tests COMMAND cli_tests)
 set(CCP_WINE_TESTS WinePrefix WineStop core_tests cli_tests)
 

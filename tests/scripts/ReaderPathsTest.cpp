@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 namespace {
@@ -94,15 +93,16 @@ void ExpectEveryPathAgrees(TempDir& dir, const std::string& path,
         EXPECT_EQ(exported, expected) << "one-pass export";
     }
     // What lint says of a name given twice in section A is what a lookup does.
-    static const std::regex again(R"(^\d+: '(.*)' is given again \(first on line \d+\)(.*)$)");
     for (const auto& warning : ccp::LintScript(ccp::test::ReadAll(path))) {
-        std::smatch m;
-        if (!std::regex_match(warning, m, again))
+        const std::string again = "' is given again (first on line ";
+        const std::size_t quote = warning.find(": '"), at = warning.rfind(again);
+        if (quote == std::string::npos || at == std::string::npos)
             continue;
+        const std::string name = warning.substr(quote + 3, at - quote - 3);
         const bool fails = Answer([&] {
-                               return ccp::direct::GetColorValue(path, "A", m[1]);
+                               return ccp::direct::GetColorValue(path, "A", name);
                            }).rfind("error", 0) == 0;
-        EXPECT_EQ(fails, m[2].str().find("fails") != std::string::npos) << "lint: " << warning;
+        EXPECT_EQ(fails, warning.find("fails", at) != std::string::npos) << "lint: " << warning;
     }
 }
 
@@ -153,7 +153,7 @@ TEST_P(ReaderPathsTest, EveryPathReadsEveryByteClassAsTheReaderDoes) {
          {"\"a\" \"1\" COLOR \"clName\" \"$FF\"", "x \"Q\" COLOR \"clName\" \"3\"",
           "COLOR \"COLOR \"clName\" \"5\"", "COLOR \"clName\" \"1\" COLOR \"clAfter\"",
           "COLOR \"clName\" \"1\" COLOR \"clAfter\" \"x\"", "COLOR \"x\" COLOR \"clName\" \"8\"",
-          "COLOR \"clName\" \"6\" COLOR \"clBefore\""}) {
+          "COLOR \"clBefore\" \"x\"", "COLOR \"clName\" \"6\" COLOR \"clBefore\""}) {
         const std::string path = dir.Write("k" + std::to_string(n++) + ".ccs", Around(line));
         ExpectEveryPathAgrees(dir, path, {"A", "B"}, names, line);
     }
