@@ -6,6 +6,9 @@
 //                    key, its hash): eight bytes at a time, or byte by byte
 //   Table1M/*        a million-entry section's lookup table: each slot
 //                    fetched a few lines ahead, or each in turn
+//   Kept1M/*         the kept reading of a million-colour section, as the
+//                    picker's start makes it: its text and table in huge
+//                    pages, or in the usual ones
 //   Replace29MB/*    replacing a 29 MB unit: the disk set writing as it goes,
 //                    or all of it at the flush
 //   Export1M/*       a million-colour section exported in process: one pass
@@ -15,6 +18,7 @@
 //                    there)
 #include "base/AtomicFile.h"
 #include "scripts/EntryKeys.h"
+#include "scripts/HugePages.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
 #include "scripts/SectionEntries.h"
@@ -103,6 +107,19 @@ void Table(benchmark::State& state, bool ahead) {
     ccp::SectionEntries::SetFetchingAhead(true);
 }
 
+void Kept(benchmark::State& state, bool huge) {
+    ccp::HugePagesWanted = huge;
+    Script();
+    for (auto _ : state) {
+        ccp::SetKeptScriptBudget(0); // nothing kept, as at the picker's start
+        ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
+        const ccp::SectionValues values(Script(), "Ramp");
+        benchmark::DoNotOptimize(values.ValueOf(values.Count() - 1));
+    }
+    ccp::SetKeptScriptBudget(0);
+    ccp::HugePagesWanted = true;
+}
+
 void Replace(benchmark::State& state, bool early) {
     ccp::SetEarlyWriteBack(early);
     const std::string path = (Dir() / "unit.pas").string();
@@ -146,6 +163,14 @@ BENCHMARK_CAPTURE(Entries, WordLoads, true)->Name("Entries1M/WordLoads")->Unit(k
 BENCHMARK_CAPTURE(Entries, Bytewise, false)->Name("Entries1M/ByteByByte")->Unit(kMillisecond);
 BENCHMARK_CAPTURE(Table, Ahead, true)->Name("Table1M/FetchAhead")->Unit(kMillisecond);
 BENCHMARK_CAPTURE(Table, Plain, false)->Name("Table1M/EachInTurn")->Unit(kMillisecond);
+BENCHMARK_CAPTURE(Kept, HugePages, true)
+    ->Name("Kept1M/HugePages")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Kept, UsualPages, false)
+    ->Name("Kept1M/UsualPages")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Replace, Early, true)
     ->Name("Replace29MB/EarlyWriteBack")
     ->Unit(kMillisecond)

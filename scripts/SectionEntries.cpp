@@ -32,7 +32,7 @@ void SectionEntries::Add(std::string_view line) {
 std::string_view SectionEntries::Line(std::size_t i) const {
     const std::size_t from = starts_[i],
                       to = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
-    return std::string_view(text_).substr(from, to - from);
+    return std::string_view(text_.data() + from, to - from);
 }
 
 std::string_view SectionEntries::Name(std::size_t i) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scripts/HugePages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,21 +54,22 @@ class SectionEntries {
     std::size_t Slot(std::string_view key, std::uint64_t hash) const;
     void File(std::size_t i, std::size_t keyStart, std::string_view key, std::uint64_t hash);
 
-    std::string text_;
+    template <class T> using Array = std::vector<T, HugePageAllocator<T>>;
+    std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> text_;
     // Where each entry line starts in `text_`; a section's entries past 4 GB
     // are more than any budget keeps, and read as running out of memory.
-    std::vector<std::uint32_t> starts_;
+    Array<std::uint32_t> starts_;
     // Open addressing: the hash's low half above the entry number + 1; 0 for
     // a free slot. One slot per distinct first key, holding its last entry.
-    std::vector<std::uint64_t> table_;
+    Array<std::uint64_t> table_;
     int shift_ = 60; // a hash's top bits pick its slot
     // The entry before this one with the same first key, or None; empty
     // while no two lines share one.
-    std::vector<std::uint32_t> previous_;
+    Array<std::uint32_t> previous_;
     std::uint32_t Previous(std::size_t i) const { return previous_.empty() ? None : previous_[i]; }
     // Where each line's first key starts, so that a probe compares it at
     // once; None for a line without one.
-    std::vector<std::uint32_t> keyAt_;
+    Array<std::uint32_t> keyAt_;
     // Whether a later line has the same first key.
     std::vector<bool> superseded_;
     // Keys after a line's second and later `COLOR "`, which hardly any script

@@ -246,9 +246,10 @@ TEST(ReaderPathsTest, SectionsAndLinesPastEveryInternalWidth) {
         EXPECT_EQ(ccp::GetColorValue(path, "A", "clFar"), 7);
     }
 
-    // 70,000 entries, once with each name given once (the one-pass export)
-    // and once with the first name given again at the end (the kept reading).
-    constexpr int Count = 70000;
+    // 100,000 entries, once with each name given once (the one-pass export)
+    // and once with the first name given again at the end (the kept reading,
+    // whose text and table are then large enough to ask for huge pages).
+    constexpr int Count = 100000;
     const auto value = [](int i) { return (i * 2654435761u) & 0xFFFFFF; };
     std::string body;
     for (int i = 0; i < Count; ++i)
