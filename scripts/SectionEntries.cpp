@@ -50,15 +50,15 @@ bool SectionEntries::FirstKey(std::size_t i, std::string_view& key) const {
 
 std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash) const {
     const std::size_t mask = table_.size() - 1;
-    const std::uint64_t tag = hash << 32;
+    const std::uint32_t tag = TagOf(hash);
     for (std::size_t s = static_cast<std::size_t>(hash >> shift_);; s = (s + 1) & mask) {
         std::string_view other;
-        const std::uint64_t slot = table_[s];
+        const std::uint32_t slot = table_[s];
         if (slot == 0)
             return s;
         // The hash's tag tells most other keys apart without reading their line.
-        if ((slot & ~std::uint64_t{UINT32_MAX}) == tag &&
-            FirstKey(static_cast<std::uint32_t>(slot) - 1, other) && SameUpper(other, key))
+        if ((slot & ~entryMask_) == tag && FirstKey((slot & entryMask_) - 1, other) &&
+            SameUpper(other, key))
             return s;
     }
 }
@@ -72,10 +72,10 @@ void SectionEntries::File(std::size_t i, std::size_t keyStart, std::string_view 
         // one does not.
         if (previous_.empty())
             previous_.assign(Count(), None);
-        previous_[i] = static_cast<std::uint32_t>(table_[s]) - 1;
+        previous_[i] = (table_[s] & entryMask_) - 1;
         superseded_[previous_[i]] = true;
     }
-    table_[s] = hash << 32 | static_cast<std::uint32_t>(i + 1);
+    table_[s] = TagOf(hash) | static_cast<std::uint32_t>(i + 1);
 }
 
 void SectionEntries::Finish() {
@@ -86,6 +86,10 @@ void SectionEntries::Finish() {
         --shift_;
     }
     table_.assign(size, 0);
+    // The entry numbers take the low bits the count needs; the rest hold a tag.
+    entryMask_ = 1;
+    while (entryMask_ < Count() && entryMask_ != UINT32_MAX)
+        entryMask_ = entryMask_ << 1 | 1;
     keyAt_.assign(Count(), None);
     superseded_.assign(Count(), false);
     previous_.clear();
@@ -133,8 +137,7 @@ void SectionEntries::Finish() {
 }
 
 std::int32_t SectionEntries::Value(std::string_view colorName) const {
-    const std::uint32_t last =
-        static_cast<std::uint32_t>(table_[Slot(colorName, HashUpper(colorName))]);
+    const std::uint32_t last = table_[Slot(colorName, HashUpper(colorName))] & entryMask_;
     // Nearly always one line names a colour: it alone is converted.
     if (moreKeys_.empty() && (last == 0 || Previous(last - 1) == None))
         return last == 0 ? ColorNotFound : StrToInt(ValueText(Line(last - 1)));

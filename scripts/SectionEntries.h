@@ -59,10 +59,15 @@ class SectionEntries {
     // Where each entry line starts in `text_`; a section's entries past 4 GB
     // are more than any budget keeps, and read as running out of memory.
     Array<std::uint32_t> starts_;
-    // Open addressing: the hash's low half above the entry number + 1; 0 for
-    // a free slot. One slot per distinct first key, holding its last entry.
-    Array<std::uint64_t> table_;
-    int shift_ = 60; // a hash's top bits pick its slot
+    // Open addressing: entry number + 1 in the low bits, as many as the count
+    // needs, and a tag of the hash in the bits above; 0 for a free slot. One
+    // slot per distinct first key, holding its last entry.
+    Array<std::uint32_t> table_;
+    int shift_ = 60;                       // a hash's top bits pick its slot
+    std::uint32_t entryMask_ = UINT32_MAX; // a slot's bits that hold the entry
+    std::uint32_t TagOf(std::uint64_t hash) const {
+        return static_cast<std::uint32_t>(hash >> 8) & ~entryMask_;
+    }
     // The entry before this one with the same first key, or None; empty
     // while no two lines share one.
     Array<std::uint32_t> previous_;
