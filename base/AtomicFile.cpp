@@ -4,7 +4,6 @@
 #include "base/Path.h"
 #include "base/UniqueFd.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
@@ -36,25 +35,11 @@ int WriteAll(int fd, std::string_view data) {
     return 0;
 }
 
-std::atomic<bool> EarlyWriteBack{true};
-
 // Writes what `produce` makes in blocks of a useful size; 0, an errno or
-// GivenUp. With `early`, the disk is set writing each few megabytes as they
-// are made, so that the flush before the rename waits for the last few alone.
-int WriteProduced(int fd, const Producer& produce, bool early = false) {
-    constexpr off_t Stretch = 4 << 20;
-    off_t written = 0, started = 0;
-    early = early && EarlyWriteBack;
-    return atomic::WriteInBlocks(produce, [&](std::string_view bytes) {
-        if (int err = WriteAll(fd, bytes))
-            return err;
-        written += static_cast<off_t>(bytes.size());
-        if (early && written - started >= Stretch) {
-            ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
-            started = written;
-        }
-        return 0;
-    });
+// GivenUp.
+int WriteProduced(int fd, const Producer& produce) {
+    return atomic::WriteInBlocks(produce,
+                                 [&](std::string_view bytes) { return WriteAll(fd, bytes); });
 }
 
 // In a sticky, world-writable folder anybody may plant a link; one is followed
@@ -200,7 +185,7 @@ int WriteBesideAndRename(const std::string& path, const Producer& produce, unsig
         return err;
     int err = 0;
     try {
-        err = WriteProduced(fd.get(), produce, true);
+        err = WriteProduced(fd.get(), produce);
     } catch (...) {
         ::unlink(tmp.c_str());
         throw;
@@ -281,10 +266,6 @@ int ReplaceFile(const std::string& named, const Producer& produce, unsigned newF
     }
     RemoveAbandonedTemporaries(target.path);
     return WriteBesideAndRename(target.path, produce, newFileMode, replacing, old, ready);
-}
-
-void SetEarlyWriteBack(bool on) {
-    EarlyWriteBack = on;
 }
 
 void IgnoreWriteSignals() {

@@ -55,11 +55,6 @@ inline constexpr int GivenUp = -2;
 int ReplaceFile(const std::string& path, const Producer& produce, unsigned newFileMode = 0666,
                 bool inPlace = true, const ReadyCheck& ready = {});
 
-// Whether a long replacement has the disk write it as it goes, so that the
-// flush before the rename waits for its last few megabytes alone; on unless a
-// benchmark compares it with the plain writing. (Windows has no such call.)
-void SetEarlyWriteBack(bool on);
-
 // A reader that quits or a file-size limit must come back from write() as an
 // error the program reports (EPIPE, EFBIG), not end the process unannounced:
 // every program that writes files calls this first.

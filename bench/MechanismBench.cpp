@@ -9,14 +9,9 @@
 //   Kept1M/*         the kept reading of a million-colour section, as the
 //                    picker's start makes it: its text and table in huge
 //                    pages, or in the usual ones
-//   Replace29MB/*    replacing a 29 MB unit: the disk set writing as it goes,
-//                    or all of it at the flush
 //   Export1M/*       a million-colour section exported in process: one pass
-//                    over the file with its names filed on a second thread, or
-//                    filed as they are read; or the kept reading every other
-//                    export takes (a name held twice sends the one-pass export
-//                    there)
-#include "base/AtomicFile.h"
+//                    over the file, or the kept reading every other export
+//                    takes (a name held twice sends the one-pass export there)
 #include "scripts/EntryKeys.h"
 #include "scripts/HugePages.h"
 #include "scripts/Parser.h"
@@ -120,29 +115,11 @@ void Kept(benchmark::State& state, bool huge) {
     ccp::HugePagesWanted = true;
 }
 
-void Replace(benchmark::State& state, bool early) {
-    ccp::SetEarlyWriteBack(early);
-    const std::string path = (Dir() / "unit.pas").string();
-    for (auto _ : state) {
-        const int err = ccp::ReplaceFile(path, [](const ccp::ByteSink& write) {
-            for (const auto& line : Lines()) {
-                write(line);
-                write("\r\n");
-            }
-            return true;
-        });
-        if (err != 0)
-            state.SkipWithError("the unit could not be written");
-    }
-    ccp::SetEarlyWriteBack(true);
-}
-
-enum class Way { OnePass, OnePassFilingInline, KeptReading };
+enum class Way { OnePass, KeptReading };
 
 void Export(benchmark::State& state, Way way) {
     const std::string path = (Dir() / "ramp.pas").string();
     Script();
-    ccp::once::ColorValues::SetFilingBeside(way != Way::OnePassFilingInline);
     for (auto _ : state) {
         if (way != Way::KeptReading) {
             ccp::ExportSection(path, Script(), "Ramp");
@@ -155,7 +132,6 @@ void Export(benchmark::State& state, Way way) {
                 [&](std::size_t i) { return values.ValueOf(i); });
         }
     }
-    ccp::once::ColorValues::SetFilingBeside(true);
 }
 
 using benchmark::kMillisecond;
@@ -171,20 +147,8 @@ BENCHMARK_CAPTURE(Kept, UsualPages, false)
     ->Name("Kept1M/UsualPages")
     ->Unit(kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Replace, Early, true)
-    ->Name("Replace29MB/EarlyWriteBack")
-    ->Unit(kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(Replace, Plain, false)
-    ->Name("Replace29MB/AllAtTheFlush")
-    ->Unit(kMillisecond)
-    ->UseRealTime();
 BENCHMARK_CAPTURE(Export, OnePass, Way::OnePass)
     ->Name("Export1M/OnePass")
-    ->Unit(kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(Export, FilingInline, Way::OnePassFilingInline)
-    ->Name("Export1M/OnePassFilingInline")
     ->Unit(kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Export, Kept, Way::KeptReading)

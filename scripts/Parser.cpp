@@ -1,6 +1,5 @@
 #include "scripts/Parser.h"
 
-#include "base/BatchWorker.h"
 #include "base/LineReader.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
@@ -11,10 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -207,81 +204,14 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
     return result;
 }
 
-namespace {
-std::atomic<bool> FilingBeside{true};
-} // namespace
-
-// The hashes of a walk's names, filed as they come. A large section's are
-// filed by a thread of their own, in batches, while the walk reads on; the
-// worker alone touches the piles until it is joined.
-class ColorValues::Filing {
-  public:
-    explicit Filing(std::size_t expected) : names_(expected) {
-        if (expected < ThreadFrom || !FilingBeside)
-            return;
-        try {
-            worker_.emplace(
-                [this](std::vector<std::uint64_t>& batch) {
-                    for (std::uint64_t hash : batch)
-                        names_.Add(hash);
-                    batch.clear();
-                },
-                [this] { repeated_ = names_.AnyRepeated(); });
-            batch_.reserve(Batch);
-        } catch (const std::system_error&) {
-        }
-    }
-
-    void Add(std::uint64_t hash) {
-        if (!worker_) {
-            names_.Add(hash);
-            return;
-        }
-        batch_.push_back(hash);
-        if (batch_.size() == Batch) {
-            worker_->Hand(batch_);
-            batch_.reserve(Batch);
-        }
-    }
-
-    // Every name has come: the worker finishes meanwhile.
-    void Close() {
-        if (worker_) {
-            worker_->Hand(batch_);
-            worker_->Close();
-        }
-    }
-
-    // Whether a hash came twice; throws what the worker's work threw.
-    bool AnyRepeated() {
-        if (!worker_)
-            return names_.AnyRepeated();
-        worker_->Join();
-        return repeated_;
-    }
-
-  private:
-    static constexpr std::size_t ThreadFrom = 100000, Batch = 1 << 16;
-    NameHashes names_;
-    std::vector<std::uint64_t> batch_;
-    bool repeated_ = false;
-    std::optional<BatchWorker<std::vector<std::uint64_t>>> worker_; // last: gone first
-};
-
-void ColorValues::SetFilingBeside(bool on) {
-    FilingBeside = on;
-}
-
 ColorValues::ColorValues(const std::string& fileName, const std::string& sectionName)
     : fileName_(fileName), sectionName_(sectionName) {}
-
-ColorValues::~ColorValues() = default;
 
 bool ColorValues::Walk(const Each& each) {
     std::error_code ignored;
     const std::uintmax_t size = std::filesystem::file_size(fileName_, ignored);
     // About one name for every 36 bytes of a script, as generated palettes run.
-    filing_ = std::make_unique<Filing>(ignored ? 0 : static_cast<std::size_t>(size / 36));
+    NameHashes names(ignored ? 0 : static_cast<std::size_t>(size / 36));
     keys::EntryLine entry;
     const bool whole = StreamSection(fileName_, sectionName_, [&](std::string_view line) {
         entry.Read(line);
@@ -293,23 +223,12 @@ bool ColorValues::Walk(const Each& each) {
         std::int32_t value;
         if (!entry.KeyIsName() || !TryStrToInt(entry.Value(), value))
             return false;
-        filing_->Add(NameHash(entry.Name()));
-        entry.ForEachLaterKey([&](std::string_view later) { filing_->Add(NameHash(later)); });
+        names.Add(NameHash(entry.Name()));
+        entry.ForEachLaterKey([&](std::string_view later) { names.Add(NameHash(later)); });
         each(entry.Name(), value);
         return true;
     });
-    if (!whole) {
-        filing_.reset();
-        return false;
-    }
-    filing_->Close();
-    return true;
-}
-
-bool ColorValues::NoneShared() {
-    const bool none = !filing_ || !filing_->AnyRepeated();
-    filing_.reset();
-    return none;
+    return whole && !names.AnyRepeated();
 }
 
 } // namespace once

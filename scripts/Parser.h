@@ -86,30 +86,16 @@ class ColorValues {
     using Each = std::function<void(std::string_view, std::int32_t)>;
 
     ColorValues(const std::string& fileName, const std::string& sectionName);
-    ~ColorValues();
-    ColorValues(const ColorValues&) = delete;
-    ColorValues& operator=(const ColorValues&) = delete;
 
     // Reads the section once, handing out every colour with the value its own
-    // line gives, in list order. True when every value converts and each
-    // listed name is the name a lookup finds in its line; those are then the
-    // answers if NoneShared says so too. Otherwise what was handed out is to
-    // be thrown away, and the walk may have stopped short.
+    // line gives, in list order. True when those are the answers: every value
+    // converts, each listed name is the name a lookup finds in its line, and
+    // no name is held by two lines. Otherwise what was handed out is to be
+    // thrown away, and the walk may have stopped short.
     bool Walk(const Each& each);
 
-    // After a walk that came through: whether no name is held by two lines.
-    // A large section's names are still being sorted out on a thread of
-    // their own when the walk ends, so a writer asks this as late as it can.
-    bool NoneShared();
-
-    // Whether a large section's names are filed on a thread of their own; on
-    // unless a benchmark compares it with filing them as they are read.
-    static void SetFilingBeside(bool on);
-
   private:
-    class Filing;
     std::string fileName_, sectionName_;
-    std::unique_ptr<Filing> filing_; // while a walk's names are filed
 };
 } // namespace once
 

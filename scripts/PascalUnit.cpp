@@ -160,9 +160,7 @@ bool ExportSection(const std::string& path, const std::string& fileName,
                     unitName, [&](const ConstantSink& constant) { return walk.Walk(constant); },
                     write);
             },
-            // Asked while the disk takes the unit: the caller's check and the
-            // sorting out of the names run meanwhile.
-            0666, false, [&] { return isRight() && walk.NoneShared(); });
+            0666, false, isRight);
     } catch (...) {
         if (!isRight())
             return false;

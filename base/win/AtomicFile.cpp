@@ -177,8 +177,6 @@ int ReplaceFile(const std::string& path, const Producer& produce, unsigned, bool
     return WriteBesideAndMove(path, produce, ready);
 }
 
-void SetEarlyWriteBack(bool) {}
-
 // Windows has neither SIGPIPE nor SIGXFSZ: a broken pipe or a full disk
 // already comes back from WriteFile as an error.
 void IgnoreWriteSignals() {}
