@@ -13,6 +13,7 @@
 #include "scripts/SectionCatalogue.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -161,7 +162,8 @@ const Command Commands[] = {
     {"colors", 2,
      [](const Args& a, ccp::StringList&) -> Ended {
          ccp::once::ForEachColorName(a[0], a[1], [](std::string_view name) {
-             std::fwrite(name.data(), 1, name.size(), stdout);
+             if (!name.empty()) // an entry without its closing quote has no text at all
+                 std::fwrite(name.data(), 1, name.size(), stdout);
              std::fputc('\n', stdout);
          });
          return Ended::Done;
@@ -302,6 +304,17 @@ void Print(const ccp::StringList& list) {
     }
 }
 
+// Whether everything printed reached standard output; when it did not, says
+// so on standard error, as any other failure.
+bool Flushed() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    const int err = errno;
+    std::fprintf(stderr, "standard output: I/O error %d\n", err);
+    return false;
+}
+
 int UsageError() {
     std::fputs(Usage, stderr);
     return 2;
@@ -335,14 +348,14 @@ int main(int argc, char** argv) {
             ended = cmd.run({args.begin() + 1, args.end()}, out);
         } catch (const std::exception& e) {
             Print(out);
-            std::fflush(stdout);
+            Flushed();
             std::fprintf(stderr, "%s\n", ccp::ErrorText(e).c_str());
             return 1;
         }
         if (ended == Ended::UsageMistake)
             return UsageError();
         Print(out);
-        return std::fflush(stdout) == 0 && ended == Ended::Done ? 0 : 1;
+        return Flushed() && ended == Ended::Done ? 0 : 1;
     }
     return UsageError();
 }

@@ -33,6 +33,18 @@ class CcsToolTest : public testing::Test {
                                               "END_SECTION\r\n");
 };
 
+#ifndef _WIN32
+// A listing that cannot be written is a failure, said as one.
+TEST_F(CcsToolTest, AListingThatCannotBeWrittenFails) {
+    for (const std::string& command :
+         {"sections " + script, "colors " + script + " Web", "value " + script + " Web Red"}) {
+        const auto r = RunProgram("/bin/sh", {"-c", "'" + Tool + "' " + command + " >/dev/full"});
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_EQ(r.err, "standard output: I/O error 28\n") << command;
+    }
+}
+#endif
+
 TEST_F(CcsToolTest, PrintsSectionsColorsAndLiterals) {
     auto r = RunProgram(Tool, {"sections", script});
     EXPECT_EQ(r.exitCode, 0);
@@ -40,6 +52,9 @@ TEST_F(CcsToolTest, PrintsSectionsColorsAndLiterals) {
     EXPECT_EQ(r.err, "");
 
     EXPECT_EQ(RunProgram(Tool, {"colors", script, "web"}).out, "Red\nMinus\nFace\nBad\n");
+    // An entry whose name has no closing quote lists an empty name.
+    const std::string open = dir.Write("open.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"x\r\n");
+    EXPECT_EQ(RunProgram(Tool, {"colors", open, "S"}).out, "\n");
 
     struct {
         const char* color;
