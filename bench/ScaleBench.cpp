@@ -6,6 +6,8 @@
 //   Export10k/*      exporting a 10,000-colour section through the catalogue with
 //                    a second registered script of 5,000 sections, against one
 //                    listing of that section; in process and through ccs-tool
+//   Hostile40k/*     every value of a section whose 40,000 lines all give one
+//                    name, against 40,000 distinct names
 //   Startup200/*     loading 200 registered 50 KB scripts, against reading each once
 //   Cli256MB/*       ccs-tool sections on a 256 MB script, against wc -l
 //   CliPeak1GB/*     peak resident size of ccs-tool sections on a 1 GB script
@@ -265,6 +267,35 @@ void Settings40kReadBytes(benchmark::State& state) {
         benchmark::DoNotOptimize(ccp::ReadFileBytes(Settings40k()).size());
 }
 
+// An export of 40,000 lines that all give one name, beside 40,000 distinct
+// names: the same size, and no more than three times the time.
+template <bool OneName> void Hostile40kExport(benchmark::State& state) {
+    static const std::string path[2] = {
+        [] {
+            std::string text = "BEGIN_SECTION \"S\"\r\n";
+            for (int i = 0; i < 40000; ++i)
+                text += "COLOR \"c" + std::to_string(100000 + i) + "\" \"" + std::to_string(i) +
+                        "\"\r\n";
+            std::ofstream((Dir() / "distinct.ccs").string(), std::ios::binary) << text;
+            return (Dir() / "distinct.ccs").string();
+        }(),
+        [] {
+            std::string text = "BEGIN_SECTION \"S\"\r\n";
+            for (int i = 0; i < 40000; ++i)
+                text += "COLOR \"same\" \"" + std::to_string(1000000 + i) + "\"\r\n";
+            std::ofstream((Dir() / "same.ccs").string(), std::ios::binary) << text;
+            return (Dir() / "same.ccs").string();
+        }()};
+    for (auto _ : state) {
+        Forget();
+        const ccp::SectionValues values(path[OneName], "S");
+        std::int64_t sum = 0;
+        for (std::size_t i = 0; i < values.Count(); ++i)
+            sum += values.ValueOf(i);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void Settings40kReadList(benchmark::State& state) {
     for (auto _ : state) {
         ccp::test::MemoryRegistryStore store;
@@ -316,6 +347,8 @@ BENCHMARK(Export10kCliColors)->Name("Export10k/CcsToolColors")->Unit(kMillisecon
 BENCHMARK(Export10kCliExport)->Name("Export10k/CcsToolExport")->Unit(kMillisecond)->UseRealTime();
 BENCHMARK(Startup200ReadOnce)->Name("Startup200/ReadEachOnce")->Unit(kMillisecond);
 BENCHMARK(Startup200Load)->Name("Startup200/LoadColorTables")->Unit(kMillisecond);
+BENCHMARK(Hostile40kExport<false>)->Name("Hostile40k/DistinctNames")->Unit(kMillisecond);
+BENCHMARK(Hostile40kExport<true>)->Name("Hostile40k/OneNameGivenEachTime")->Unit(kMillisecond);
 BENCHMARK(Settings40kReadBytes)->Name("Settings40k/ReadTheFile")->Unit(kMillisecond);
 BENCHMARK(Settings40kReadList)->Name("Settings40k/ReadTheList")->Unit(kMillisecond);
 BENCHMARK(Cli256WcL)->Name("Cli256MB/WcL")->Unit(kMillisecond)->UseRealTime();

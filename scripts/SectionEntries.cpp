@@ -134,6 +134,26 @@ void SectionEntries::Finish() {
         if (i + window < Count())
             prepare(i + window);
     }
+    Settle();
+}
+
+void SectionEntries::Settle() {
+    settled_.clear();
+    if (previous_.empty() || !moreKeys_.empty())
+        return;
+    // A lookup converts every line of its name in file order: the first that
+    // fails is its error, or else the last line is its value. Each line
+    // belongs to one such chain, so settling them all is one walk.
+    for (std::size_t last = 0; last < Count(); ++last) {
+        if (superseded_[last] || Previous(last) == None)
+            continue;
+        std::uint32_t failing = None;
+        std::int32_t value;
+        for (std::uint32_t e = static_cast<std::uint32_t>(last); e != None; e = Previous(e))
+            if (!TryStrToInt(ValueText(Line(e)), value))
+                failing = e;
+        settled_.emplace(static_cast<std::uint32_t>(last), failing);
+    }
 }
 
 std::int32_t SectionEntries::Value(std::string_view colorName) const {
@@ -141,6 +161,12 @@ std::int32_t SectionEntries::Value(std::string_view colorName) const {
     // Nearly always one line names a colour: it alone is converted.
     if (moreKeys_.empty() && (last == 0 || Previous(last - 1) == None))
         return last == 0 ? ColorNotFound : StrToInt(ValueText(Line(last - 1)));
+    // Lines that share a name were settled once, when the table was made: a
+    // name given thousands of times costs no more per lookup than any other.
+    if (moreKeys_.empty()) {
+        const std::uint32_t failing = settled_.at(last - 1);
+        return StrToInt(ValueText(Line(failing == None ? last - 1 : failing)));
+    }
     std::vector<std::uint32_t> lines;
     for (std::uint32_t e = last; e != 0;) {
         lines.push_back(e - 1);
@@ -173,7 +199,8 @@ std::size_t SectionEntries::Cost() const {
         more += key.capacity() + lines.capacity() * sizeof(lines[0]) + 64;
     return sizeof(*this) + text_.capacity() + starts_.capacity() * sizeof(starts_[0]) +
            table_.capacity() * sizeof(table_[0]) + previous_.capacity() * sizeof(previous_[0]) +
-           keyAt_.capacity() * sizeof(keyAt_[0]) + superseded_.capacity() / 8 + more;
+           keyAt_.capacity() * sizeof(keyAt_[0]) + superseded_.capacity() / 8 + more +
+           settled_.size() * 32;
 }
 
 } // namespace ccp

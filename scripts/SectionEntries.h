@@ -77,6 +77,11 @@ class SectionEntries {
     Array<std::uint32_t> keyAt_;
     // Whether a later line has the same first key.
     std::vector<bool> superseded_;
+    // For the last line of each name that several lines give: the first of
+    // them whose value fails, or None. Made only while no line gives more
+    // than one name.
+    std::unordered_map<std::uint32_t, std::uint32_t> settled_;
+    void Settle();
     // Keys after a line's second and later `COLOR "`, which hardly any script
     // has: upper-cased key -> entries, in file order.
     std::unordered_map<std::string, std::vector<std::uint32_t>> moreKeys_;
