@@ -6,6 +6,8 @@
 //   Export10k/*      exporting a 10,000-colour section through the catalogue with
 //                    a second registered script of 5,000 sections, against one
 //                    listing of that section; in process and through ccs-tool
+//   Hostile16k/*     reading a settings file of 16,000 keys, against one of
+//                    16,000 values in one key
 //   Hostile40k/*     every value of a section whose 40,000 lines all give one
 //                    name, against 40,000 distinct names
 //   Startup200/*     loading 200 registered 50 KB scripts, against reading each once
@@ -13,6 +15,7 @@
 //   CliPeak1GB/*     peak resident size of ccs-tool sections on a 1 GB script
 // The scripts are generated at start in a temporary folder and removed at exit.
 #include "base/TextFile.h"
+#include "platform/Hive.h"
 #include "platform/Registry.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Parser.h"
@@ -267,6 +270,27 @@ void Settings40kReadBytes(benchmark::State& state) {
         benchmark::DoNotOptimize(ccp::ReadFileBytes(Settings40k()).size());
 }
 
+// A settings file of 16,000 keys, beside one of 16,000 values in one key:
+// about the same size, and no more than three times the time to read.
+template <bool ManyKeys> void Settings16kParse(benchmark::State& state) {
+    static const std::string text[2] = {
+        [] {
+            std::string t = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Many]\r\n";
+            for (int i = 0; i < 16000; ++i)
+                t += "\"Value" + std::to_string(i) + "\"=\"" + std::string(27, 'v') + "\"\r\n";
+            return t;
+        }(),
+        [] {
+            std::string t = "REGEDIT4\r\n\r\n";
+            for (int i = 0; i < 16000; ++i)
+                t += "[HKEY_CURRENT_USER\\Software\\K" + std::to_string(i) + "]\r\n\"v\"=\"v\"\r\n";
+            return t;
+        }()};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ccp::Hive::Parse(text[ManyKeys], "settings").Keys().size());
+    state.counters["KB"] = static_cast<double>(text[ManyKeys].size()) / 1024.0;
+}
+
 // An export of 40,000 lines that all give one name, beside 40,000 distinct
 // names: the same size, and no more than three times the time.
 template <bool OneName> void Hostile40kExport(benchmark::State& state) {
@@ -347,6 +371,8 @@ BENCHMARK(Export10kCliColors)->Name("Export10k/CcsToolColors")->Unit(kMillisecon
 BENCHMARK(Export10kCliExport)->Name("Export10k/CcsToolExport")->Unit(kMillisecond)->UseRealTime();
 BENCHMARK(Startup200ReadOnce)->Name("Startup200/ReadEachOnce")->Unit(kMillisecond);
 BENCHMARK(Startup200Load)->Name("Startup200/LoadColorTables")->Unit(kMillisecond);
+BENCHMARK(Settings16kParse<false>)->Name("Hostile16k/SettingsOneKey")->Unit(kMillisecond);
+BENCHMARK(Settings16kParse<true>)->Name("Hostile16k/SettingsManyKeys")->Unit(kMillisecond);
 BENCHMARK(Hostile40kExport<false>)->Name("Hostile40k/DistinctNames")->Unit(kMillisecond);
 BENCHMARK(Hostile40kExport<true>)->Name("Hostile40k/OneNameGivenEachTime")->Unit(kMillisecond);
 BENCHMARK(Settings40kReadBytes)->Name("Settings40k/ReadTheFile")->Unit(kMillisecond);

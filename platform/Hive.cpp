@@ -334,10 +334,14 @@ std::string Hive::Serialize() const {
 }
 
 const HiveKey* Hive::FindKey(std::string_view path) const {
-    for (const auto& k : keys_)
-        if (SameName(k.path, path))
-            return &k;
-    return nullptr;
+    if (keyIndexStale_) {
+        keyIndex_.clear();
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            keyIndex_.try_emplace(UpperCase(keys_[i].path), i);
+        keyIndexStale_ = false;
+    }
+    const auto it = keyIndex_.find(UpperCase(path));
+    return it == keyIndex_.end() ? nullptr : &keys_[it->second];
 }
 
 HiveKey* Hive::FindKey(std::string_view path) {
@@ -352,17 +356,20 @@ bool Hive::KeyExists(std::string_view path) const {
 HiveKey& Hive::CreateKey(std::string_view path) {
     if (HiveKey* k = FindKey(path))
         return *k;
+    keyIndex_.emplace(UpperCase(path), keys_.size());
     keys_.push_back(HiveKey{std::string(path), {}});
     return keys_.back();
 }
 
 bool Hive::DeleteKey(std::string_view path) {
     auto n = std::erase_if(keys_, [&](const HiveKey& k) { return IsAtOrBelow(k.path, path); });
+    keyIndexStale_ = keyIndexStale_ || n > 0;
     return n > 0;
 }
 
 void Hive::ReplaceKey(std::string_view path, std::vector<HiveValue> values) {
     DeleteKey(path);
+    keyIndexStale_ = true;
     keys_.push_back(HiveKey{std::string(path), std::move(values)});
 }
 

@@ -64,12 +64,17 @@ class Hive {
     const std::vector<HiveKey>& Keys() const { return keys_; }
     // The key itself, not one below it; null when it is absent.
     const HiveKey* FindKey(std::string_view path) const;
-    bool operator==(const Hive&) const = default;
+    bool operator==(const Hive& other) const { return keys_ == other.keys_; }
 
   private:
     HiveKey* FindKey(std::string_view path);
 
     std::vector<HiveKey> keys_;
+    // Upper-cased path -> its place in `keys_`, so a file of thousands of
+    // keys is read in linear time. Built on first use; a removal, which moves
+    // the keys after it, has it built again.
+    mutable std::unordered_map<std::string, std::size_t> keyIndex_;
+    mutable bool keyIndexStale_ = true;
 };
 
 bool operator==(const HiveValue& a, const HiveValue& b);
