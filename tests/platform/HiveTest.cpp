@@ -176,6 +176,33 @@ TEST(HiveTest, ManyValuesInOneKeyAreEachFound) {
     EXPECT_EQ(ccp::Hive::Parse(hive.Serialize(), "again"), hive);
 }
 
+// Keys are found through an index: removing or replacing one moves those
+// after it, and every key must still be found as itself, in any case.
+TEST(HiveTest, ManyKeysAreEachFoundAfterRemovalsAndReplacements) {
+    std::string text = "REGEDIT4\r\n\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "[HKEY_CURRENT_USER\\K" + std::to_string(i) + "]\r\n\"v\"=\"" + std::to_string(i) +
+                "\"\r\n";
+    auto hive = ccp::Hive::Parse(text, "registry.reg");
+    const auto value = [&](const std::string& key) {
+        const ccp::HiveValue* v = hive.GetValue("HKEY_CURRENT_USER\\" + key, "V");
+        return v ? v->data : std::string("absent");
+    };
+    EXPECT_EQ(value("k2999"), "2999");
+    EXPECT_TRUE(hive.DeleteKey("HKEY_CURRENT_USER\\K10"));
+    EXPECT_EQ(value("K10"), "absent");
+    EXPECT_EQ(value("K11"), "11");
+    EXPECT_EQ(value("K2999"), "2999");
+    hive.ReplaceKey("HKEY_CURRENT_USER\\K20", {{"v", ccp::REG_SZ, "new"}});
+    EXPECT_EQ(value("K20"), "new");
+    EXPECT_EQ(value("K21"), "21");
+    hive.ReplaceKey("HKEY_CURRENT_USER\\Fresh", {{"v", ccp::REG_SZ, "fresh"}});
+    EXPECT_EQ(value("FRESH"), "fresh");
+    hive.SetValue("HKEY_CURRENT_USER\\Later", "v", ccp::REG_SZ, "later");
+    EXPECT_EQ(value("later"), "later");
+    EXPECT_EQ(hive.Keys().size(), 3001u);
+}
+
 // What Windows' registry editor exports: UTF-16 with its own header, strings
 // in hex values UTF-16 too; all of it is read as UTF-8.
 TEST(HiveTest, ReadsAUnicodeExportOfTheRegistryEditor) {
