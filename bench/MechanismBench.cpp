@@ -18,6 +18,8 @@
 #include "scripts/PascalUnit.h"
 #include "scripts/SectionEntries.h"
 
+#include "bench/Scratch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -33,13 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& Dir() {
-    static const fs::path dir = [] {
-        fs::path d =
-            fs::temp_directory_path() / ("ccp-mechanism-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    return ccp::bench::ScratchDir("mechanism-bench");
 }
 
 // A million entry lines as generated palettes hold them, CR LF after each.
@@ -159,10 +155,5 @@ BENCHMARK_CAPTURE(Export, Kept, Way::KeptReading)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(Dir(), ec);
-    return 0;
+    return ccp::bench::RunAndCleanUp(argc, argv, "mechanism-bench");
 }

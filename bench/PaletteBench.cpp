@@ -11,7 +11,9 @@
 #include "app/SystemServices.h"
 #include "tests/support/Run.h"
 
+#include "bench/Scratch.h"
 #include <QApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,13 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& Dir() {
-    static const fs::path dir = [] {
-        fs::path d =
-            fs::temp_directory_path() / ("ccp-palette-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    return ccp::bench::ScratchDir("palette-bench");
 }
 
 // A generated ramp, as users paste whole design systems into one section.
@@ -137,9 +133,5 @@ BENCHMARK_CAPTURE(PickerStart, Million, 1000000)
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--show-picker")
         return ShowPicker(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::error_code ec;
-    fs::remove_all(Dir(), ec);
-    return 0;
+    return ccp::bench::RunAndCleanUp(argc, argv, "palette-bench");
 }

@@ -24,6 +24,8 @@
 #include "tests/support/MemoryRegistryStore.h"
 #include "tests/support/Run.h"
 
+#include "bench/Scratch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -43,13 +45,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Dir() {
-    static const fs::path dir = [] {
-        auto d = fs::temp_directory_path() / ("ccp-scale-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+const fs::path& Dir() {
+    return ccp::bench::ScratchDir("scale-bench");
 }
 
 // `sections` sections of `colors` entries each, the section `big` (when
@@ -388,10 +385,5 @@ BENCHMARK(CliPeak1GB)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(Dir(), ec);
-    return 0;
+    return ccp::bench::RunAndCleanUp(argc, argv, "scale-bench");
 }
