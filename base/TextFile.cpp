@@ -29,6 +29,26 @@ void RaiseInOutError(int code) {
     }
 }
 
+[[noreturn]] void RaiseFileChanged() {
+    RaiseInOutError(ErrSharingViolation);
+}
+
+namespace {
+std::function<void(const std::string&)>& ReadHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+} // namespace
+
+void SetInputReadHook(std::function<void(const std::string&)> hook) {
+    ReadHook() = std::move(hook);
+}
+
+void detail::InputWasRead(const std::string& path) {
+    if (ReadHook())
+        ReadHook()(path);
+}
+
 // Opening and reading on Windows: base/win/InputFile.cpp.
 #ifndef _WIN32
 
@@ -88,6 +108,14 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
+bool StampOf(const UniqueFd& fd, FileStamp& stamp) {
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return false;
+    stamp = ToStamp(st);
+    return true;
+}
+
 UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp) {
     if (path.empty())
         RaiseInOutError(ErrInvalidHandle);
@@ -111,8 +139,10 @@ std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer,
     for (;;) {
         const ssize_t n = offset < 0 ? ::read(fd.get(), buffer, size)
                                      : ::pread(fd.get(), buffer, size, static_cast<off_t>(offset));
-        if (n >= 0)
+        if (n >= 0) {
+            detail::InputWasRead(path);
             return static_cast<std::size_t>(n);
+        }
         if (errno != EINTR)
             RaiseFromErrno(errno, path);
     }
@@ -121,16 +151,21 @@ std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer,
 #endif // _WIN32
 
 std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
-    FileStamp st;
-    UniqueFd fd = OpenInputFile(path, &st);
-    if (stamp)
-        *stamp = st;
-    std::string data;
-    data.reserve(static_cast<std::size_t>(st.size));
-    char buf[65536];
-    while (const std::size_t n = ReadInput(fd, path, buf, sizeof buf))
-        data.append(buf, n);
-    return data;
+    for (int reading = 0; reading < ReadingsOfAChangingFile; ++reading) {
+        FileStamp st, after;
+        UniqueFd fd = OpenInputFile(path, &st);
+        std::string data;
+        data.reserve(static_cast<std::size_t>(st.size));
+        char buf[65536];
+        while (const std::size_t n = ReadInput(fd, path, buf, sizeof buf))
+            data.append(buf, n);
+        if (StampOf(fd, after) && after == st) {
+            if (stamp)
+                *stamp = st;
+            return data;
+        }
+    }
+    RaiseFileChanged();
 }
 
 TextFile::TextFile(std::unique_ptr<const std::string> data)

@@ -3,6 +3,7 @@
 #include "base/LineReader.h"
 #include "base/UniqueFd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,20 @@ struct FileStamp {
 // The stamp of the file at `path` now; false when it cannot be had.
 bool StampOf(const std::string& path, FileStamp& stamp);
 
+// The stamp of an open file now; false when it cannot be had. A reading that
+// ends with its file's stamp as it was at the open read one version of it:
+// an editor that saves in place, or a sync tool, changes the size or the
+// times while it writes.
+bool StampOf(const UniqueFd& fd, FileStamp& stamp);
+
+// How many times a reader takes a file that changed while it read it before
+// it gives up with RaiseFileChanged.
+inline constexpr int ReadingsOfAChangingFile = 3;
+
+// Throws the error of a file that kept changing while it was read: the one of
+// a file another program is writing ("I/O error 32").
+[[noreturn]] void RaiseFileChanged();
+
 // A user's file opened for reading, with the errors TextFile reports: only a
 // regular file is opened, never waited on. `stamp`, when given, receives its
 // identity.
@@ -66,5 +81,13 @@ UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp = nullptr);
 // texts, naming `path`'s error.
 std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer, std::size_t size,
                       long long offset = -1);
+
+// Called after every read ReadInput makes, with the file's path: a test
+// changes the file there, at a point of the reading it chooses. Set it only
+// while nothing reads.
+void SetInputReadHook(std::function<void(const std::string&)> hook);
+namespace detail {
+void InputWasRead(const std::string& path);
+} // namespace detail
 
 } // namespace ccp

@@ -12,6 +12,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -56,15 +57,24 @@ std::vector<std::string_view> CollectSection(TextFile& file, const std::string& 
     return body;
 }
 
+// How a walk straight from a file ended.
+enum class Pass {
+    Whole,   // every line was read, from one version of the file
+    Stopped, // the body asked to stop
+    Changed, // the file changed while it was read
+};
+
 // The same walk straight from the file, in blocks, keeping nothing.
 template <class Body>
-bool StreamSection(const std::string& fileName, const std::string& sectionName, Body&& body) {
-    FileStamp stamp;
+Pass StreamSection(const std::string& fileName, const std::string& sectionName, Body&& body) {
+    FileStamp stamp, after;
     UniqueFd fd = OpenInputFile(fileName, &stamp);
     LineReader reader(fd, fileName, static_cast<std::uint64_t>(std::max(0LL, stamp.size)));
     std::uint64_t end = 0;
-    return ForEachBodyLine([&](std::string_view& line) { return reader.Next(line, end); },
-                           UpperCase(sectionName), body);
+    if (!ForEachBodyLine([&](std::string_view& line) { return reader.Next(line, end); },
+                         UpperCase(sectionName), body))
+        return Pass::Stopped;
+    return StampOf(fd, after) && after == stamp ? Pass::Whole : Pass::Changed;
 }
 
 // A name's hash, as the walk files it: 0 stands for an empty slot.
@@ -175,10 +185,13 @@ namespace once {
 
 void ForEachColorName(const std::string& fileName, const std::string& sectionName,
                       const std::function<void(std::string_view)>& name) {
-    StreamSection(fileName, sectionName, [&](std::string_view line) {
-        if (IsColorEntry(line))
-            name(ColorName(line));
-    });
+    // What was handed out cannot be taken back: a file that changed under
+    // the walk is an error, not a list.
+    if (StreamSection(fileName, sectionName, [&](std::string_view line) {
+            if (IsColorEntry(line))
+                name(ColorName(line));
+        }) == Pass::Changed)
+        RaiseFileChanged();
 }
 
 bool HasSection(const std::string& fileName, const std::string& sectionName) {
@@ -196,12 +209,24 @@ bool HasSection(const std::string& fileName, const std::string& sectionName) {
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
                            const std::string& colorName) {
     const std::string search = UpperCase(std::string(ColorKeyword) + colorName + "\"");
-    std::int32_t result = ColorNotFound;
-    StreamSection(fileName, sectionName, [&](std::string_view line) {
-        if (ContainsUpper(line, search))
-            result = StrToInt(ValueText(line));
-    });
-    return result;
+    for (int reading = 0; reading < ReadingsOfAChangingFile; ++reading) {
+        // A value that fails is reported only once the reading is known to
+        // be of one version of the file.
+        std::int32_t result = ColorNotFound;
+        std::optional<std::string> failed;
+        const Pass pass = StreamSection(fileName, sectionName, [&](std::string_view line) {
+            if (failed || !ContainsUpper(line, search))
+                return;
+            if (!TryStrToInt(ValueText(line), result))
+                failed = std::string(ValueText(line));
+        });
+        if (pass != Pass::Whole)
+            continue;
+        if (failed)
+            StrToInt(*failed);
+        return result;
+    }
+    RaiseFileChanged();
 }
 
 ColorValues::ColorValues(const std::string& fileName, const std::string& sectionName)
@@ -213,7 +238,7 @@ bool ColorValues::Walk(const Each& each) {
     // About one name for every 36 bytes of a script, as generated palettes run.
     NameHashes names(ignored ? 0 : static_cast<std::size_t>(size / 36));
     keys::EntryLine entry;
-    const bool whole = StreamSection(fileName_, sectionName_, [&](std::string_view line) {
+    const Pass pass = StreamSection(fileName_, sectionName_, [&](std::string_view line) {
         entry.Read(line);
         if (!entry.IsEntry())
             return true;
@@ -228,7 +253,7 @@ bool ColorValues::Walk(const Each& each) {
         each(entry.Name(), value);
         return true;
     });
-    return whole && !names.AnyRepeated();
+    return pass == Pass::Whole && !names.AnyRepeated();
 }
 
 } // namespace once

@@ -12,7 +12,10 @@
 #include <vector>
 
 // The colour script reader. Every call answers from the file as it is on disk
-// now: an edited script is seen at the next call. A script is read once and
+// now: an edited script is seen at the next call. Each answer comes from one
+// version of the file: a file that changes while it is read (an editor that
+// saves in place, a sync tool) is read again, and after a few tries the call
+// fails with the error of a file another program is writing. A script is read once and
 // kept while its identity, size and times stay the same, so drawing or
 // exporting a large palette does not read the file once per colour.
 //
@@ -67,7 +70,8 @@ class SectionValues {
 
 // For a command that asks once and ends: one pass over the file, in blocks,
 // holding nothing but a block and a line, with the answers of the operations
-// above. What was handed out before a read error stays handed out.
+// above. What was handed out before a read error stays handed out; a file that
+// changes while it is read is an error too, unless it can be read again.
 namespace once {
 void ForEachColorName(const std::string& fileName, const std::string& sectionName,
                       const std::function<void(std::string_view)>& name);
@@ -89,8 +93,9 @@ class ColorValues {
 
     // Reads the section once, handing out every colour with the value its own
     // line gives, in list order. True when those are the answers: every value
-    // converts, each listed name is the name a lookup finds in its line, and
-    // no name is held by two lines. Otherwise what was handed out is to be
+    // converts, each listed name is the name a lookup finds in its line, no
+    // name is held by two lines, and the file did not change meanwhile.
+    // Otherwise what was handed out is to be
     // thrown away, and the walk may have stopped short.
     bool Walk(const Each& each);
 

@@ -92,29 +92,21 @@ class Script {
             list.Add(entry.name);
     }
 
-    // Parses the section on first use, reading its body from `fd`.
-    const Section& Get(const std::string& upperSection, const UniqueFd& fd,
-                       const std::string& path) {
+    // The section, when it has been parsed; null before.
+    const Section* Find(const std::string& upperSection) const {
         auto it = sections_.find(upperSection);
-        if (it != sections_.end())
-            return it->second;
-        Section s = Collect(upperSection, fd, path);
+        return it == sections_.end() ? nullptr : &it->second;
+    }
+
+    // Keeps a section parsed from the file this script was read from.
+    const Section& Keep(const std::string& upperSection, Section s) {
         cost_ += s.Cost();
         return sections_.emplace(upperSection, std::move(s)).first->second;
     }
 
-    bool Parsed(const std::string& upperSection) const {
-        return sections_.count(upperSection) != 0;
-    }
-
-  private:
-    struct Index {
-        std::string name;
-        std::uint64_t start, bodyStart, bodyEnd;
-    };
-
     // The same walk as the reader's: a start inside the body of an earlier
-    // start of the same name belongs to that body.
+    // start of the same name belongs to that body. Read from `fd`, which
+    // must be the file this script was read from.
     Section Collect(const std::string& upperSection, const UniqueFd& fd, const std::string& path) {
         Section s;
         if (byName_.empty()) {
@@ -139,8 +131,8 @@ class Script {
             consumed = entry.bodyEnd;
         }
         s.Reserve(static_cast<std::size_t>(bytes));
-        // One pass over each body, straight from the file; a file shorter
-        // than when it was indexed is read as it now is.
+        // One pass over each body, straight from the file; the caller tells
+        // by the file's stamp whether it changed meanwhile.
         for (const Index* entry : bodies) {
             LineReader reader(fd, path, entry->bodyStart, entry->bodyEnd - entry->bodyStart);
             std::string_view line;
@@ -152,6 +144,12 @@ class Script {
         s.Finish();
         return s;
     }
+
+  private:
+    struct Index {
+        std::string name;
+        std::uint64_t start, bodyStart, bodyEnd;
+    };
 
     FileStamp stamp_;
     bool trusted_;
@@ -207,33 +205,48 @@ class ScriptCache {
 
     // Parses a section of an open script under the lock, accounting for it.
     // Its body is read from the same file the script was read from: when the
-    // file has changed since, the script is read again first.
+    // file has changed since, or changes while the body is read, the script
+    // is read again first.
     const Script::Section& Section(Open& open, const std::string& upperSection,
                                    const std::string& path) {
-        {
-            std::lock_guard lock(mutex_);
-            if (open.script->Parsed(upperSection))
-                return open.script->Get(upperSection, open.fd, path);
+        for (int reading = 1;; ++reading) {
+            {
+                std::lock_guard lock(mutex_);
+                if (const auto* s = open.script->Find(upperSection))
+                    return *s;
+            }
+            if (open.fd.get() < 0) {
+                FileStamp now;
+                UniqueFd fd = OpenInputFile(path, &now);
+                Coarsen(now);
+                if (now == open.script->Stamp())
+                    open.fd = std::move(fd);
+                else
+                    open = Read(path);
+            }
+            {
+                std::lock_guard lock(mutex_);
+                if (const auto* s = open.script->Find(upperSection))
+                    return *s;
+                auto parsed = open.script->Collect(upperSection, open.fd, path);
+                auto kept = byPath_.find(path);
+                const bool isKept = kept != byPath_.end() && kept->second->script == open.script;
+                if (Still(open.fd, open.script->Stamp())) {
+                    const std::size_t before = open.script->Cost();
+                    const Script::Section& s = open.script->Keep(upperSection, std::move(parsed));
+                    if (isKept)
+                        total_ += open.script->Cost() - before;
+                    Trim();
+                    return s;
+                }
+                // Where the sections are is as stale as the body just read.
+                if (isKept)
+                    Drop(kept->second);
+            }
+            if (reading == ReadingsOfAChangingFile)
+                RaiseFileChanged();
+            open = Read(path);
         }
-        if (open.fd.get() < 0) {
-            FileStamp now;
-            UniqueFd fd = OpenInputFile(path, &now);
-            Coarsen(now);
-            if (now == open.script->Stamp())
-                open.fd = std::move(fd);
-            else
-                open = Read(path);
-        }
-        std::lock_guard lock(mutex_);
-        if (open.script->Parsed(upperSection))
-            return open.script->Get(upperSection, open.fd, path);
-        const std::size_t before = open.script->Cost();
-        const Script::Section& s = open.script->Get(upperSection, open.fd, path);
-        if (auto kept = byPath_.find(path);
-            kept != byPath_.end() && kept->second->script == open.script)
-            total_ += open.script->Cost() - before;
-        Trim();
-        return s;
     }
 
     void SetGranularity(long long ns) {
@@ -282,6 +295,15 @@ class ScriptCache {
     }
 
     Open Read(const std::string& path) {
+        for (int reading = 0; reading < ReadingsOfAChangingFile; ++reading)
+            if (auto open = ReadOnce(path); open.script)
+                return open;
+        RaiseFileChanged();
+    }
+
+    // The script as one reading of the file gives it; no script when the
+    // file changed while it was read.
+    Open ReadOnce(const std::string& path) {
         // Any change made after this moment is stamped with it or later, so a
         // reading whose file times are older than it by a step of the clock
         // (a write stamps the file as it starts) sees every change the times
@@ -296,6 +318,8 @@ class ScriptCache {
             margin = std::max(margin, WholeSecondMargin);
         const bool trusted = now.modifiedNs < before - margin && now.changedNs < before - margin;
         auto script = std::make_shared<Script>(fd, path, now, trusted);
+        if (!Still(fd, now))
+            return {nullptr, UniqueFd(-1)};
         std::lock_guard lock(mutex_);
         if (auto old = byPath_.find(path); old != byPath_.end())
             Drop(old->second);
@@ -306,6 +330,16 @@ class ScriptCache {
             Trim();
         }
         return {script, std::move(fd)};
+    }
+
+    // Whether the open file still has `stamp`: what was read from it since
+    // that was taken is one version of it.
+    bool Still(const UniqueFd& fd, const FileStamp& stamp) const {
+        FileStamp now;
+        if (!StampOf(fd, now))
+            return false;
+        Coarsen(now);
+        return now == stamp;
     }
 
     // The step of the clock the kernel stamps files with.

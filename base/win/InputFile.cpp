@@ -62,6 +62,10 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
     return fd.get() >= 0 && StampOfHandle(AsHandle(fd.get()), stamp);
 }
 
+bool StampOf(const UniqueFd& fd, FileStamp& stamp) {
+    return StampOfHandle(AsHandle(fd.get()), stamp);
+}
+
 UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp) {
     if (path.empty())
         RaiseInOutError(ErrInvalidHandle);
@@ -80,7 +84,7 @@ UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp) {
     return fd;
 }
 
-std::size_t ReadInput(const UniqueFd& fd, const std::string&, char* buffer, std::size_t size,
+std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer, std::size_t size,
                       long long offset) {
     const HANDLE h = AsHandle(fd.get());
     const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
@@ -88,6 +92,7 @@ std::size_t ReadInput(const UniqueFd& fd, const std::string&, char* buffer, std:
     if (offset < 0) {
         if (!::ReadFile(h, buffer, want, &got, nullptr))
             RaiseInOutError(static_cast<int>(::GetLastError()));
+        detail::InputWasRead(path);
         return got;
     }
     // A read at an offset moves a synchronous handle's position; the caller
@@ -102,6 +107,7 @@ std::size_t ReadInput(const UniqueFd& fd, const std::string&, char* buffer, std:
     ::SetFilePointerEx(h, here, nullptr, FILE_BEGIN);
     if (!ok && err != ERROR_HANDLE_EOF)
         RaiseInOutError(static_cast<int>(err));
+    detail::InputWasRead(path);
     return got;
 }
 

@@ -3,7 +3,9 @@
 #include "components/StyledButton.h"
 #include "components/StyledComboBox.h"
 
+#include "base/TextFile.h"
 #include "chrome/QtText.h"
+#include "scripts/PascalUnit.h"
 
 #include "platform/posix/HiveFileStore.h"
 #include "scripts/InstalledScripts.h"
@@ -23,7 +25,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -237,6 +242,53 @@ TEST_F(ExportTest, ByteIdenticalToCcsTool) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ccp::test::ReadAll(dir / "cli/gui.pas"), ccp::test::ReadAll(dir / "gui.pas"));
     EXPECT_NE(ccp::test::ReadAll(dir / "gui.pas").find(" Neg = $80000000;\r\n"), std::string::npos);
+}
+
+// An editor saving the script in place while the picker exports it: the unit
+// holds the saved file's values, every one, or the export fails with the old
+// unit left alone.
+TEST_F(ExportTest, AScriptSavedDuringTheExportIsExportedWholeOrNotAtAll) {
+    const auto palette = [](int shift) {
+        std::string text = "BEGIN_SECTION \"S\"\r\n";
+        char line[64];
+        for (int i = 0; i < 100000; ++i) {
+            std::snprintf(line, sizeof line, "COLOR \"c%06d\" \"$%08X\"\r\n", i, i + shift);
+            text += line;
+        }
+        return text + "END_SECTION\r\n";
+    };
+    const auto saveInPlace = [&](int shift) {
+        std::fstream(script, std::ios::in | std::ios::out | std::ios::binary) << palette(shift);
+        std::filesystem::last_write_time(script, std::filesystem::file_time_type::clock::now() -
+                                                     std::chrono::minutes(60 - shift));
+    };
+    dir.Write("s.ccs", palette(0));
+    saveInPlace(0);
+    ccp::TChromaForm picker(services.Get());
+    ASSERT_EQ(picker.ListItems().Count(), 100000);
+
+    int reads = 0;
+    ccp::SetInputReadHook([&](const std::string& path) {
+        if (path == script && ++reads == 2)
+            saveInPlace(1);
+    });
+    services.fileDialogs.answers.push_back(QString::fromStdString(dir / "u.pas"));
+    picker.ExportBtnClick();
+    std::filesystem::create_directories(dir / "saved");
+    ccp::ExportSection(dir / "saved/u.pas", script, "S");
+    EXPECT_TRUE(ccp::test::ReadAll(dir / "u.pas") == ccp::test::ReadAll(dir / "saved/u.pas"));
+    EXPECT_NE(ccp::test::ReadAll(dir / "u.pas").find(" c099999 = $000186A0;"), std::string::npos);
+
+    // Saved again at every read: nothing to export from.
+    ccp::SetInputReadHook([&](const std::string& path) {
+        if (path == script)
+            saveInPlace(++reads % 50);
+    });
+    services.fileDialogs.answers.push_back(QString::fromStdString(dir / "u.pas"));
+    Child<ccp::TStyledButton>(picker, "ExportBtn")->click();
+    ccp::SetInputReadHook({});
+    EXPECT_EQ(services.messages.Texts(), QStringList{"I/O error 32."});
+    EXPECT_TRUE(ccp::test::ReadAll(dir / "u.pas") == ccp::test::ReadAll(dir / "saved/u.pas"));
 }
 
 } // namespace
