@@ -42,15 +42,18 @@ int WriteProduced(int fd, const Producer& produce) {
                                  [&](std::string_view bytes) { return WriteAll(fd, bytes); });
 }
 
-// In a sticky, world-writable folder anybody may plant a link; one is followed
-// only when it is the writer's own or the folder owner's.
-bool MayFollow(const std::string& link, const struct stat& linkStat) {
+// In a sticky, world-writable folder (/tmp) anybody may plant a link, a file
+// or a pipe under the name another user is about to write; one is followed,
+// written or replaced only when it is the writer's own or the folder owner's,
+// as the kernel's protected_symlinks, protected_regular and protected_fifos
+// have it.
+bool MayUse(const std::string& path, const struct stat& planted) {
     struct stat folder {};
-    if (::stat(FolderOf(link).c_str(), &folder) != 0)
+    if (::stat(FolderOf(path).c_str(), &folder) != 0)
         return false;
     if ((folder.st_mode & S_ISVTX) == 0 || (folder.st_mode & S_IWOTH) == 0)
         return true;
-    return linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+    return planted.st_uid == ::geteuid() || planted.st_uid == folder.st_uid;
 }
 
 struct Target {
@@ -80,7 +83,7 @@ int Resolve(std::string path, Target& out) {
         }
         if (hops == MaxLinks)
             return ELOOP;
-        if (!MayFollow(path, st))
+        if (!MayUse(path, st))
             return EACCES;
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
@@ -258,6 +261,8 @@ int ReplaceFile(const std::string& named, const Producer& produce, unsigned newF
     if (replacing) {
         if (S_ISDIR(old.st_mode))
             return EISDIR;
+        if ((S_ISREG(old.st_mode) || S_ISFIFO(old.st_mode)) && !MayUse(target.path, old))
+            return EACCES;
         if (!S_ISREG(old.st_mode)) // a pipe, a terminal, a device
             return inPlace ? WriteInPlace(target.path, produce, false, ready) : InPlaceRefused;
         if ((old.st_mode & 0222) == 0 ||

@@ -15,10 +15,12 @@ namespace ccp {
 //   set-group-ID), and its owner and group where the writer may set them; a
 //   new file gets `newFileMode` less the umask;
 // - a symbolic link is followed, and the file it names is replaced; the link
-//   stays a link. In a sticky, world-writable folder (/tmp) a link is followed
-//   only when it belongs to the writer or to the folder's owner, as the
-//   kernel's own rule for such folders has it; otherwise EACCES. A loop, or a
-//   chain longer than the kernel follows, gives ELOOP;
+//   stays a link. A loop, or a chain longer than the kernel follows, gives
+//   ELOOP;
+// - in a sticky, world-writable folder (/tmp) a link is followed, and a file
+//   or a pipe written or replaced, only when it belongs to the writer or to
+//   the folder's owner, as the kernel's own rules for such folders have it;
+//   otherwise EACCES and it stays as it was;
 // - a target that is not a regular file (a pipe, a terminal, a device, a
 //   descriptor named through /proc) is written in place, never replaced;
 // - a regular file without write permission is not touched (EACCES).

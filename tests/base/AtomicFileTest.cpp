@@ -326,6 +326,53 @@ TEST(ReplaceFileTest, PlantedLinksInASharedFolderAreNotFollowed) {
     EXPECT_FALSE(fs::exists(dir / "made-by-root"));
 }
 
+int PlantAsNobody(void* paths) {
+    const auto& [file, fifo] = *static_cast<std::pair<std::string, std::string>*>(paths);
+    ::umask(0);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    const bool made = fd >= 0 && ::write(fd, "nobody's", 8) == 8 && ::close(fd) == 0 &&
+                      ::mkfifo(fifo.c_str(), 0666) == 0;
+    return made ? 0 : errno;
+}
+
+// The same for a file or a pipe planted under the name root is about to
+// write: the unit must neither go into nobody's pipe nor become a file nobody
+// can change.
+TEST(ReplaceFileTest, PlantedFilesAndPipesInASharedFolderAreLeftAlone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's files need root to write";
+    TempDir dir;
+    const std::string shared = dir / "shared";
+    fs::create_directory(shared);
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(shared.c_str(), 01777);
+    std::pair<std::string, std::string> planted{shared + "/t.pas", shared + "/p.pas"};
+    ASSERT_EQ(RunAsUser(NobodyId, PlantAsNobody, &planted), 0);
+    for (const std::string& path : {planted.first, planted.second}) {
+        SCOPED_TRACE(path);
+        struct stat before {
+        }, after{};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        EXPECT_EQ(ReplaceFile(path, "root's unit"), EACCES);
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, NobodyId);
+    }
+    EXPECT_EQ(ReadAll(planted.first), "nobody's");
+
+    // The writer's own file there, and any file in a folder its owner shares
+    // with nobody, are replaced, keeping their owner.
+    const std::string own = dir.Write("shared/own.pas", "root's");
+    EXPECT_EQ(ReplaceFile(own, "new"), 0);
+    EXPECT_EQ(ReadAll(own), "new");
+    ASSERT_EQ(::chown(shared.c_str(), NobodyId, NobodyId), 0);
+    EXPECT_EQ(ReplaceFile(planted.first, "the folder owner's"), 0);
+    EXPECT_EQ(ReadAll(planted.first), "the folder owner's");
+    struct stat st {};
+    ASSERT_EQ(::stat(planted.first.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, NobodyId);
+}
+
 // The replacement is still the owner's file, and never carries a set-id bit
 // onto content it was not made for.
 TEST(ReplaceFileTest, AReplacedFileKeepsItsOwnerButNoSetIdBits) {
