@@ -43,7 +43,14 @@ void TOpsForm::FormCreate() {
     SetBackgroundColor();
     TRegistry reg(services_.registry);
     ListWidgetStrings list(*ui_->ListBox);
-    ReadInstalledScripts(reg, list);
+    // What OK's edits are made against: the list as far as it was read.
+    try {
+        ReadInstalledScripts(reg, list);
+    } catch (...) {
+        opened_ = Entries();
+        throw;
+    }
+    opened_ = Entries();
 }
 
 std::vector<std::string> TOpsForm::Entries() const {
@@ -56,10 +63,14 @@ std::vector<std::string> TOpsForm::Entries() const {
 
 void TOpsForm::OKBtnClick() {
     ClickSound.Play();
-    // The new list replaces the stored one in one step: a failure leaves the
-    // old list whole and the dialog open with its edits, for another try.
+    // The dialog's edits are made to the list as it is stored now, in one
+    // step under the settings lock, so that a script registered from the
+    // command line meanwhile stays. A failure leaves the old list whole and
+    // the dialog open with its edits, for another try.
     TRegistry reg(services_.registry);
-    WriteInstalledScripts(reg, Entries());
+    UpdateInstalledScripts(reg, [&](std::vector<std::string>& stored) {
+        stored = ApplyListEdits(opened_, Entries(), stored);
+    });
     services_.messages.ShowInformation(this, QString(), RestartMessage);
     CloseModal();
 }

@@ -14,7 +14,7 @@ class TOpsForm;
 namespace ccp {
 
 // The Options dialog: the installed-script list, read once at creation,
-// edited in a list of its own and written back as a whole on OK.
+// edited in a list of its own, and the edits stored on OK.
 class TOpsForm : public TBorderlessForm {
     Q_OBJECT
 
@@ -45,6 +45,8 @@ class TOpsForm : public TBorderlessForm {
     // The window's description, built by uic: its controls are the window's
     // own business; tests find them by name.
     std::unique_ptr<Ui::TOpsForm> ui_;
+    // The list as the dialog read it.
+    std::vector<std::string> opened_;
 };
 
 } // namespace ccp

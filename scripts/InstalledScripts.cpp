@@ -31,7 +31,55 @@ int StoredTableExtent(TRegistry& reg) {
     return extent;
 }
 
+// How many entries before `end` hold `value`.
+std::size_t Occurrences(const std::vector<std::string>& list, std::size_t end,
+                        const std::string& value) {
+    return static_cast<std::size_t>(
+        std::count(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(end), value));
+}
+
 } // namespace
+
+std::vector<std::string> ApplyListEdits(const std::vector<std::string>& opened,
+                                        const std::vector<std::string>& edited,
+                                        const std::vector<std::string>& stored) {
+    // The dialog only removes entries and appends new ones: what it still
+    // shows of the opened list comes first, in order.
+    std::vector<bool> drop(stored.size(), false);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        if (kept < edited.size() && edited[kept] == opened[i]) {
+            ++kept;
+            continue;
+        }
+        // Removed: the same occurrence of the path in the stored list (the
+        // second "/a" when the second was removed), or its last one when
+        // others have been removed meanwhile.
+        const std::size_t nth = Occurrences(opened, i, opened[i]);
+        std::size_t seen = 0, at = stored.size();
+        for (std::size_t j = 0; j < stored.size(); ++j)
+            if (stored[j] == opened[i] && !drop[j]) {
+                at = j;
+                if (seen++ == nth)
+                    break;
+            }
+        if (at < stored.size())
+            drop[at] = true;
+    }
+    std::vector<std::string> result;
+    for (std::size_t j = 0; j < stored.size(); ++j)
+        if (!drop[j])
+            result.push_back(stored[j]);
+    // Added: unless another program registered the same path meanwhile.
+    for (std::size_t i = kept; i < edited.size(); ++i) {
+        const std::string& path = edited[i];
+        const std::size_t before = Occurrences(opened, opened.size(), path) +
+                                   Occurrences(edited, i, path) - Occurrences(edited, kept, path);
+        if (Occurrences(stored, stored.size(), path) <= before)
+            result.push_back(path);
+    }
+    return result;
+}
 
 std::string TableValueName(int index) {
     return TableValuePrefix + std::to_string(index);

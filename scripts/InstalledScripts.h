@@ -28,6 +28,16 @@ void WriteInstalledScripts(TRegistry& reg, const std::vector<std::string>& paths
 void UpdateInstalledScripts(TRegistry& reg,
                             const std::function<void(std::vector<std::string>&)>& change);
 
+// The list the Options dialog's OK stores: `stored`, the list as it stands
+// now, with the dialog's edits made to it. The dialog opened with `opened`
+// and shows `edited`: the entries it removed are taken out, and the ones it
+// added are appended, unless the same path was registered meanwhile. So a
+// script registered while the dialog was open stays, and when nothing changed
+// meanwhile the result is `edited` itself.
+std::vector<std::string> ApplyListEdits(const std::vector<std::string>& opened,
+                                        const std::vector<std::string>& edited,
+                                        const std::vector<std::string>& stored);
+
 // "Count" is the user's to edit: a stray value in the billions must neither
 // hang the reader nor exhaust memory. Up to this many entries are read as
 // "Count" says (a missing value is an empty entry); past it, only as far as

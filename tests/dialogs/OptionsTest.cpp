@@ -317,6 +317,48 @@ TEST_F(OptionsTest, AFailedSaveKeepsTheOldListAndTheDialogsEdits) {
               std::string::npos);
 }
 
+// `ccs-tool register` run while the dialog is open: OK keeps its script, and
+// with nothing registered meanwhile the settings file is what a save of the
+// dialog's list writes, byte for byte.
+TEST_F(OptionsTest, OkKeepsAScriptRegisteredWhileTheDialogWasOpen) {
+    TempDir dir;
+    const std::string file = dir / "registry.reg";
+    ccp::HiveFileStore store(file), shell(file);
+    {
+        ccp::TRegistry reg(store);
+        ccp::WriteInstalledScripts(reg, {"/a.ccs", "/gone.ccs"});
+    }
+    ccp::Services s = services.Get();
+    ccp::Services withFile{store, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory};
+    for (bool meanwhile : {true, false}) {
+        SCOPED_TRACE(meanwhile ? "registered meanwhile" : "nothing meanwhile");
+        services.fileDialogs.answers = {QString("/added.ccs")};
+        TOpsForm dialog(withFile);
+        ListBox(dialog)->setCurrentRow(1);
+        QTest::mouseClick(Button(dialog, "RemoveBtn"), Qt::LeftButton);
+        QTest::mouseClick(Button(dialog, "AddBtn"), Qt::LeftButton);
+        const std::string before = ccp::test::ReadAll(file);
+        if (meanwhile) {
+            ccp::TRegistry reg(shell);
+            ccp::UpdateInstalledScripts(reg, [](Paths& l) { l.push_back("/b.ccs"); });
+        }
+        QTest::mouseClick(Button(dialog, "OKBtn"), Qt::LeftButton);
+        ccp::TRegistry reg(store);
+        ccp::StringList stored;
+        ccp::ReadInstalledScripts(reg, stored);
+        if (meanwhile) {
+            EXPECT_EQ(stored.Items(), (Paths{"/a.ccs", "/b.ccs", "/added.ccs"}));
+            ccp::WriteInstalledScripts(reg, {"/a.ccs", "/gone.ccs"});
+            continue;
+        }
+        EXPECT_EQ(stored.Items(), (Paths{"/a.ccs", "/added.ccs"}));
+        const std::string saved = ccp::test::ReadAll(file);
+        dir.Write("registry.reg", before);
+        ccp::WriteInstalledScripts(reg, {"/a.ccs", "/added.ccs"});
+        EXPECT_EQ(saved, ccp::test::ReadAll(file));
+    }
+}
+
 TEST_F(OptionsTest, PathsThatAreNotValidInTheLocaleAreSavedUnchanged) {
     const std::string latin1 = "/home/caf\xE9/cr\xE8me.ccs";
     ccp::test::SetInstalledScripts(hive, {latin1, "/b"});

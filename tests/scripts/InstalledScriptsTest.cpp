@@ -85,6 +85,41 @@ TEST(InstalledScriptsTest, AnUpdateChangesTheListAsStoredAtThatMoment) {
     EXPECT_EQ(store.updates, 1);
 }
 
+// The Options dialog's edits, made to the list as it stands at OK.
+TEST(InstalledScriptsTest, TheDialogsEditsAreMadeToTheListAsStoredNow) {
+    using L = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        L opened, edited, stored, expected;
+    } cases[] = {
+        {"nothing changed meanwhile: the dialog's list",
+         {"/a", "/b", "/a"},
+         {"/a", "/c"},
+         {"/a", "/b", "/a"},
+         {"/a", "/c"}},
+        {"registered meanwhile stays", {"/a"}, {"/a"}, {"/a", "/b"}, {"/a", "/b"}},
+        {"removed and added, with one registered meanwhile",
+         {"/a", "/b"},
+         {"/b", "/c"},
+         {"/a", "/b", "/x"},
+         {"/b", "/x", "/c"}},
+        {"removed meanwhile too", {"/a", "/b"}, {"/b"}, {"/b", "/x"}, {"/b", "/x"}},
+        {"the same path added in both", {"/a"}, {"/a", "/b"}, {"/a", "/b"}, {"/a", "/b"}},
+        {"the second of two removed",
+         {"/a", "/b", "/a"},
+         {"/a", "/b"},
+         {"/a", "/b", "/a", "/x"},
+         {"/a", "/b", "/x"}},
+        {"removed and added back",
+         {"/a", "/b"},
+         {"/b", "/a"},
+         {"/a", "/b", "/x"},
+         {"/b", "/x", "/a"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ccp::ApplyListEdits(c.opened, c.edited, c.stored), c.expected) << c.name;
+}
+
 #ifndef _WIN32 // the settings file is the Linux store
 
 // A settings file that cannot be read is reported as it is; one that cannot
