@@ -10,6 +10,12 @@
 //                    16,000 values in one key
 //   Hostile40k/*     every value of a section whose 40,000 lines all give one
 //                    name, against 40,000 distinct names
+//   Hostile32k/*     the values and the export of 32,000 names made to share
+//                    one value of the fast name hash, against distinct names
+//   Hostile40k/*Second*  the same 40,000 lines, one of them giving a second
+//                    name after its own
+//   HostileQuotes/*  exporting 1.5 MB of entries carrying 400 quotes each,
+//                    against 1.5 MB of ordinary entries
 //   Startup200/*     loading 200 registered 50 KB scripts, against reading each once
 //   Cli256MB/*       ccs-tool sections on a 256 MB script, against wc -l
 //   CliPeak1GB/*     peak resident size of ccs-tool sections on a 1 GB script
@@ -17,10 +23,12 @@
 #include "base/TextFile.h"
 #include "platform/Hive.h"
 #include "platform/Registry.h"
+#include "scripts/EntryKeys.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
 #include "scripts/SectionCatalogue.h"
+#include "tests/support/CollidingNames.h"
 #include "tests/support/MemoryRegistryStore.h"
 #include "tests/support/Run.h"
 
@@ -317,6 +325,114 @@ template <bool OneName> void Hostile40kExport(benchmark::State& state) {
     }
 }
 
+// A section of the given names, valued in turn; or of as many distinct names
+// of the same length.
+std::string NamedSection(const std::string& file, const std::vector<std::string>& names) {
+    std::string text = "BEGIN_SECTION \"S\"\r\n";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += "COLOR \"" + names[i] + "\" \"" + std::to_string(i) + "\"\r\n";
+    std::ofstream((Dir() / file).string(), std::ios::binary) << text + "END_SECTION\r\n";
+    return (Dir() / file).string();
+}
+
+const std::string& Colliding32k(bool colliding) {
+    static const std::string path[2] = {
+        [] {
+            std::vector<std::string> names;
+            for (int i = 0; i < 32000; ++i)
+                names.push_back("distinct" + std::to_string(10000000 + i));
+            return NamedSection("distinct32k.ccs", names);
+        }(),
+        [] {
+            const auto names = ccp::test::CollidingNames(32000);
+            if (ccp::keys::HashUpper(names[0]) != ccp::keys::HashUpper(names.back()))
+                std::abort(); // the names no longer collide: the hash has changed
+            return NamedSection("colliding32k.ccs", names);
+        }()};
+    return path[colliding];
+}
+
+// What the picker does first with a section: every colour's value.
+template <bool Colliding> void Hostile32kKept(benchmark::State& state) {
+    const std::string& path = Colliding32k(Colliding);
+    for (auto _ : state) {
+        Forget();
+        const ccp::SectionValues values(path, "S");
+        std::int64_t sum = 0;
+        for (std::size_t i = 0; i < values.Count(); ++i)
+            sum += values.ValueOf(i);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+template <bool Colliding> void Hostile32kExport(benchmark::State& state) {
+    const std::string& path = Colliding32k(Colliding);
+    const std::string unit = (Dir() / "hostile.pas").string();
+    for (auto _ : state) {
+        Forget();
+        ccp::ExportSection(unit, path, "S");
+    }
+}
+
+// 40,000 lines giving one name, one of them giving a second name after it:
+// the lines of a name are then merged with those that give it second.
+template <bool OneName> void Hostile40kSecondName(benchmark::State& state) {
+    static const std::string path[2] = {
+        [] {
+            std::string text = "BEGIN_SECTION \"S\"\r\nCOLOR \"x\" \"1\" COLOR \"c\"\r\n";
+            for (int i = 0; i < 40000; ++i)
+                text += "COLOR \"c" + std::to_string(100000 + i) + "\" \"" + std::to_string(i) +
+                        "\"\r\n";
+            std::ofstream((Dir() / "distinct2.ccs").string(), std::ios::binary) << text;
+            return (Dir() / "distinct2.ccs").string();
+        }(),
+        [] {
+            std::string text = "BEGIN_SECTION \"S\"\r\nCOLOR \"x\" \"1\" COLOR \"same\"\r\n";
+            for (int i = 0; i < 40000; ++i)
+                text += "COLOR \"same\" \"" + std::to_string(1000000 + i) + "\"\r\n";
+            std::ofstream((Dir() / "same2.ccs").string(), std::ios::binary) << text;
+            return (Dir() / "same2.ccs").string();
+        }()};
+    for (auto _ : state) {
+        Forget();
+        const ccp::SectionValues values(path[OneName], "S");
+        std::int64_t sum = 0;
+        for (std::size_t i = 0; i < values.Count(); ++i)
+            sum += values.ValueOf(i);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// 1.5 MB of entry lines each carrying 400 empty quoted texts after its
+// value, against the same bytes as ordinary entries; exported.
+template <bool Quotes> void HostileQuotesExport(benchmark::State& state) {
+    static const std::string path[2] = {
+        [] {
+            std::string text = "BEGIN_SECTION \"S\"\r\n";
+            for (int i = 0; text.size() < 1'500'000; ++i)
+                text += "COLOR \"c" + std::to_string(100000 + i) + "\" \"" + std::to_string(i) +
+                        "\"\r\n";
+            std::ofstream((Dir() / "plain.ccs").string(), std::ios::binary) << text;
+            return (Dir() / "plain.ccs").string();
+        }(),
+        [] {
+            std::string text = "BEGIN_SECTION \"S\"\r\n";
+            std::string quotes;
+            for (int q = 0; q < 400; ++q)
+                quotes += " \"\"";
+            for (int i = 0; text.size() < 1'500'000; ++i)
+                text += "COLOR \"c" + std::to_string(100000 + i) + "\" \"" + std::to_string(i) +
+                        "\"" + quotes + "\r\n";
+            std::ofstream((Dir() / "quotes.ccs").string(), std::ios::binary) << text;
+            return (Dir() / "quotes.ccs").string();
+        }()};
+    const std::string unit = (Dir() / "quotes.pas").string();
+    for (auto _ : state) {
+        Forget();
+        ccp::ExportSection(unit, path[Quotes], "S");
+    }
+}
+
 void Settings40kReadList(benchmark::State& state) {
     for (auto _ : state) {
         ccp::test::MemoryRegistryStore store;
@@ -372,6 +488,20 @@ BENCHMARK(Settings16kParse<false>)->Name("Hostile16k/SettingsOneKey")->Unit(kMil
 BENCHMARK(Settings16kParse<true>)->Name("Hostile16k/SettingsManyKeys")->Unit(kMillisecond);
 BENCHMARK(Hostile40kExport<false>)->Name("Hostile40k/DistinctNames")->Unit(kMillisecond);
 BENCHMARK(Hostile40kExport<true>)->Name("Hostile40k/OneNameGivenEachTime")->Unit(kMillisecond);
+BENCHMARK(Hostile32kKept<false>)->Name("Hostile32k/KeptDistinctNames")->Unit(kMillisecond);
+BENCHMARK(Hostile32kKept<true>)->Name("Hostile32k/KeptCollidingNames")->Unit(kMillisecond);
+BENCHMARK(Hostile32kExport<false>)->Name("Hostile32k/ExportDistinctNames")->Unit(kMillisecond);
+BENCHMARK(Hostile32kExport<true>)->Name("Hostile32k/ExportCollidingNames")->Unit(kMillisecond);
+BENCHMARK(Hostile40kSecondName<false>)
+    ->Name("Hostile40k/DistinctNamesOneGivenSecond")
+    ->Unit(kMillisecond);
+BENCHMARK(Hostile40kSecondName<true>)
+    ->Name("Hostile40k/OneNameEachTimeAndSecond")
+    ->Unit(kMillisecond);
+BENCHMARK(HostileQuotesExport<false>)->Name("HostileQuotes/ExportPlainLines")->Unit(kMillisecond);
+BENCHMARK(HostileQuotesExport<true>)
+    ->Name("HostileQuotes/Export400QuotesALine")
+    ->Unit(kMillisecond);
 BENCHMARK(Settings40kReadBytes)->Name("Settings40k/ReadTheFile")->Unit(kMillisecond);
 BENCHMARK(Settings40kReadList)->Name("Settings40k/ReadTheList")->Unit(kMillisecond);
 BENCHMARK(Cli256WcL)->Name("Cli256MB/WcL")->Unit(kMillisecond)->UseRealTime();

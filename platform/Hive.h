@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/KeyedHash.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,7 +35,7 @@ struct HiveKey {
     // Upper-cased value name -> its place in `values`, so a key of thousands
     // of values is read and written in linear time. Built on first use and
     // rebuilt whenever it no longer counts as many values.
-    mutable std::unordered_map<std::string, std::size_t> index = {};
+    mutable std::unordered_map<std::string, std::size_t, KeyedStringHash> index = {};
 };
 
 // A registry tree in memory, read from and written to the REGEDIT4 text format.
@@ -73,7 +75,7 @@ class Hive {
     // Upper-cased path -> its place in `keys_`, so a file of thousands of
     // keys is read in linear time. Built on first use; a removal, which moves
     // the keys after it, has it built again.
-    mutable std::unordered_map<std::string, std::size_t> keyIndex_;
+    mutable std::unordered_map<std::string, std::size_t, KeyedStringHash> keyIndex_;
     mutable bool keyIndexStale_ = true;
 };
 

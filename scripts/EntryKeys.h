@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/KeyedHash.h"
 #include "base/Text.h"
 #include "scripts/ScriptLine.h"
 
@@ -65,6 +66,13 @@ inline std::uint64_t HashUpper(std::string_view s) {
     }
     h *= 0xC4CEB9FE1A85EC53ULL;
     return h ^ (h >> 29);
+}
+
+// The keyed hash of the upper-cased bytes: for a table whose probes ran long,
+// which only names made to collide in HashUpper bring about.
+inline std::uint64_t KeyedHashUpper(std::string_view s) {
+    return siphash::Hash<1, 3>(siphash::ProcessKey(), s.size(),
+                               [&](std::size_t i) { return UpperBytes(Load(s, i)); });
 }
 
 inline bool SameUpper(std::string_view a, std::string_view b) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/KeyedHash.h"
 #include "platform/Registry.h"
 #include "scripts/Parser.h"
 #include "scripts/Strings.h"
@@ -55,7 +56,7 @@ class SectionCatalogue : public StringList {
 
     // Upper-cased section name -> the file of its first entry: every lookup
     // of every swatch resolves through here, in one step.
-    std::unordered_map<std::string, std::string> firstFile_;
+    std::unordered_map<std::string, std::string, KeyedStringHash> firstFile_;
 };
 
 } // namespace ccp

@@ -48,10 +48,17 @@ bool SectionEntries::FirstKey(std::size_t i, std::string_view& key) const {
     return true;
 }
 
-std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash) const {
+std::uint64_t SectionEntries::HashOf(std::string_view key) const {
+    return keyed_ ? keys::KeyedHashUpper(key) : HashUpper(key);
+}
+
+std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash,
+                                 std::size_t* probes) const {
     const std::size_t mask = table_.size() - 1;
     const std::uint32_t tag = TagOf(hash);
     for (std::size_t s = static_cast<std::size_t>(hash >> shift_);; s = (s + 1) & mask) {
+        if (probes)
+            ++*probes;
         std::string_view other;
         const std::uint32_t slot = table_[s];
         if (slot == 0)
@@ -78,7 +85,23 @@ void SectionEntries::File(std::size_t i, std::size_t keyStart, std::string_view 
     table_[s] = TagOf(hash) | static_cast<std::uint32_t>(i + 1);
 }
 
+namespace {
+// A table at most half full, keyed by a hash nobody chose the names against,
+// probes fewer than fifty slots for any key of millions; names that take more
+// were made to collide.
+constexpr std::size_t MaxProbes = 128;
+} // namespace
+
 void SectionEntries::Finish() {
+    keyed_ = false;
+    if (!FileAll()) {
+        keyed_ = true;
+        FileAll();
+    }
+    Settle();
+}
+
+bool SectionEntries::FileAll() {
     std::size_t size = 16;
     shift_ = 60;
     while (size < 2 * Count()) {
@@ -114,7 +137,7 @@ void SectionEntries::Finish() {
         if (!a.keyed)
             return;
         a.keyStart = static_cast<std::size_t>(a.key.data() - entry.Line().data());
-        a.hash = HashUpper(a.key);
+        a.hash = HashOf(a.key);
         if (window > 1)
             __builtin_prefetch(&table_[static_cast<std::size_t>(a.hash >> shift_)]);
     };
@@ -123,23 +146,31 @@ void SectionEntries::Finish() {
     for (std::size_t i = 0; i < Count(); ++i) {
         const Ahead a = ring[i % window];
         if (a.keyed) {
+            std::size_t probes = 0;
+            Slot(a.key, a.hash, &probes);
+            if (probes > MaxProbes && !keyed_)
+                return false;
             File(i, a.keyStart, a.key, a.hash);
             // A line names every text that follows one of its `COLOR "`.
             read[i % window].ForEachLaterKey([&](std::string_view key) {
-                auto& entries = moreKeys_[UpperCase(key)];
-                if (entries.empty() || entries.back() != i)
-                    entries.push_back(static_cast<std::uint32_t>(i));
+                MoreLines& more = moreKeys_[UpperCase(key)];
+                if (more.last == i)
+                    return;
+                std::int32_t value;
+                if (more.failing == None && !TryStrToInt(ValueText(Line(i)), value))
+                    more.failing = static_cast<std::uint32_t>(i);
+                more.last = static_cast<std::uint32_t>(i);
             });
         }
         if (i + window < Count())
             prepare(i + window);
     }
-    Settle();
+    return true;
 }
 
 void SectionEntries::Settle() {
     settled_.clear();
-    if (previous_.empty() || !moreKeys_.empty())
+    if (previous_.empty())
         return;
     // A lookup converts every line of its name in file order: the first that
     // fails is its error, or else the last line is its value. Each line
@@ -157,32 +188,33 @@ void SectionEntries::Settle() {
 }
 
 std::int32_t SectionEntries::Value(std::string_view colorName) const {
-    const std::uint32_t last = table_[Slot(colorName, HashUpper(colorName))] & entryMask_;
+    const std::uint32_t slot = table_[Slot(colorName, HashOf(colorName))] & entryMask_;
     // Nearly always one line names a colour: it alone is converted.
-    if (moreKeys_.empty() && (last == 0 || Previous(last - 1) == None))
-        return last == 0 ? ColorNotFound : StrToInt(ValueText(Line(last - 1)));
-    // Lines that share a name were settled once, when the table was made: a
-    // name given thousands of times costs no more per lookup than any other.
-    if (moreKeys_.empty()) {
-        const std::uint32_t failing = settled_.at(last - 1);
-        return StrToInt(ValueText(Line(failing == None ? last - 1 : failing)));
+    if (moreKeys_.empty() && (slot == 0 || Previous(slot - 1) == None))
+        return slot == 0 ? ColorNotFound : StrToInt(ValueText(Line(slot - 1)));
+    // The lines that name it first, settled once when the table was made, so
+    // that a name given thousands of times costs no more per lookup than any
+    // other; and the lines that name it after another name.
+    MoreLines mine;
+    if (slot != 0) {
+        mine.last = slot - 1;
+        if (Previous(mine.last) != None) {
+            mine.failing = settled_.at(mine.last);
+        } else {
+            std::int32_t value;
+            if (!TryStrToInt(ValueText(Line(mine.last)), value))
+                mine.failing = mine.last;
+        }
     }
-    std::vector<std::uint32_t> lines;
-    for (std::uint32_t e = last; e != 0;) {
-        lines.push_back(e - 1);
-        e = Previous(e - 1) == None ? 0 : Previous(e - 1) + 1;
-    }
-    std::reverse(lines.begin(), lines.end());
     if (!moreKeys_.empty())
         if (auto more = moreKeys_.find(UpperCase(colorName)); more != moreKeys_.end()) {
-            lines.insert(lines.end(), more->second.begin(), more->second.end());
-            std::sort(lines.begin(), lines.end());
-            lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+            mine.failing = std::min(mine.failing, more->second.failing);
+            mine.last =
+                mine.last == None ? more->second.last : std::max(mine.last, more->second.last);
         }
-    std::int32_t result = ColorNotFound;
-    for (std::uint32_t i : lines)
-        result = StrToInt(ValueText(Line(i)));
-    return result;
+    if (mine.failing != None)
+        return StrToInt(ValueText(Line(mine.failing)));
+    return mine.last == None ? ColorNotFound : StrToInt(ValueText(Line(mine.last)));
 }
 
 std::int32_t SectionEntries::ValueOf(std::size_t i) const {
@@ -195,8 +227,8 @@ std::int32_t SectionEntries::ValueOf(std::size_t i) const {
 
 std::size_t SectionEntries::Cost() const {
     std::size_t more = 0;
-    for (const auto& [key, lines] : moreKeys_)
-        more += key.capacity() + lines.capacity() * sizeof(lines[0]) + 64;
+    for (const auto& entry : moreKeys_)
+        more += entry.first.capacity() + sizeof(MoreLines) + 64;
     return sizeof(*this) + text_.capacity() + starts_.capacity() * sizeof(starts_[0]) +
            table_.capacity() * sizeof(table_[0]) + previous_.capacity() * sizeof(previous_[0]) +
            keyAt_.capacity() * sizeof(keyAt_[0]) + superseded_.capacity() / 8 + more +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/KeyedHash.h"
 #include "scripts/HugePages.h"
 
 #include <cstddef>
@@ -51,8 +52,15 @@ class SectionEntries {
 
     // Where the line's first key starts, and the key itself.
     bool FirstKey(std::size_t i, std::string_view& key) const;
-    std::size_t Slot(std::string_view key, std::uint64_t hash) const;
+    // The key's slot; `probes`, when given, counts the slots looked at.
+    std::size_t Slot(std::string_view key, std::uint64_t hash, std::size_t* probes = nullptr) const;
+    // Files every line; false, halfway, when a key's probes ran long.
+    bool FileAll();
     void File(std::size_t i, std::size_t keyStart, std::string_view key, std::uint64_t hash);
+    // The hash the table is keyed by: the fast one, or the keyed one once
+    // names made to collide in the fast one have made its probes run long.
+    bool keyed_ = false;
+    std::uint64_t HashOf(std::string_view key) const;
 
     template <class T> using Array = std::vector<T, HugePageAllocator<T>>;
     std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> text_;
@@ -78,13 +86,16 @@ class SectionEntries {
     // Whether a later line has the same first key.
     std::vector<bool> superseded_;
     // For the last line of each name that several lines give: the first of
-    // them whose value fails, or None. Made only while no line gives more
-    // than one name.
+    // them whose value fails, or None.
     std::unordered_map<std::uint32_t, std::uint32_t> settled_;
     void Settle();
     // Keys after a line's second and later `COLOR "`, which hardly any script
-    // has: upper-cased key -> entries, in file order.
-    std::unordered_map<std::string, std::vector<std::uint32_t>> moreKeys_;
+    // has: upper-cased key -> the lines that give it there, settled as a name's
+    // own lines are.
+    struct MoreLines {
+        std::uint32_t failing = None, last = None;
+    };
+    std::unordered_map<std::string, MoreLines, KeyedStringHash> moreKeys_;
 };
 
 } // namespace ccp

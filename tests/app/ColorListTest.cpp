@@ -267,6 +267,9 @@ TEST_F(ExportTest, AScriptSavedDuringTheExportIsExportedWholeOrNotAtAll) {
     ccp::TChromaForm picker(services.Get());
     ASSERT_EQ(picker.ListItems().Count(), 100000);
 
+    // Saved once before the export, so that it reads the file again, and
+    // once more while it does.
+    saveInPlace(2);
     int reads = 0;
     ccp::SetInputReadHook([&](const std::string& path) {
         if (path == script && ++reads == 2)
@@ -274,6 +277,8 @@ TEST_F(ExportTest, AScriptSavedDuringTheExportIsExportedWholeOrNotAtAll) {
     });
     services.fileDialogs.answers.push_back(QString::fromStdString(dir / "u.pas"));
     picker.ExportBtnClick();
+    ccp::SetInputReadHook({});
+    ASSERT_GE(reads, 2);
     std::filesystem::create_directories(dir / "saved");
     ccp::ExportSection(dir / "saved/u.pas", script, "S");
     EXPECT_TRUE(ccp::test::ReadAll(dir / "u.pas") == ccp::test::ReadAll(dir / "saved/u.pas"));

@@ -1,4 +1,5 @@
 #include "base/Text.h"
+#include "base/KeyedHash.h"
 
 #include "base/Errors.h"
 #include "scripts/Utils.h"
@@ -81,6 +82,32 @@ TEST(ExtractBaseNameTest, CutsBeforeTheFirstDot) {
     EXPECT_EQ(ccp::ExtractBaseName("Palette.pas"), "Palette");
     EXPECT_EQ(ccp::ExtractBaseName("nodot"), "");
     EXPECT_EQ(ccp::ExtractBaseName(".pas"), "");
+}
+
+} // namespace
+
+namespace {
+
+// The rounds are SipHash's: the published SipHash-2-4 values for the key
+// 00 01 .. 0f and the inputs 00 01 .. of each length.
+TEST(KeyedHashTest, GivesSipHashsPublishedValues) {
+    const ccp::siphash::Key key{0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL};
+    std::string input;
+    for (int i = 0; i < 16; ++i)
+        input += static_cast<char>(i);
+    const struct {
+        std::size_t length;
+        std::uint64_t expected;
+    } cases[] = {{0, 0x726fdb47dd0e0e31ULL},
+                 {1, 0x74f839c593dc67fdULL},
+                 {7, 0xab0200f58b01d137ULL},
+                 {8, 0x93f5f5799a932462ULL},
+                 {15, 0xa129ca6149be45e5ULL}};
+    for (const auto& c : cases) {
+        const std::string_view bytes(input.data(), c.length);
+        const auto word = [&](std::size_t i) { return ccp::siphash::WordAt(bytes, i); };
+        EXPECT_EQ((ccp::siphash::Hash<2, 4>(key, bytes.size(), word)), c.expected) << c.length;
+    }
 }
 
 } // namespace

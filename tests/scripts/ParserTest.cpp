@@ -1,7 +1,9 @@
 #include "scripts/Parser.h"
 
 #include "base/Errors.h"
+#include "scripts/EntryKeys.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/CollidingNames.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,36 @@ TEST(WholeFileTest, NonAsciiLettersAreNotCaseFolded) {
         dir.Write("f.ccs", CrLf({"BEGIN_SECTION \"\xe9\"", "COLOR \"A\" \"1\"", "END_SECTION"}));
     EXPECT_EQ(ccp::GetColorValue(path, "\xe9", "a"), 1);
     EXPECT_EQ(ccp::GetColorValue(path, "\xc9", "a"), ccp::ColorNotFound);
+}
+
+} // namespace
+
+namespace {
+
+// Names made to share one value of the name table's fast hash: each is found,
+// in any case, with the value the reader's own walk gives it, and a name
+// given twice among them has its last value.
+TEST(CollidingNamesTest, AreEachFoundWithTheReadersValue) {
+    ccp::test::TempDir dir;
+    const auto names = ccp::test::CollidingNames(600);
+    ASSERT_EQ(ccp::keys::HashUpper(names[0]), ccp::keys::HashUpper(names[599]));
+    std::string text = "BEGIN_SECTION \"S\"\r\n";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += "COLOR \"" + names[i] + "\" \"" + std::to_string(i) + "\"\r\n";
+    text += "COLOR \"" + names[7] + "\" \"-7\"\r\nEND_SECTION\r\n";
+    const std::string path = dir.Write("s.ccs", text);
+    const auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    for (std::size_t i : {0u, 7u, 300u, 599u}) {
+        EXPECT_EQ(ccp::GetColorValue(path, "S", lower(names[i])), i == 7 ? -7 : int(i)) << i;
+        EXPECT_EQ(ccp::GetColorValue(path, "S", names[i]),
+                  ccp::direct::GetColorValue(path, "S", names[i]));
+    }
+    EXPECT_EQ(ccp::GetColorValue(path, "S", names[5] + "x"), ccp::ColorNotFound);
 }
 
 } // namespace
