@@ -5,6 +5,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace ccp {
 
@@ -40,15 +42,25 @@ QModelIndex TColorListView::Row(int row) const {
     return model() ? model()->index(row, 0, rootIndex()) : QModelIndex();
 }
 
+namespace {
+// Pixel positions of rows far from the view, in a list of a hundred million
+// rows or more, pass what an int holds: they are held at a bound no
+// viewport comes near, with room for Qt to add a mouse position to them.
+constexpr qint64 FarAway = INT_MAX / 4;
+int Pixels(qint64 rows, int rowHeight) {
+    return static_cast<int>(std::clamp(rows * rowHeight, -FarAway, FarAway));
+}
+} // namespace
+
 int TColorListView::verticalOffset() const {
-    return TopRow() * RowHeight();
+    return Pixels(TopRow(), RowHeight());
 }
 
 QRect TColorListView::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.parent() != rootIndex())
         return {};
     const int h = RowHeight();
-    return {0, (index.row() - TopRow()) * h, viewport()->width(), h};
+    return {0, Pixels(qint64{index.row()} - TopRow(), h), viewport()->width(), h};
 }
 
 QModelIndex TColorListView::indexAt(const QPoint& point) const {
@@ -150,7 +162,12 @@ void TColorListView::updateGeometries() {
 }
 
 void TColorListView::scrollContentsBy(int, int dy) {
-    viewport()->scroll(0, dy * RowHeight());
+    // A jump of a view or more (Home, End, a dragged scroll bar) shows no
+    // row that was in sight: every row is drawn afresh.
+    if (std::abs(dy) >= RowsInView())
+        viewport()->update();
+    else
+        viewport()->scroll(0, dy * RowHeight());
 }
 
 void TColorListView::paintEvent(QPaintEvent* event) {

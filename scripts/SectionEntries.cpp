@@ -70,10 +70,20 @@ std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash,
     }
 }
 
-void SectionEntries::File(std::size_t i, std::size_t keyStart, std::string_view key,
+namespace {
+// A table at most half full, keyed by a hash nobody chose the names against,
+// probes fewer than fifty slots for any key of millions; names that take more
+// were made to collide.
+constexpr std::size_t MaxProbes = 128;
+} // namespace
+
+bool SectionEntries::File(std::size_t i, std::size_t keyStart, std::string_view key,
                           std::uint64_t hash) {
     keyAt_[i] = static_cast<std::uint32_t>(keyStart);
-    const std::size_t s = Slot(key, hash);
+    std::size_t probes = 0;
+    const std::size_t s = Slot(key, hash, &probes);
+    if (probes > MaxProbes && !keyed_)
+        return false;
     if (table_[s] != 0) {
         // Most palettes name each colour once: the links are made only when
         // one does not.
@@ -83,14 +93,8 @@ void SectionEntries::File(std::size_t i, std::size_t keyStart, std::string_view 
         superseded_[previous_[i]] = true;
     }
     table_[s] = TagOf(hash) | static_cast<std::uint32_t>(i + 1);
+    return true;
 }
-
-namespace {
-// A table at most half full, keyed by a hash nobody chose the names against,
-// probes fewer than fifty slots for any key of millions; names that take more
-// were made to collide.
-constexpr std::size_t MaxProbes = 128;
-} // namespace
 
 void SectionEntries::Finish() {
     keyed_ = false;
@@ -146,11 +150,8 @@ bool SectionEntries::FileAll() {
     for (std::size_t i = 0; i < Count(); ++i) {
         const Ahead a = ring[i % window];
         if (a.keyed) {
-            std::size_t probes = 0;
-            Slot(a.key, a.hash, &probes);
-            if (probes > MaxProbes && !keyed_)
+            if (!File(i, a.keyStart, a.key, a.hash))
                 return false;
-            File(i, a.keyStart, a.key, a.hash);
             // A line names every text that follows one of its `COLOR "`.
             read[i % window].ForEachLaterKey([&](std::string_view key) {
                 MoreLines& more = moreKeys_[UpperCase(key)];

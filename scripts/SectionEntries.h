@@ -56,7 +56,9 @@ class SectionEntries {
     std::size_t Slot(std::string_view key, std::uint64_t hash, std::size_t* probes = nullptr) const;
     // Files every line; false, halfway, when a key's probes ran long.
     bool FileAll();
-    void File(std::size_t i, std::size_t keyStart, std::string_view key, std::uint64_t hash);
+    // Files line i; false, filing nothing, when its probes ran long under
+    // the fast hash.
+    bool File(std::size_t i, std::size_t keyStart, std::string_view key, std::uint64_t hash);
     // The hash the table is keyed by: the fast one, or the keyed one once
     // names made to collide in the fast one have made its probes run long.
     bool keyed_ = false;

@@ -357,4 +357,49 @@ TEST(ColorListKeysTest, MoveThroughTheListAndKeepTheRowInSight) {
     EXPECT_TRUE(list->selectionModel()->isRowSelected(3));
 }
 
+// Over a hundred million rows: where a row stands in pixels passes what
+// an int holds, and the view must still place, scroll and select.
+TEST(ColorListKeysTest, AListOfOverAHundredMillionRowsScrollsAndSelects) {
+    class Huge : public QAbstractListModel {
+      public:
+        int rows = 1;
+        int rowCount(const QModelIndex& parent) const override {
+            return parent.isValid() ? 0 : rows;
+        }
+        QVariant data(const QModelIndex& index, int role) const override {
+            return role == Qt::DisplayRole ? QVariant(index.row()) : QVariant();
+        }
+        void Resize(int count) {
+            beginResetModel();
+            rows = count;
+            endResetModel();
+        }
+    } model;
+    ccp::TColorListView list;
+    list.setModel(&model);
+    list.resize(351, 189);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    // As many rows as take three quarters of what 32 bits count in pixels.
+    const int rowHeight = list.visualRect(model.index(0, 0)).height();
+    ASSERT_GT(rowHeight, 1);
+    model.Resize(static_cast<int>(0xC0000000u / static_cast<unsigned>(rowHeight)));
+    const int lastRow = model.rows - 1;
+    list.setFocus();
+    list.doItemsLayout(); // as the event loop does before the user's next key
+    list.setCurrentIndex(model.index(0, 0));
+    QTest::keyClick(&list, Qt::Key_End);
+    const QModelIndex last = model.index(lastRow, 0);
+    EXPECT_EQ(list.currentIndex(), last);
+    EXPECT_TRUE(list.viewport()->rect().intersects(list.visualRect(last)));
+    EXPECT_LT(list.visualRect(model.index(0, 0)).bottom(), 0) << "the first row is far above";
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      QPoint(50, list.visualRect(last).top() - rowHeight / 2));
+    EXPECT_EQ(list.currentIndex().row(), lastRow - 1);
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(lastRow - 1));
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_EQ(list.visualRect(model.index(0, 0)).top(), 0);
+    EXPECT_GT(list.visualRect(last).top(), list.viewport()->height());
+}
+
 } // namespace
