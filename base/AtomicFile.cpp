@@ -159,14 +159,22 @@ int MakeTemporary(const std::string& path, unsigned mode, UniqueFd& fd, std::str
                 continue;
             return errno;
         }
-        while (::flock(made.get(), LOCK_EX) != 0)
-            if (errno != EINTR) {
-                const int err = errno;
-                ::unlink(tmp.c_str());
-                return err;
-            }
         // Between the making and the lock another writer may have taken it
-        // for abandoned and removed it: then it is not ours to use.
+        // for abandoned, or anybody who may read it may have locked it: a
+        // temporary whose lock we cannot have at once is given up, never
+        // waited on.
+        int locked;
+        while ((locked = ::flock(made.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            const int err = errno;
+            ::unlink(tmp.c_str());
+            if (err == EWOULDBLOCK)
+                continue;
+            return err;
+        }
+        // Another writer may also have removed it as abandoned: then it is
+        // not ours to use.
         struct stat named {
         }, opened{};
         if (::lstat(tmp.c_str(), &named) != 0 || ::fstat(made.get(), &opened) != 0 ||

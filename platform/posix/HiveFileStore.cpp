@@ -13,6 +13,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ccp {
@@ -78,9 +79,14 @@ void HiveFileStore::Update(const std::function<void(Hive&)>& change) {
     UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0)
         Fail("lock", path_, errno);
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
+    const auto giveUp = std::chrono::steady_clock::now() + lockWait_;
+    while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
             Fail("lock", path_, errno);
+        if (std::chrono::steady_clock::now() >= giveUp)
+            Fail("lock", path_, errno);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
     Hive hive = LoadFile(path_); // under the lock: the latest saved state
     change(hive);

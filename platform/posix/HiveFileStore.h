@@ -2,6 +2,7 @@
 
 #include "platform/RegistryStore.h"
 
+#include <chrono>
 #include <string>
 
 namespace ccp {
@@ -13,7 +14,13 @@ namespace ccp {
 // reported with its line and is never written over.
 class HiveFileStore : public HiveStore {
   public:
-    explicit HiveFileStore(std::string path) : path_(std::move(path)) {}
+    // How long a change waits for another process's lock before it fails.
+    // Another picker holds it for the moment of a save; a process that holds
+    // it longer (another user's, a stopped one) must not hang this one.
+    static constexpr std::chrono::milliseconds DefaultLockWait{5000};
+
+    explicit HiveFileStore(std::string path, std::chrono::milliseconds lockWait = DefaultLockWait)
+        : path_(std::move(path)), lockWait_(lockWait) {}
 
     Hive Load() override;
     void Update(const std::function<void(Hive&)>& change) override;
@@ -25,6 +32,7 @@ class HiveFileStore : public HiveStore {
 
   private:
     std::string path_;
+    std::chrono::milliseconds lockWait_;
 };
 
 } // namespace ccp

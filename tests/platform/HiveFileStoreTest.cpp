@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -149,6 +153,34 @@ class EnvGuard {
     const char* name_;
     std::optional<std::string> saved_;
 };
+
+// A lock another process keeps (another user's, or a stopped picker's) makes
+// a change wait a while and then fail, never hang; one let go in time is
+// waited for.
+TEST_F(HiveFileStoreTest, ALockHeldElsewhereIsWaitedForAWhileThenReported) {
+    ccp::HiveFileStore briefly(path, std::chrono::milliseconds(300));
+    briefly.Update([](ccp::Hive&) {});
+    const int held = ::open((path + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::string before = ccp::test::ReadAll(path);
+    try {
+        briefly.Update([](ccp::Hive& hive) { hive.CreateKey("Software\\Never"); });
+        ADD_FAILURE() << "saved under another process's lock";
+    } catch (const ccp::ERegistryException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot lock the settings file " + path + ": Resource temporarily unavailable");
+    }
+    EXPECT_EQ(ccp::test::ReadAll(path), before);
+
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::close(held);
+    });
+    briefly.Update([](ccp::Hive& hive) { hive.CreateKey("Software\\Later"); });
+    release.join();
+    EXPECT_TRUE(briefly.Load().KeyExists("Software\\Later"));
+}
 
 TEST(HiveFileStoreDefaultPathTest, FollowsXdgConfigHome) {
     EnvGuard xdg("XDG_CONFIG_HOME"), home("HOME");
