@@ -38,6 +38,9 @@ struct HiveKey {
     mutable std::unordered_map<std::string, std::size_t, KeyedStringHash> index = {};
 };
 
+bool operator==(const HiveValue& a, const HiveValue& b);
+bool operator==(const HiveKey& a, const HiveKey& b);
+
 // A registry tree in memory, read from and written to the REGEDIT4 text format.
 // Key and value names compare case-insensitively, as in the registry; they
 // keep the case they were written with. Keys and values keep their order.
@@ -78,8 +81,5 @@ class Hive {
     mutable std::unordered_map<std::string, std::size_t, KeyedStringHash> keyIndex_;
     mutable bool keyIndexStale_ = true;
 };
-
-bool operator==(const HiveValue& a, const HiveValue& b);
-bool operator==(const HiveKey& a, const HiveKey& b);
 
 } // namespace ccp
