@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
     Args args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(Usage, stdout);
-        return 0;
+        return Flushed() ? 0 : 1;
     }
     if (args.empty())
         return UsageError();

@@ -36,8 +36,8 @@ class CcsToolTest : public testing::Test {
 #ifndef _WIN32
 // A listing that cannot be written is a failure, said as one.
 TEST_F(CcsToolTest, AListingThatCannotBeWrittenFails) {
-    for (const std::string& command :
-         {"sections " + script, "colors " + script + " Web", "value " + script + " Web Red"}) {
+    for (const std::string& command : {"sections " + script, "colors " + script + " Web",
+                                       "value " + script + " Web Red", std::string("--help")}) {
         const auto r = RunProgram("/bin/sh", {"-c", "'" + Tool + "' " + command + " >/dev/full"});
         EXPECT_EQ(r.exitCode, 1) << command;
         EXPECT_EQ(r.err, "standard output: I/O error 28\n") << command;
