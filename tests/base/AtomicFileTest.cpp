@@ -326,15 +326,6 @@ TEST(ReplaceFileTest, PlantedLinksInASharedFolderAreNotFollowed) {
     EXPECT_FALSE(fs::exists(dir / "made-by-root"));
 }
 
-int PlantAsNobody(void* paths) {
-    const auto& [file, fifo] = *static_cast<std::pair<std::string, std::string>*>(paths);
-    ::umask(0);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    const bool made = fd >= 0 && ::write(fd, "nobody's", 8) == 8 && ::close(fd) == 0 &&
-                      ::mkfifo(fifo.c_str(), 0666) == 0;
-    return made ? 0 : errno;
-}
-
 // The same for a file or a pipe planted under the name root is about to
 // write: the unit must neither go into nobody's pipe nor become a file nobody
 // can change.
@@ -346,8 +337,14 @@ TEST(ReplaceFileTest, PlantedFilesAndPipesInASharedFolderAreLeftAlone) {
     fs::create_directory(shared);
     ::chmod(dir.Path().c_str(), 0755);
     ::chmod(shared.c_str(), 01777);
-    std::pair<std::string, std::string> planted{shared + "/t.pas", shared + "/p.pas"};
-    ASSERT_EQ(RunAsUser(NobodyId, PlantAsNobody, &planted), 0);
+    // Planted as nobody would: a file of its own and a pipe, both 0666.
+    const std::pair<std::string, std::string> planted{dir.Write("shared/t.pas", "nobody's"),
+                                                      shared + "/p.pas"};
+    ASSERT_EQ(::mkfifo(planted.second.c_str(), 0666), 0);
+    for (const std::string& path : {planted.first, planted.second}) {
+        ASSERT_EQ(::chown(path.c_str(), NobodyId, NobodyId), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    }
     for (const std::string& path : {planted.first, planted.second}) {
         SCOPED_TRACE(path);
         struct stat before {
