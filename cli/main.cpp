@@ -5,9 +5,11 @@
 #include "base/Text.h"
 #include "base/TextFile.h"
 #include "cli/GimpPalette.h"
+#include "cli/Identifiers.h"
 #include "cli/Lint.h"
 #include "platform/Registry.h"
 #include "scripts/InstalledScripts.h"
+#include "scripts/Konsts.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
 #include "scripts/SectionCatalogue.h"
@@ -43,9 +45,13 @@ constexpr const char* Usage =
     "                              ($1FFFFFFF when the colour is not found)\n"
     "  installed                   the registered script files, one path per line\n"
     "  catalogue                   the picker's section catalogue, one name=path per line\n"
-    "  export SECTION OUT          write SECTION of the registered scripts to the file OUT\n"
-    "                              as a Delphi unit, as the picker's Export does\n"
-    "  export --check SECTION OUT  exit 0 when OUT holds exactly what export would write,\n"
+    "  export [--script FILE] [--unit NAME] SECTION OUT\n"
+    "                              write SECTION of the registered scripts (or of FILE alone)\n"
+    "                              to the file OUT as a Delphi unit, as the picker's Export\n"
+    "                              does; OUT - is standard output. The unit is named NAME, or\n"
+    "                              after OUT's file name (after SECTION for -)\n"
+    "  export --check [--script FILE] [--unit NAME] SECTION OUT\n"
+    "                              exit 0 when OUT holds exactly what export would write,\n"
     "                              1 with the reason when it does not (for a build's checks)\n"
     "  register [--force] FILE...  add scripts to the registered list (as full paths;\n"
     "                              a missing file is refused unless --force)\n"
@@ -54,6 +60,7 @@ constexpr const char* Usage =
     "                              accepts silently; exit 1 when there is any\n"
     "  import-gpl PALETTE [SECTION]  a GIMP palette as a colour script section, on stdout\n"
     "  --help                      this text\n"
+    "  --version                   the version\n"
     "\n"
     "Errors print the picker's error text on stderr and exit with 1;\n"
     "wrong usage exits with 2.\n";
@@ -96,7 +103,8 @@ std::string RegisteredFile(const std::string& section) {
 // over a large palette. So it is read beside the export, which starts at once
 // on the first script holding the section; the unit takes the old one's place
 // only once the catalogue has come through and named that script too.
-void ExportRegistered(const std::string& section, const std::string& path) {
+void ExportRegistered(const std::string& section, const std::string& path,
+                      const std::string& unit) {
     std::string likely;
     try {
         auto store = ccp::CreateUserRegistryStore();
@@ -117,15 +125,82 @@ void ExportRegistered(const std::string& section, const std::string& path) {
             named = std::async(std::launch::async, [&] { return RegisteredFile(section); }).share();
         } catch (const std::system_error&) {
         }
-    if (!named.valid() ||
-        !ccp::ExportSection(path, likely, section, [&] { return named.get() == likely; }))
-        ccp::ExportSection(path, named.valid() ? named.get() : RegisteredFile(section), section);
+    if (!named.valid() || !ccp::ExportSection(
+                              path, likely, section, [&] { return named.get() == likely; }, unit))
+        ccp::ExportSection(path, named.valid() ? named.get() : RegisteredFile(section), section, {},
+                           unit);
+}
+
+// export [--check] [--script FILE] [--unit NAME] SECTION OUT
+struct ExportArgs {
+    bool check = false;
+    std::string script, unit, section, out;
+};
+
+bool ParseExport(const Args& a, ExportArgs& e) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == "--check") {
+            e.check = true;
+        } else if ((a[i] == "--script" || a[i] == "--unit") && i + 1 < a.size()) {
+            (a[i] == "--script" ? e.script : e.unit) = a[i + 1];
+            ++i;
+        } else {
+            rest.push_back(a[i]);
+        }
+    }
+    if (rest.size() != 2 || (e.check && rest[1] == "-"))
+        return false;
+    e.section = rest[0];
+    e.out = rest[1];
+    // A unit written to a pipe has no file name to be named after.
+    if (e.out == "-" && e.unit.empty())
+        e.unit = ccp::PascalIdentifier(e.section);
+    return true;
+}
+
+// The section as the picker would export it: from the named script, or from
+// the first registered one that has it.
+std::unique_ptr<ccp::SectionValues> SectionToExport(const ExportArgs& e) {
+    return std::make_unique<ccp::SectionValues>(
+        e.script.empty() ? RegisteredFile(e.section) : e.script, e.section);
+}
+
+// The unit on standard output: every value is looked up first, so a failing
+// one prints nothing of the unit.
+void ExportToStandardOutput(const ExportArgs& e) {
+    const auto values = SectionToExport(e);
+    std::vector<std::int32_t> looked(values->Count());
+    for (std::size_t i = 0; i < looked.size(); ++i)
+        looked[i] = values->ValueOf(i);
+    ccp::FormatPascalUnit(
+        e.unit, values->Count(), [&](std::size_t i) { return values->Name(i); },
+        [&](std::size_t i) { return looked[i]; },
+        [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
 }
 
 // The number (from 1) of the first line where the two texts part.
 std::size_t FirstDifferentLine(const std::string& a, const std::string& b) {
     const auto end = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first;
     return 1 + static_cast<std::size_t>(std::count(a.begin(), end, '\n'));
+}
+
+void CheckExport(const ExportArgs& e) {
+    const auto values = SectionToExport(e);
+    const auto name = [&](std::size_t i) { return values->Name(i); };
+    const auto value = [&](std::size_t i) { return values->ValueOf(i); };
+    std::string unit;
+    ccp::FormatPascalUnit(e.unit.empty() ? ccp::UnitNameFor(e.out) : e.unit, values->Count(), name,
+                          value, [&](std::string_view piece) { unit.append(piece); });
+    std::string current;
+    try {
+        current = ccp::ReadFileBytes(e.out);
+    } catch (const ccp::EInOutError& error) {
+        throw ccp::Exception(e.out + ": " + error.what());
+    }
+    if (current != unit)
+        throw ccp::Exception(e.out + ": differs from the export at line " +
+                             std::to_string(FirstDifferentLine(current, unit)));
 }
 
 // The path the system opens for `path`, in full. ".." is never removed as
@@ -202,31 +277,18 @@ const Command Commands[] = {
      }},
     {"export", OneOrMore,
      [](const Args& a, ccp::StringList&) -> Ended {
-         const bool check = a[0] == "--check";
-         if (a.size() != (check ? 3u : 2u))
+         ExportArgs e;
+         if (!ParseExport(a, e))
              return Ended::UsageMistake;
-         const std::string& section = a[check ? 1 : 0];
-         const std::string& path = a[check ? 2 : 1];
-         if (!check) {
-             ExportRegistered(section, path);
-             return Ended::Done;
+         if (e.check) {
+             CheckExport(e);
+         } else if (e.out == "-") {
+             ExportToStandardOutput(e);
+         } else if (e.script.empty()) {
+             ExportRegistered(e.section, e.out, e.unit);
+         } else {
+             ccp::ExportSection(e.out, e.script, e.section, {}, e.unit);
          }
-         const std::string file = RegisteredFile(section);
-         const auto values = std::make_unique<ccp::SectionValues>(file, section);
-         const auto name = [&](std::size_t i) { return values->Name(i); };
-         const auto value = [&](std::size_t i) { return values->ValueOf(i); };
-         std::string unit;
-         ccp::FormatPascalUnit(ccp::UnitNameFor(path), values->Count(), name, value,
-                               [&](std::string_view piece) { unit.append(piece); });
-         std::string current;
-         try {
-             current = ccp::ReadFileBytes(path);
-         } catch (const ccp::EInOutError& e) {
-             throw ccp::Exception(path + ": " + e.what());
-         }
-         if (current != unit)
-             throw ccp::Exception(path + ": differs from the export at line " +
-                                  std::to_string(FirstDifferentLine(current, unit)));
          return Ended::Done;
      }},
     {"lint", 1,
@@ -270,11 +332,17 @@ const Command Commands[] = {
              }
              paths.push_back(path);
          }
+         std::vector<std::string> already;
          ChangeList([&](std::vector<std::string>& list) {
+             already.clear();
              for (const auto& path : paths)
                  if (std::find(list.begin(), list.end(), path) == list.end())
                      list.push_back(path);
+                 else
+                     already.push_back(path);
          });
+         for (const auto& path : already)
+             std::fprintf(stderr, "%s: already registered\n", path.c_str());
          return Ended::Done;
      }},
     {"unregister", OneOrMore,
@@ -331,6 +399,10 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
     Args args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("ccs-tool %s\n", ccp::AppVersion);
+        return Flushed() ? 0 : 1;
+    }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(Usage, stdout);
         return Flushed() ? 0 : 1;

@@ -122,13 +122,14 @@ void WritePascalUnit(const std::string& path, const std::string& text) {
 
 void ExportPascalUnit(const std::string& path, std::size_t count,
                       const std::function<std::string_view(std::size_t)>& name,
-                      const std::function<std::int32_t(std::size_t)>& value) {
+                      const std::function<std::int32_t(std::size_t)>& value,
+                      const std::string& unit) {
     // Every value first: a lookup that fails must leave every kind of target,
     // a pipe included, without a word of the unit.
     std::vector<std::int32_t> values(count);
     for (std::size_t i = 0; i < count; ++i)
         values[i] = value(i);
-    const std::string unitName = UnitNameFor(path);
+    const std::string unitName = unit.empty() ? UnitNameFor(path) : unit;
     if (ReplaceFile(path, [&](const ByteSink& write) {
             FormatPascalUnit(
                 unitName, count, name, [&](std::size_t i) { return values[i]; }, write);
@@ -138,7 +139,8 @@ void ExportPascalUnit(const std::string& path, std::size_t count,
 }
 
 bool ExportSection(const std::string& path, const std::string& fileName,
-                   const std::string& sectionName, const std::function<bool()>& confirm) {
+                   const std::string& sectionName, const std::function<bool()>& confirm,
+                   const std::string& unit) {
     // Asked once, before the unit replaces anything and before any error of
     // the export's own is reported: what the caller finds wrong comes first.
     std::optional<bool> confirmed;
@@ -150,7 +152,7 @@ bool ExportSection(const std::string& path, const std::string& fileName,
     // Most sections name each colour once, with good values: one pass writes
     // the unit beside the file, and the old one is replaced only if that held.
     once::ColorValues walk(fileName, sectionName);
-    const std::string unitName = UnitNameFor(path);
+    const std::string unitName = unit.empty() ? UnitNameFor(path) : unit;
     int err;
     try {
         err = ReplaceFile(
@@ -178,7 +180,7 @@ bool ExportSection(const std::string& path, const std::string& fileName,
     const SectionValues values(fileName, sectionName);
     ExportPascalUnit(
         path, values.Count(), [&](std::size_t i) { return values.Name(i); },
-        [&](std::size_t i) { return values.ValueOf(i); });
+        [&](std::size_t i) { return values.ValueOf(i); }, unitName);
     return true;
 }
 

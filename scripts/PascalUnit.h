@@ -49,8 +49,10 @@ bool FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk, con
 // after all. The export then returns false with `path` as it was; what
 // `confirm` throws ends it the same way. A caller still finding out which
 // script holds the section finishes that there, while the export runs.
+// `unit` names the unit; empty: named after `path` (UnitNameFor).
 bool ExportSection(const std::string& path, const std::string& fileName,
-                   const std::string& sectionName, const std::function<bool()>& confirm = {});
+                   const std::string& sectionName, const std::function<bool()>& confirm = {},
+                   const std::string& unit = {});
 
 // Builds the unit named after `path` and writes it there as it is formatted:
 // what Export does. Every colour is looked up first, so a failing lookup
@@ -58,7 +60,8 @@ bool ExportSection(const std::string& path, const std::string& fileName,
 // which then stays as it was.
 void ExportPascalUnit(const std::string& path, std::size_t count,
                       const std::function<std::string_view(std::size_t)>& name,
-                      const std::function<std::int32_t(std::size_t)>& value);
+                      const std::function<std::int32_t(std::size_t)>& value,
+                      const std::string& unit = {});
 void ExportPascalUnit(const std::string& path, const std::vector<std::string>& colors,
                       const std::function<std::int32_t(const std::string&)>& lookup);
 

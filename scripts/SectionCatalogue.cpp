@@ -10,7 +10,7 @@ void SectionCatalogue::AddColorTable(const std::string& path, Strings& selector)
     StringList names;
     GetSectionNames(path, names);
     for (const auto& name : names.Items()) {
-        Add(name + "=" + path);
+        AddEntry(name, path);
         selector.Add(name);
     }
 }
@@ -50,10 +50,14 @@ void SectionCatalogue::Clear() {
 }
 
 void SectionCatalogue::Add(const std::string& entry) {
-    StringList::Add(entry);
     const auto eq = entry.find('=');
-    const std::string name = entry.substr(0, eq);
-    const std::string path = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
+    AddEntry(entry.substr(0, eq), eq == std::string::npos ? std::string() : entry.substr(eq + 1));
+}
+
+// A section's own name may hold "=": the file is held apart from it, never cut
+// out of the entry's text again.
+void SectionCatalogue::AddEntry(const std::string& name, const std::string& path) {
+    StringList::Add(name + "=" + path);
     firstFile_.try_emplace(UpperCase(name), path); // an earlier file keeps the name
 }
 

@@ -51,6 +51,7 @@ class SectionCatalogue : public StringList {
     std::function<std::int32_t(const std::string&)> ColorLookup(const std::string& section) const;
 
   private:
+    void AddEntry(const std::string& name, const std::string& path);
     // The file of the first entry named `name`; null when there is none.
     const std::string* FirstFile(const std::string& name) const;
 

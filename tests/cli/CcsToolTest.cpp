@@ -275,9 +275,8 @@ TEST_F(CcsToolRegistryTest, ExportWritesTheSectionTheCatalogueNames) {
     } cases[] = {
         {{ramp}, "", " clNew = $00000002;\r\n"},
         {{script, ramp}, "", " clNew = $00000002;\r\n"}, // the first script has no Ramp
-        // The catalogue cuts the first entry at its first "=", so its "Ramp" is
-        // read from the path "old=...", as the picker would, not from ramp.ccs.
-        {{cut, ramp}, "Invalid filename\n", {}},
+        // A section named "Ramp=old" is no "Ramp", and hides none.
+        {{cut, ramp}, "", " clNew = $00000002;\r\n"},
         {{ramp, dir / "gone.ccs"}, "File not found\n", {}},
     };
     for (const auto& c : cases) {
@@ -588,5 +587,54 @@ TEST_F(CcsToolRegistryTest, AListPastTheBoundLosesNothing) {
 }
 
 #endif
+
+} // namespace
+
+namespace {
+
+// A build script's export: the script named on the command line, no
+// registered list at all, the unit named as asked and written where asked,
+// standard output included; the bytes are those of the registered export.
+TEST_F(CcsToolRegistryTest, ExportsAScriptWithoutTheRegisteredList) {
+    const std::string palette = dir.Write("ui.ccs", "BEGIN_SECTION \"Corvantis Text\"\r\n"
+                                                    "COLOR \"clInk\" \"$00202020\"\r\n"
+                                                    "END_SECTION\r\n");
+    const std::string none = "XDG_CONFIG_HOME=" + dir / "nothing-registered";
+    auto r =
+        RunProgram(Tool, {"export", "--script", palette, "Corvantis Text", dir / "a.pas"}, {none});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string unit = ccp::test::ReadAll(dir / "a.pas");
+    EXPECT_EQ(unit.rfind("unit a;\r\n", 0), 0u);
+    EXPECT_NE(unit.find(" clInk = $00202020;\r\n"), std::string::npos);
+
+    r = RunProgram(Tool, {"export", "--unit", "a", "--script", palette, "Corvantis Text", "-"},
+                   {none});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.out == unit);
+    r = RunProgram(Tool, {"export", "--script", palette, "Corvantis Text", "-"}, {none});
+    EXPECT_EQ(r.out.rfind("unit CorvantisText;\r\n", 0), 0u) << "named after the section";
+    r = RunProgram(
+        Tool, {"export", "--check", "--script", palette, "Corvantis Text", dir / "a.pas"}, {none});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+
+    // Registered, the same section gives the same bytes.
+    const auto env = Hive("\"Count\"=dword:00000001\r\n\"Table0\"=\"" + palette + "\"\r\n");
+    r = RunProgram(Tool, {"export", "--unit", "a", "Corvantis Text", dir / "b.pas"}, {env});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(ccp::test::ReadAll(dir / "b.pas") == unit);
+    EXPECT_EQ(RunProgram(Tool, {"export", "--check", "x", "-"}, {env}).exitCode, 2);
+}
+
+TEST_F(CcsToolRegistryTest, VersionAndARepeatedRegistrationSaySo) {
+    auto r = RunProgram(Tool, {"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "ccs-tool 2.1\n");
+    const std::string env = "XDG_CONFIG_HOME=" + dir / "fresh";
+    EXPECT_EQ(RunProgram(Tool, {"register", script}, {env}).err, "");
+    r = RunProgram(Tool, {"register", script}, {env});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, script + ": already registered\n");
+    EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out, script + "\n");
+}
 
 } // namespace

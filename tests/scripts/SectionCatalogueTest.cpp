@@ -71,19 +71,21 @@ TEST_F(CatalogueTest, OneEntryPerSectionPerFileInRegistrationOrder) {
 }
 
 // A name defined by several files, in any letter case, always reads the
-// earliest-registered file; a name holding "=" never matches its own entry.
+// earliest-registered file. A name holding "=" is a name like any other: it
+// reads its own section, and the text before its "=" names nothing.
 TEST_F(CatalogueTest, SectionChangeAndLookupResolveToTheEarliestFile) {
     Register({first, second});
     ASSERT_EQ(Load(), "");
     EXPECT_EQ(Colors("X"), Names{"A"});
     EXPECT_EQ(Colors("x"), Names{"A"});
     EXPECT_EQ(Colors("Only2"), Names{"D"});
-    EXPECT_EQ(Colors("a=b"), Names{});
+    EXPECT_EQ(Colors("a=b"), Names{"C"});
+    EXPECT_FALSE(catalogue.HasSection("a"));
     EXPECT_EQ(Colors("Nope"), Names{});
     EXPECT_EQ(catalogue.LookupColor("x", "a"), 1);
     EXPECT_EQ(catalogue.LookupColor("X", "Z"), ccp::ColorNotFound);
     EXPECT_EQ(catalogue.LookupColor("ONLY2", "D"), 255);
-    EXPECT_EQ(catalogue.LookupColor("a=b", "C"), ccp::ColorNotFound);
+    EXPECT_EQ(catalogue.LookupColor("a=b", "C"), 3);
     EXPECT_EQ(catalogue.LookupColor("", "A"), ccp::ColorNotFound);
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ccp {
+
+// A Pascal identifier made of a name's words, for a unit or a constant that
+// must compile whatever the palette called it: "Dark Red" gives "DarkRed",
+// "50% Gray" gives "50Gray". Each word starts with a capital and keeps the
+// rest of its letters; letters with accents (UTF-8 or Windows-1252) lose
+// them; every other byte parts words. `prefix` goes first ("cl" for a
+// colour). Without one, a name that starts with a digit or is a reserved
+// word gets an underscore; a name with no letter or digit at all gives
+// `prefix` and "Unnamed".
+std::string PascalIdentifier(std::string_view name, std::string_view prefix = {});
+
+} // namespace ccp
