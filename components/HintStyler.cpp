@@ -33,9 +33,14 @@ QWidget* HintedControl(QWidget* w) {
 } // namespace
 
 // The hint never takes the pointer from the control beneath it: the window
-// system passes clicks and moves through to whatever lies under it.
+// system passes clicks and moves through to whatever lies under it. On X11 Qt
+// makes a hint's window anew when it is first shown if the window is not asked
+// to stay on top (a hint always does), and the new window loses the empty
+// input shape that lets the pointer through; asked from the start, the first
+// window is kept.
 THintWindow::THintWindow()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowTransparentForInput) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_ShowWithoutActivating);
     QFont f("MS Sans Serif");

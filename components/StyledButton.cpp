@@ -2,8 +2,6 @@
 
 #include <QCursor>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
 
 namespace ccp {
 
@@ -72,6 +70,16 @@ bool DrawSymbolGlyph(QPainter& p, const QRect& r, const QString& text, const QCo
     return false;
 }
 
+// The keyboard focus as the system draws it on its own buttons: a dotted
+// rectangle over the face, which keeps its colour. (The style's focus frame
+// would fill the face, and the face tells idle, hot and pressed apart.)
+void FocusRing(QPainter& p, const QRect& r, const QColor& color) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(color, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
 } // namespace
 
 void TStyledButton::paintEvent(QPaintEvent*) {
@@ -93,24 +101,16 @@ void TStyledButton::paintEvent(QPaintEvent*) {
     if (font().family() == "Marlett" && DrawSymbolGlyph(p, r, text(), textColor)) {
         // The face and border stay black in every state; the keyboard focus
         // shows as a dotted ring inside them, in the glyph's colour.
-        if (hasFocus()) {
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setPen(QPen(textColor, 1, Qt::DotLine));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(r.adjusted(2, 2, -3, -3));
-        }
+        if (hasFocus())
+            FocusRing(p, r.adjusted(2, 2, -2, -2), textColor);
         return;
     }
     p.setFont(font());
     p.setPen(textColor);
     const QRect textRect = pressed ? r.translated(1, 1) : r;
     p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
-    if (hasFocus()) {
-        QStyleOptionFocusRect opt;
-        opt.initFrom(this);
-        opt.rect = r.adjusted(3, 3, -3, -3);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
-    }
+    if (hasFocus())
+        FocusRing(p, r.adjusted(3, 3, -3, -3), textColor);
 }
 
 } // namespace ccp

@@ -2,10 +2,30 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QSettings>
 
 namespace ccp {
 
+namespace {
+
+// Qt's file dialog keeps its history, sidebar and columns in a settings file
+// of Qt's own in the user's settings folder, where the program keeps nothing
+// but its settings. Qt's user settings are pointed at a folder of Qt's
+// read-only resources instead: Qt reads nothing from there and its writes
+// fail quietly, so that state lives only as long as the dialog. The program
+// itself uses no QSettings.
+void KeepQtStateInMemory() {
+    [[maybe_unused]] static const bool pointed = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral(":/no-qt-settings"));
+        return true;
+    }();
+}
+
+} // namespace
+
 std::optional<QString> QtFileDialogs::Execute(QWidget* owner, const FileDialogOptions& options) {
+    KeepQtStateInMemory();
     QFileDialog dialog(owner, options.title);
     dialog.setAcceptMode(options.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // the file need not exist, also when opening

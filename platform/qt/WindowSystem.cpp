@@ -1,5 +1,6 @@
 #include "platform/qt/WindowSystem.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -33,6 +34,43 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
         xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
+
+// Keeps the name the window manager shows for `widget` empty while its title
+// is. Qt puts the program's name there when it makes the X window, again when
+// it makes the window anew at a show, and whenever the title is set, to the
+// empty one too; a make-over is followed by an expose and a title by its
+// change event, and each is answered with the empty name once more.
+class EmptyTitleKeeper : public QObject {
+  public:
+    EmptyTitleKeeper(QWidget& widget, xcb_connection_t* c)
+        : QObject(&widget), widget_(widget), c_(c), name_(Atom(c, "_NET_WM_NAME")),
+          utf8_(Atom(c, "UTF8_STRING")) {
+        Clear();
+        widget.installEventFilter(this);
+        if (QWindow* w = widget.windowHandle())
+            w->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose || event->type() == QEvent::WindowTitleChange)
+            Clear();
+        return false;
+    }
+
+  private:
+    void Clear() {
+        const auto id = static_cast<xcb_window_t>(widget_.internalWinId());
+        if (!id || !widget_.windowTitle().isEmpty() || name_ == XCB_ATOM_NONE ||
+            utf8_ == XCB_ATOM_NONE)
+            return;
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, name_, utf8_, 8, 0, "");
+        xcb_flush(c_);
+    }
+
+    QWidget& widget_;
+    xcb_connection_t* c_;
+    xcb_atom_t name_, utf8_;
+};
 #endif
 
 } // namespace
@@ -74,16 +112,13 @@ void KeepTitleEmpty(QWidget& window) {
     }
 #ifdef CCP_HAVE_XCB
     // Qt names a window with an empty title after the program; on X11 the name
-    // the window manager shows is put back to the empty title itself.
+    // the window manager shows is put back to the empty title itself, before
+    // the window is first mapped and after each later write of Qt's.
     xcb_connection_t* c = X11Connection();
     if (!c)
         return;
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t name = Atom(c, "_NET_WM_NAME"), utf8 = Atom(c, "UTF8_STRING");
-    if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
-        return;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, name, utf8, 8, 0, "");
-    xcb_flush(c);
+    window.winId();
+    new EmptyTitleKeeper(window, c);
 #endif
 }
 

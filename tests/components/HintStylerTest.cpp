@@ -156,8 +156,11 @@ TEST_F(HintTest, AHintAtTheScreensEdgeStaysOnIt) {
     EXPECT_TRUE(screen.contains(Hint().geometry())) << Hint().geometry().x();
     EXPECT_LT(Hint().geometry().right(), corner.x()) << "left of the pointer";
     EXPECT_LT(Hint().geometry().bottom(), corner.y()) << "above the pointer";
-    // It lets the pointer through to whatever lies beneath it.
+    // It lets the pointer through to whatever lies beneath it; it asks to stay
+    // on top from the start, since on X11 a window that gains that when first
+    // shown is made anew and catches the pointer after all.
     EXPECT_TRUE(Hint().windowHandle()->flags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(Hint().windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(Hint().windowHandle()->transientParent(), window.windowHandle());
 }
 

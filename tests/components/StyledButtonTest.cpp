@@ -131,4 +131,53 @@ TEST(StyledButtonTest, AFocusedSystemButtonShowsTheFocus) {
     EXPECT_GT(whiteNearTheTop(), 3);
 }
 
+// Keyboard focus is none of the face's states: a focused button keeps the
+// face it has and shows the focus as a dotted ring inside its border, in the
+// caption's colour.
+TEST(StyledButtonTest, AFocusedButtonKeepsItsFaceAndShowsADottedRing) {
+    QWidget window;
+    window.resize(150, 30);
+    auto* button = new TStyledButton(&window);
+    button->setGeometry(0, 0, 65, 25);
+    button->setText("Co&py");
+    auto* other = new TStyledButton(&window);
+    other->setGeometry(70, 0, 65, 25);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setAttribute(Qt::WA_UnderMouse, false);
+    QCursor::setPos(window.mapToGlobal(QPoint(300, 300)));
+
+    // Row 3 holds the ring's top side, from column 3 to column 61.
+    struct Look {
+        int faceInRing = 0, ringDots = 0, other = 0;
+    };
+    auto look = [&] {
+        const QImage image = button->grab().toImage();
+        for (const QPoint at :
+             {QPoint(1, 1), QPoint(2, 12), QPoint(62, 20), QPoint(5, 5), QPoint(58, 19)})
+            EXPECT_EQ(image.pixelColor(at), Face) << at.x() << "," << at.y();
+        Look l;
+        for (int x = 3; x <= 61; ++x) {
+            const QColor c = image.pixelColor(x, 3);
+            c == Face ? ++l.faceInRing : c == QColor(Qt::black) ? ++l.ringDots : ++l.other;
+        }
+        return l;
+    };
+    // Through the Tab key, as the user moves the focus: the style draws its
+    // focus frame only after a focus change by keyboard.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Tab);
+    ASSERT_TRUE(other->hasFocus());
+    const Look unfocused = look();
+    EXPECT_EQ(unfocused.ringDots, 0);
+    EXPECT_EQ(unfocused.other, 0);
+    QTest::keyClick(other, Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    const Look focused = look();
+    EXPECT_EQ(focused.other, 0) << "the ring is drawn crisp, over the face";
+    EXPECT_GT(focused.ringDots, 10);
+    EXPECT_GT(focused.faceInRing, 10) << "dotted, not a solid line";
+}
+
 } // namespace
