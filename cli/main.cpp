@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -84,18 +86,92 @@ struct Command {
     Ended (*run)(const Args& args, ccp::StringList& out);
 };
 
-// The file the picker's Export reads SECTION from: the first registered file
-// that has it.
-std::string RegisteredFile(const std::string& section) {
+// The error of a file the command read, named: "ccs-tool: PATH: File not
+// found". The picker's own texts stay as they are; only here is there no
+// window to tell which file a text is about.
+[[noreturn]] void FileFailed(const std::string& path, const ccp::EInOutError& e) {
+    throw ccp::Exception("ccs-tool: " + path + ": " + e.what());
+}
+
+template <class F> decltype(auto) Reading(const std::string& path, F&& read) {
+    try {
+        return read();
+    } catch (const ccp::EInOutError& e) {
+        FileFailed(path, e);
+    }
+}
+
+// The registered scripts as the picker loads them: the installed list read
+// entry by entry, each script's sections added as it is read, up to the first
+// script that cannot be read. What came before stays, as in the picker.
+struct Registered {
+    ccp::SectionCatalogue catalogue;
+    std::string failure;              // "ccs-tool: PATH: text" of the script that failed
+    std::string failedAt, failedWith; // its path and its error
+    // Each section with the script it came from, in catalogue order.
+    std::vector<std::pair<std::string, std::string>> sections;
+};
+
+class RegisteredLoader : public ccp::Strings {
+  public:
+    explicit RegisteredLoader(Registered& out) : out_(out) {}
+    void Clear() override { out_ = {}; }
+    void Add(const std::string& path) override {
+        ++count_;
+        if (!out_.failure.empty())
+            return;
+        const int before = selector_.Count();
+        try {
+            out_.catalogue.AddColorTable(path, selector_);
+        } catch (const ccp::EInOutError& e) {
+            out_.failure = "ccs-tool: " + path + ": " + e.what();
+            out_.failedAt = path;
+            out_.failedWith = e.what();
+            return;
+        }
+        for (int i = before; i < selector_.Count(); ++i)
+            out_.sections.emplace_back(selector_.Get(i), path);
+    }
+    int Count() const override { return count_; }
+    std::string Get(int) const override { return {}; }
+
+  private:
+    Registered& out_;
+    ccp::StringList selector_;
+    int count_ = 0;
+};
+
+// Loads into `out`; a failing registry value throws its own text, with what
+// was loaded before it kept in `out`.
+void LoadRegistered(Registered& out) {
     auto store = ccp::CreateUserRegistryStore();
     ccp::TRegistry reg(*store);
-    ccp::SectionCatalogue catalogue;
-    ccp::StringList selector;
-    catalogue.LoadColorTables(reg, selector);
-    // A mistyped name must not quietly replace OUT with an empty unit.
-    if (!catalogue.HasSection(section))
+    RegisteredLoader loader(out);
+    ccp::ReadInstalledScripts(reg, loader);
+}
+
+// The file the picker's Export reads SECTION from: the first registered file
+// that has it. `warning` receives what to say of a script after it that could
+// not be read.
+std::string RegisteredFile(const std::string& section, std::string* warning = nullptr) {
+    Registered registered;
+    LoadRegistered(registered);
+    if (!registered.catalogue.HasSection(section)) {
+        // The section may well be in the script that could not be read.
+        if (!registered.failure.empty())
+            throw ccp::Exception(registered.failure);
+        // A mistyped name must not quietly replace OUT with an empty unit.
         throw ccp::Exception("No registered script has a section named '" + section + "'");
-    return catalogue.ResolveFile(section);
+    }
+    if (warning && !registered.failure.empty())
+        *warning = "ccs-tool: warning: " + registered.failedAt + ": " + registered.failedWith +
+                   " (neither it nor the scripts after it were read)";
+    return registered.catalogue.ResolveFile(section);
+}
+
+void Warn(const std::string& warning) {
+    if (!warning.empty())
+        std::fprintf(stderr, "%s\n", warning.c_str());
 }
 
 // Exports `section` of the registered scripts to `path`. The catalogue that
@@ -119,16 +195,22 @@ void ExportRegistered(const std::string& section, const std::string& path,
     } catch (const std::exception&) {
         // No guess: the catalogue, read first, tells what is wrong.
     }
+    std::string warning;
     std::shared_future<std::string> named;
     if (!likely.empty())
         try {
-            named = std::async(std::launch::async, [&] { return RegisteredFile(section); }).share();
+            named = std::async(std::launch::async, [&] {
+                        return RegisteredFile(section, &warning);
+                    }).share();
         } catch (const std::system_error&) {
         }
     if (!named.valid() || !ccp::ExportSection(
                               path, likely, section, [&] { return named.get() == likely; }, unit))
-        ccp::ExportSection(path, named.valid() ? named.get() : RegisteredFile(section), section, {},
-                           unit);
+        ccp::ExportSection(path, named.valid() ? named.get() : RegisteredFile(section, &warning),
+                           section, {}, unit);
+    if (named.valid())
+        named.wait(); // the warning is written by the catalogue's thread
+    Warn(warning);
 }
 
 // export [--check] [--script FILE] [--unit NAME] SECTION OUT
@@ -162,8 +244,15 @@ bool ParseExport(const Args& a, ExportArgs& e) {
 // The section as the picker would export it: from the named script, or from
 // the first registered one that has it.
 std::unique_ptr<ccp::SectionValues> SectionToExport(const ExportArgs& e) {
-    return std::make_unique<ccp::SectionValues>(
-        e.script.empty() ? RegisteredFile(e.section) : e.script, e.section);
+    if (!e.script.empty())
+        return Reading(e.script,
+                       [&] { return std::make_unique<ccp::SectionValues>(e.script, e.section); });
+    std::string warning;
+    const std::string file = RegisteredFile(e.section, &warning);
+    auto values =
+        Reading(file, [&] { return std::make_unique<ccp::SectionValues>(file, e.section); });
+    Warn(warning);
+    return values;
 }
 
 // The unit on standard output: every value is looked up first, so a failing
@@ -229,23 +318,26 @@ void ChangeList(const std::function<void(std::vector<std::string>&)>& change) {
 const Command Commands[] = {
     {"sections", 1,
      [](const Args& a, ccp::StringList& out) -> Ended {
-         ccp::GetSectionNames(a[0], out);
+         Reading(a[0], [&] { ccp::GetSectionNames(a[0], out); });
          return Ended::Done;
      }},
     // The one-shot commands read the file once, straight through, and print
     // as they go: a section of a million colours costs one pass.
     {"colors", 2,
      [](const Args& a, ccp::StringList&) -> Ended {
-         ccp::once::ForEachColorName(a[0], a[1], [](std::string_view name) {
-             if (!name.empty()) // an entry without its closing quote has no text at all
-                 std::fwrite(name.data(), 1, name.size(), stdout);
-             std::fputc('\n', stdout);
+         Reading(a[0], [&] {
+             ccp::once::ForEachColorName(a[0], a[1], [](std::string_view name) {
+                 if (!name.empty()) // an entry without its closing quote has no text at all
+                     std::fwrite(name.data(), 1, name.size(), stdout);
+                 std::fputc('\n', stdout);
+             });
          });
          return Ended::Done;
      }},
     {"value", 3,
      [](const Args& a, ccp::StringList& out) -> Ended {
-         out.Add(ccp::ColorLiteral(ccp::once::GetColorValue(a[0], a[1], a[2])));
+         out.Add(ccp::ColorLiteral(
+             Reading(a[0], [&] { return ccp::once::GetColorValue(a[0], a[1], a[2]); })));
          return Ended::Done;
      }},
     {"installed", 0,
@@ -257,22 +349,31 @@ const Command Commands[] = {
      }},
     {"catalogue", 0,
      [](const Args&, ccp::StringList& out) -> Ended {
-         auto store = ccp::CreateUserRegistryStore();
-         ccp::TRegistry reg(*store);
-         ccp::SectionCatalogue catalogue;
-         ccp::StringList selector;
+         Registered registered;
          // Whatever the catalogue holds is printed, also when a later file fails.
          auto copy = [&] {
-             for (const auto& e : catalogue.Items())
+             for (const auto& e : registered.catalogue.Items())
                  out.Add(e);
          };
          try {
-             catalogue.LoadColorTables(reg, selector);
+             LoadRegistered(registered);
          } catch (...) {
              copy();
              throw;
          }
          copy();
+         // A name an earlier script gives already is never read from a later
+         // one: say which, for nobody expects it.
+         std::unordered_map<std::string, std::string> first;
+         for (const auto& [name, path] : registered.sections) {
+             const auto [kept, isNew] = first.try_emplace(ccp::UpperCase(name), path);
+             if (!isNew && kept->second != path)
+                 std::fprintf(stderr,
+                              "ccs-tool: warning: section '%s' of %s is hidden by the one of %s\n",
+                              name.c_str(), path.c_str(), kept->second.c_str());
+         }
+         if (!registered.failure.empty())
+             throw ccp::Exception(registered.failure);
          return Ended::Done;
      }},
     {"export", OneOrMore,
@@ -287,13 +388,14 @@ const Command Commands[] = {
          } else if (e.script.empty()) {
              ExportRegistered(e.section, e.out, e.unit);
          } else {
-             ccp::ExportSection(e.out, e.script, e.section, {}, e.unit);
+             Reading(e.script, [&] { ccp::ExportSection(e.out, e.script, e.section, {}, e.unit); });
          }
          return Ended::Done;
      }},
     {"lint", 1,
      [](const Args& a, ccp::StringList& out) -> Ended {
-         for (const auto& w : ccp::LintScript(ccp::ReadFileBytes(a[0])))
+         for (const auto& w :
+              ccp::LintScript(Reading(a[0], [&] { return ccp::ReadFileBytes(a[0]); })))
              out.Add(a[0] + ":" + w);
          return out.Count() > 0 ? Ended::Warned : Ended::Done;
      }},
@@ -305,8 +407,8 @@ const Command Commands[] = {
          try {
              text = ccp::ImportGimpPalette(ccp::ReadFileBytes(a[0]), a.size() == 2 ? a[1] : "",
                                            std::filesystem::path(a[0]).stem().string());
-         } catch (const ccp::EInOutError&) {
-             throw;
+         } catch (const ccp::EInOutError& e) {
+             FileFailed(a[0], e);
          } catch (const ccp::Exception& e) {
              throw ccp::Exception(a[0] + ":" + e.what());
          }
@@ -324,11 +426,7 @@ const Command Commands[] = {
              if (!force) {
                  // Only a script the picker can read goes on the list.
                  ccp::StringList sections;
-                 try {
-                     ccp::GetSectionNames(path, sections);
-                 } catch (const ccp::EInOutError& e) {
-                     throw ccp::Exception(path + ": " + e.what());
-                 }
+                 Reading(path, [&] { ccp::GetSectionNames(path, sections); });
              }
              paths.push_back(path);
          }

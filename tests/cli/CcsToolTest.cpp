@@ -70,16 +70,20 @@ TEST_F(CcsToolTest, PrintsSectionsColorsAndLiterals) {
     }
 }
 
-TEST_F(CcsToolTest, ErrorsPrintTheTextAloneAndExitOne) {
+// The picker's error texts, and for a file that cannot be read, the file.
+TEST_F(CcsToolTest, ErrorsPrintTheTextAndTheirFileAndExitOne) {
     struct {
         std::vector<std::string> args;
-        const char* err;
+        std::string err;
     } cases[] = {
         {{"value", script, "Web", "Bad"}, "'0x10' is not a valid integer value\n"},
-        {{"sections", dir / "missing.ccs"}, "File not found\n"},
-        {{"colors", dir / "no/such.ccs", "Web"}, "Invalid filename\n"},
-        {{"sections", dir.Path()}, "File access denied\n"},
-        {{"sections", ""}, "I/O error 6\n"},
+        {{"sections", dir / "missing.ccs"},
+         "ccs-tool: " + dir / "missing.ccs" + ": File not found\n"},
+        {{"colors", dir / "no/such.ccs", "Web"},
+         "ccs-tool: " + dir / "no/such.ccs" + ": Invalid filename\n"},
+        {{"sections", dir.Path()}, "ccs-tool: " + dir.Path() + ": File access denied\n"},
+        {{"sections", ""}, "ccs-tool: : I/O error 6\n"},
+        {{"lint", dir / "missing.ccs"}, "ccs-tool: " + dir / "missing.ccs" + ": File not found\n"},
     };
     for (const auto& c : cases) {
         auto r = RunProgram(Tool, c.args);
@@ -138,6 +142,9 @@ TEST_F(CcsToolRegistryTest, InstalledAndCatalogueFollowTheStoredList) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Web=" + script + "\n\xe9t\xe9=" + script + "\nWeb=" + other +
                          "\nExtra=" + other + "\n");
+    // The second "Web" is never read: said, naming both files.
+    EXPECT_EQ(r.err, "ccs-tool: warning: section 'Web' of " + other + " is hidden by the one of " +
+                         script + "\n");
 }
 
 TEST_F(CcsToolRegistryTest, ErrorsKeepWhatWasReadBefore) {
@@ -145,14 +152,15 @@ TEST_F(CcsToolRegistryTest, ErrorsKeepWhatWasReadBefore) {
         std::string values;
         const char* command;
         std::string out;
-        const char* err;
+        std::string err;
     } cases[] = {
         {"\"Count\"=\"2\"\r\n", "installed", "", "Invalid data type for 'Count'\n"},
         {"\"Table0\"=\"x\"\r\n", "catalogue", "", "Failed to get data for 'Count'\n"},
         {"\"Count\"=dword:2\r\n\"Table0\"=\"" + script + "\"\r\n\"Table1\"=dword:1\r\n",
          "installed", script + "\n", "Invalid data type for 'Table1'\n"},
         {"\"Count\"=dword:2\r\n\"Table0\"=\"" + script + "\"\r\n\"Table1\"=\"/no/such.ccs\"\r\n",
-         "catalogue", "Web=" + script + "\n\xe9t\xe9=" + script + "\n", "Invalid filename\n"},
+         "catalogue", "Web=" + script + "\n\xe9t\xe9=" + script + "\n",
+         "ccs-tool: /no/such.ccs: Invalid filename\n"},
     };
     for (const auto& c : cases) {
         auto r = RunProgram(Tool, {c.command}, {Hive(c.values)});
@@ -270,20 +278,23 @@ TEST_F(CcsToolRegistryTest, ExportWritesTheSectionTheCatalogueNames) {
     const std::string constants = "const\r\n", end = "\r\nimplementation";
     struct {
         std::vector<std::string> scripts;
-        const char* err;
+        std::string err;
         std::string constants; // the unit's constant lines; unset: the old unit stays
     } cases[] = {
         {{ramp}, "", " clNew = $00000002;\r\n"},
         {{script, ramp}, "", " clNew = $00000002;\r\n"}, // the first script has no Ramp
         // A section named "Ramp=old" is no "Ramp", and hides none.
         {{cut, ramp}, "", " clNew = $00000002;\r\n"},
-        {{ramp, dir / "gone.ccs"}, "File not found\n", {}},
+        // A script that cannot be read hides what it and the scripts after
+        // it hold, as in the picker; a section read before it exports.
+        {{ramp, dir / "gone.ccs"}, "", " clNew = $00000002;\r\n"},
+        {{dir / "gone.ccs", ramp}, "ccs-tool: " + dir / "gone.ccs" + ": File not found\n", {}},
     };
     for (const auto& c : cases) {
         const std::string out = dir.Write("ramp.pas", "the user's unit");
         auto r = RunProgram(Tool, {"export", "Ramp", out}, {Hive(list(c.scripts))});
         const std::string unit = ccp::test::ReadAll(out);
-        if (*c.err) {
+        if (!c.err.empty()) {
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_EQ(r.err, c.err);
             EXPECT_EQ(unit, "the user's unit");
@@ -292,6 +303,11 @@ TEST_F(CcsToolRegistryTest, ExportWritesTheSectionTheCatalogueNames) {
             continue;
         }
         EXPECT_EQ(r.exitCode, 0) << r.err;
+        if (c.scripts.size() == 2 && c.scripts[1] == dir / "gone.ccs") {
+            EXPECT_EQ(r.err,
+                      "ccs-tool: warning: " + dir / "gone.ccs" +
+                          ": File not found (neither it nor the scripts after it were read)\n");
+        }
         const std::size_t from = unit.find(constants) + constants.size();
         EXPECT_EQ(unit.substr(from, unit.find(end) - from), c.constants) << c.scripts.size();
     }
@@ -369,7 +385,7 @@ TEST_F(CcsToolRegistryTest, RegisterAndUnregisterChangeTheStoredList) {
 
     r = RunProgram(Tool, {"register", other, dir / "missing.ccs"}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, dir / "missing.ccs" + ": File not found\n");
+    EXPECT_EQ(r.err, "ccs-tool: " + dir / "missing.ccs" + ": File not found\n");
     r = RunProgram(Tool, {"register", "--force", dir / "later.ccs"}, {env});
     EXPECT_EQ(r.exitCode, 0) << r.err;
 
@@ -594,8 +610,8 @@ namespace {
 
 // A build script's export: the script named on the command line, no
 // registered list at all, the unit named as asked and written where asked,
-// standard output included; the bytes are those of the registered export.
-TEST_F(CcsToolRegistryTest, ExportsAScriptWithoutTheRegisteredList) {
+// standard output included.
+TEST_F(CcsToolTest, ExportsAScriptWithoutTheRegisteredList) {
     const std::string palette = dir.Write("ui.ccs", "BEGIN_SECTION \"Corvantis Text\"\r\n"
                                                     "COLOR \"clInk\" \"$00202020\"\r\n"
                                                     "END_SECTION\r\n");
@@ -616,13 +632,24 @@ TEST_F(CcsToolRegistryTest, ExportsAScriptWithoutTheRegisteredList) {
     r = RunProgram(
         Tool, {"export", "--check", "--script", palette, "Corvantis Text", dir / "a.pas"}, {none});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(RunProgram(Tool, {"export", "--check", "x", "-"}, {none}).exitCode, 2);
+    r = RunProgram(Tool, {"export", "--script", dir / "gone.ccs", "S", dir / "b.pas"}, {none});
+    EXPECT_EQ(r.err, "ccs-tool: " + dir / "gone.ccs" + ": File not found\n");
+}
 
-    // Registered, the same section gives the same bytes.
+#ifndef _WIN32 // the registered list is the Linux settings file
+
+// Registered, the same section gives the same bytes as --script.
+TEST_F(CcsToolRegistryTest, ARegisteredExportIsTheScriptsExport) {
+    const std::string palette = dir.Write("ui.ccs", "BEGIN_SECTION \"Corvantis Text\"\r\n"
+                                                    "COLOR \"clInk\" \"$00202020\"\r\n"
+                                                    "END_SECTION\r\n");
+    auto r = RunProgram(Tool, {"export", "--script", palette, "Corvantis Text", dir / "a.pas"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto env = Hive("\"Count\"=dword:00000001\r\n\"Table0\"=\"" + palette + "\"\r\n");
     r = RunProgram(Tool, {"export", "--unit", "a", "Corvantis Text", dir / "b.pas"}, {env});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(ccp::test::ReadAll(dir / "b.pas") == unit);
-    EXPECT_EQ(RunProgram(Tool, {"export", "--check", "x", "-"}, {env}).exitCode, 2);
+    EXPECT_TRUE(ccp::test::ReadAll(dir / "b.pas") == ccp::test::ReadAll(dir / "a.pas"));
 }
 
 TEST_F(CcsToolRegistryTest, VersionAndARepeatedRegistrationSaySo) {
@@ -636,5 +663,7 @@ TEST_F(CcsToolRegistryTest, VersionAndARepeatedRegistrationSaySo) {
     EXPECT_EQ(r.err, script + ": already registered\n");
     EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out, script + "\n");
 }
+
+#endif
 
 } // namespace
