@@ -4,12 +4,24 @@
 #include "base/AtomicFile.h"
 #include "scripts/Konsts.h"
 
+#include "platform/qt/ClipboardKeeper.h"
+
+#include <cstring>
+
 int main(int argc, char** argv) {
+    // The keeper of a colour copied before the picker closed: no window, no
+    // settings, no sound.
+    if (argc == 3 && std::strcmp(argv[1], ccp::ClipboardKeeper::KeeperOption) == 0) {
+        int keeperArgc = 1;
+        return ccp::ClipboardKeeper::Serve(keeperArgc, argv, QString::fromUtf8(argv[2]));
+    }
     ccp::IgnoreWriteSignals();
     ccp::SystemServices services;
     ccp::TApplication app(argc, argv, services.messages);
     ccp::TApplication::SetTitle(ccp::AppTitle);
     ccp::TChromaForm ChromaForm(services.Get());
     ChromaForm.show();
-    return app.exec();
+    const int status = app.exec();
+    ccp::ClipboardKeeper::KeepAfterExit();
+    return status;
 }

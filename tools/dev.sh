@@ -14,7 +14,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-wayland
     libasound2-dev fonts-dejavu-core fonts-liberation
 )
-test_packages=(fp-compiler e2fsprogs mount util-linux appstream)
+test_packages=(fp-compiler e2fsprogs mount util-linux appstream xvfb xauth)
 # The Windows build of the toolkit-free tree and Wine to run its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
 

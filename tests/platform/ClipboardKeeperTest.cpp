@@ -1,0 +1,84 @@
+// The keeper of the copied colour, on a real X server: after the program's
+// end the literal can still be pasted, until another program copies.
+#include "platform/qt/ClipboardKeeper.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool Alive(qint64 pid) {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+// The text another client of the display gets when it pastes.
+QString Paste() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->text();
+}
+
+TEST(ClipboardKeeperTest, TheCopiedLiteralOutlivesTheProgramUntilSomethingElseIsCopied) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("$00000080");
+    ASSERT_TRUE(clipboard->ownsClipboard());
+    const qint64 keeper = ccp::ClipboardKeeper::KeepAfterExit();
+    ASSERT_TRUE(Alive(keeper));
+    EXPECT_FALSE(clipboard->ownsClipboard()) << "the keeper holds it before the program ends";
+    EXPECT_EQ(Paste(), "$00000080");
+
+    clipboard->setText("something else");
+    QElapsedTimer waited;
+    waited.start();
+    while (Alive(keeper) && waited.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(Alive(keeper)) << "the keeper ends once another copy takes the clipboard";
+}
+
+// With a clipboard manager on the display, Qt hands it the clipboard as the
+// program ends: no keeper is started.
+TEST(ClipboardKeeperTest, AClipboardManagerIsLeftToDoItsJob) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    const char* name = "CLIPBOARD_MANAGER";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+        &std::free);
+    ASSERT_TRUE(atom);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t manager = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, manager, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(c, manager, atom->atom, XCB_CURRENT_TIME);
+    xcb_flush(c);
+
+    QGuiApplication::clipboard()->setText("$00FF0000");
+    EXPECT_EQ(ccp::ClipboardKeeper::KeepAfterExit(), 0);
+    EXPECT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
+    xcb_destroy_window(c, manager);
+    xcb_flush(c);
+}
+
+} // namespace
+
+// A test program on an X server of its own; started again as the keeper.
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], ccp::ClipboardKeeper::KeeperOption) == 0) {
+        int keeperArgc = 1;
+        return ccp::ClipboardKeeper::Serve(keeperArgc, argv, QString::fromUtf8(argv[2]));
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb"); // the keeper is an X11 matter: xvfb-run gives a display
+    QGuiApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
