@@ -294,7 +294,8 @@ TEST_F(MainFormTest, AgreesWithCcsToolOnTheUsersSettingsFile) {
     for (const auto& e : form.SectionCatalogue->Items())
         expected += e + "\n";
     EXPECT_EQ(catalogue.out, expected);
-    EXPECT_EQ(catalogue.err, "File not found\n");
+    // The same error, naming the file where there is no window to show it.
+    EXPECT_EQ(catalogue.err, "ccs-tool: " + dir / "missing.ccs" + ": File not found\n");
     EXPECT_EQ(ccp::test::RunProgram(CCS_TOOL_PATH, {"installed"}).out,
               b + "\n" + a + "\n" + dir / "missing.ccs" + "\n");
 }
