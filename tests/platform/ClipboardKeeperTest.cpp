@@ -13,12 +13,22 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
+// Whether the process runs: an ended one nobody has reaped yet (a container's
+// first process may reap nothing) counts as ended.
 bool Alive(qint64 pid) {
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto end = line.rfind(')');
+    return end == std::string::npos || end + 2 >= line.size() || line[end + 2] != 'Z';
 }
 
 // The text another client of the display gets when it pastes.
@@ -39,7 +49,8 @@ TEST(ClipboardKeeperTest, TheCopiedLiteralOutlivesTheProgramUntilSomethingElseIs
     clipboard->setText("something else");
     QElapsedTimer waited;
     waited.start();
-    while (Alive(keeper) && waited.elapsed() < 5000)
+    // A sanitized keeper takes its time over its leak check as it ends.
+    while (Alive(keeper) && waited.elapsed() < 30000)
         QThread::msleep(20);
     EXPECT_FALSE(Alive(keeper)) << "the keeper ends once another copy takes the clipboard";
 }
