@@ -3,8 +3,10 @@
 #include "platform/qt/ClipboardKeeper.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -46,13 +48,27 @@ TEST(ClipboardKeeperTest, TheCopiedLiteralOutlivesTheProgramUntilSomethingElseIs
     EXPECT_FALSE(clipboard->ownsClipboard()) << "the keeper holds it before the program ends";
     EXPECT_EQ(Paste(), "$00000080");
 
-    clipboard->setText("something else");
+    // Another program copies: one started now, as a user's next copy comes
+    // with the server's time of now (this process's last event may be older
+    // than the keeper's copy, and the server would ignore its claim).
+    qint64 other = 0;
+    ASSERT_TRUE(QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                        {ccp::ClipboardKeeper::KeeperOption, "something else"},
+                                        QString(), &other));
     QElapsedTimer waited;
     waited.start();
     // A sanitized keeper takes its time over its leak check as it ends.
-    while (Alive(keeper) && waited.elapsed() < 30000)
+    while (Alive(keeper) && waited.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
+    }
     EXPECT_FALSE(Alive(keeper)) << "the keeper ends once another copy takes the clipboard";
+    // What is pasted now is the other program's.
+    waited.restart();
+    while (Paste() != "something else" && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Paste(), "something else");
+    ::kill(static_cast<pid_t>(other), SIGTERM);
 }
 
 // With a clipboard manager on the display, Qt hands it the clipboard as the
