@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
+#include <set>
+#include <string>
 
 namespace ccp {
 
@@ -18,71 +21,72 @@ constexpr std::array<std::string_view, 64> Latin1Letters = {
     "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
     "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y"};
 
-constexpr std::array<std::string_view, 65> Reserved = {"AND",
-                                                       "ARRAY",
-                                                       "AS",
-                                                       "ASM",
-                                                       "BEGIN",
-                                                       "CASE",
-                                                       "CLASS",
-                                                       "CONST",
-                                                       "CONSTRUCTOR",
-                                                       "DESTRUCTOR",
-                                                       "DISPINTERFACE",
-                                                       "DIV",
-                                                       "DO",
-                                                       "DOWNTO",
-                                                       "ELSE",
-                                                       "END",
-                                                       "EXCEPT",
-                                                       "EXPORTS",
-                                                       "FILE",
-                                                       "FINALIZATION",
-                                                       "FINALLY",
-                                                       "FOR",
-                                                       "FUNCTION",
-                                                       "GOTO",
-                                                       "IF",
-                                                       "IMPLEMENTATION",
-                                                       "IN",
-                                                       "INHERITED",
-                                                       "INITIALIZATION",
-                                                       "INLINE",
-                                                       "INTERFACE",
-                                                       "IS",
-                                                       "LABEL",
-                                                       "LIBRARY",
-                                                       "MOD",
-                                                       "NIL",
-                                                       "NOT",
-                                                       "OBJECT",
-                                                       "OF",
-                                                       "OR",
-                                                       "OUT",
-                                                       "PACKED",
-                                                       "PROCEDURE",
-                                                       "PROGRAM",
-                                                       "PROPERTY",
-                                                       "RAISE",
-                                                       "RECORD",
-                                                       "REPEAT",
-                                                       "RESOURCESTRING",
-                                                       "SET",
-                                                       "SHL",
-                                                       "SHR",
-                                                       "STRING",
-                                                       "THEN",
-                                                       "THREADVAR",
-                                                       "TO",
-                                                       "TRY",
-                                                       "TYPE",
-                                                       "UNIT",
-                                                       "UNTIL",
-                                                       "USES",
-                                                       "VAR",
-                                                       "WHILE",
-                                                       "WITH",
-                                                       "XOR"};
+// Delphi's reserved words, upper-cased.
+const std::set<std::string, std::less<>> ReservedWords = {"AND",
+                                                          "ARRAY",
+                                                          "AS",
+                                                          "ASM",
+                                                          "BEGIN",
+                                                          "CASE",
+                                                          "CLASS",
+                                                          "CONST",
+                                                          "CONSTRUCTOR",
+                                                          "DESTRUCTOR",
+                                                          "DISPINTERFACE",
+                                                          "DIV",
+                                                          "DO",
+                                                          "DOWNTO",
+                                                          "ELSE",
+                                                          "END",
+                                                          "EXCEPT",
+                                                          "EXPORTS",
+                                                          "FILE",
+                                                          "FINALIZATION",
+                                                          "FINALLY",
+                                                          "FOR",
+                                                          "FUNCTION",
+                                                          "GOTO",
+                                                          "IF",
+                                                          "IMPLEMENTATION",
+                                                          "IN",
+                                                          "INHERITED",
+                                                          "INITIALIZATION",
+                                                          "INLINE",
+                                                          "INTERFACE",
+                                                          "IS",
+                                                          "LABEL",
+                                                          "LIBRARY",
+                                                          "MOD",
+                                                          "NIL",
+                                                          "NOT",
+                                                          "OBJECT",
+                                                          "OF",
+                                                          "OR",
+                                                          "OUT",
+                                                          "PACKED",
+                                                          "PROCEDURE",
+                                                          "PROGRAM",
+                                                          "PROPERTY",
+                                                          "RAISE",
+                                                          "RECORD",
+                                                          "REPEAT",
+                                                          "RESOURCESTRING",
+                                                          "SET",
+                                                          "SHL",
+                                                          "SHR",
+                                                          "STRING",
+                                                          "THEN",
+                                                          "THREADVAR",
+                                                          "TO",
+                                                          "TRY",
+                                                          "TYPE",
+                                                          "UNIT",
+                                                          "UNTIL",
+                                                          "USES",
+                                                          "VAR",
+                                                          "WHILE",
+                                                          "WITH",
+                                                          "XOR"};
 
 bool IsAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -131,11 +135,21 @@ std::string PascalIdentifier(std::string_view name, std::string_view prefix) {
     }
     if (id.size() == prefix.size())
         return id + "Unnamed";
-    if (prefix.empty() &&
-        (std::isdigit(static_cast<unsigned char>(id[0])) ||
-         std::find(Reserved.begin(), Reserved.end(), UpperCase(id)) != Reserved.end()))
+    if (prefix.empty() && (std::isdigit(static_cast<unsigned char>(id[0])) || IsReservedWord(id)))
         id = id[0] >= '0' && id[0] <= '9' ? "_" + id : id + "_";
     return id;
+}
+
+bool IsIdentifier(std::string_view name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return IsAsciiAlnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
+
+bool IsReservedWord(std::string_view name) {
+    return ReservedWords.count(UpperCase(std::string(name))) != 0;
 }
 
 } // namespace ccp

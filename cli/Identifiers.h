@@ -15,4 +15,11 @@ namespace ccp {
 // `prefix` and "Unnamed".
 std::string PascalIdentifier(std::string_view name, std::string_view prefix = {});
 
+// Whether `name` is a Pascal identifier: an ASCII letter or "_", then ASCII
+// letters, digits and "_".
+bool IsIdentifier(std::string_view name);
+
+// Whether `name` is one of Delphi's reserved words, in any letter case.
+bool IsReservedWord(std::string_view name);
+
 } // namespace ccp

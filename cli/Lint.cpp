@@ -1,5 +1,7 @@
 #include "cli/Lint.h"
 
+#include "cli/Identifiers.h"
+
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
@@ -14,84 +16,7 @@
 
 namespace ccp {
 
-namespace {
-
-const std::set<std::string> ReservedWords = {"AND",
-                                             "ARRAY",
-                                             "AS",
-                                             "ASM",
-                                             "BEGIN",
-                                             "CASE",
-                                             "CLASS",
-                                             "CONST",
-                                             "CONSTRUCTOR",
-                                             "DESTRUCTOR",
-                                             "DISPINTERFACE",
-                                             "DIV",
-                                             "DO",
-                                             "DOWNTO",
-                                             "ELSE",
-                                             "END",
-                                             "EXCEPT",
-                                             "EXPORTS",
-                                             "FILE",
-                                             "FINALIZATION",
-                                             "FINALLY",
-                                             "FOR",
-                                             "FUNCTION",
-                                             "GOTO",
-                                             "IF",
-                                             "IMPLEMENTATION",
-                                             "IN",
-                                             "INHERITED",
-                                             "INITIALIZATION",
-                                             "INLINE",
-                                             "INTERFACE",
-                                             "IS",
-                                             "LABEL",
-                                             "LIBRARY",
-                                             "MOD",
-                                             "NIL",
-                                             "NOT",
-                                             "OBJECT",
-                                             "OF",
-                                             "OR",
-                                             "OUT",
-                                             "PACKED",
-                                             "PROCEDURE",
-                                             "PROGRAM",
-                                             "PROPERTY",
-                                             "RAISE",
-                                             "RECORD",
-                                             "REPEAT",
-                                             "RESOURCESTRING",
-                                             "SET",
-                                             "SHL",
-                                             "SHR",
-                                             "STRING",
-                                             "THEN",
-                                             "THREADVAR",
-                                             "TO",
-                                             "TRY",
-                                             "TYPE",
-                                             "UNIT",
-                                             "UNTIL",
-                                             "USES",
-                                             "VAR",
-                                             "WHILE",
-                                             "WITH",
-                                             "XOR"};
-
-bool IsIdentifier(const std::string& name) {
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
-        return false;
-    for (unsigned char c : name)
-        if (!(std::isalnum(c) || c == '_') || c >= 0x80)
-            return false;
-    return true;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::vector<std::string> LintScript(const std::string& bytes) {
     std::vector<std::string> out;
@@ -191,7 +116,7 @@ std::vector<std::string> LintScript(const std::string& bytes) {
         if (!IsIdentifier(name))
             warn(n,
                  "'" + name + "' is not a Pascal identifier: the exported unit would not compile");
-        else if (ReservedWords.count(UpperCase(name)))
+        else if (IsReservedWord(name))
             warn(n, "'" + name + "' is a reserved word: the exported unit would not compile");
     }
     for (const auto& upper : walk.Open())
