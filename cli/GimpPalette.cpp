@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "cli/Identifiers.h"
 
 #include <cstdio>
 #include <set>
@@ -65,55 +66,191 @@ bool ReadComponent(std::string_view& rest, int& value) {
 
 } // namespace
 
-std::string ImportGimpPalette(const std::string& bytes, const std::string& section,
-                              const std::string& fallback) {
-    struct Entry {
-        std::string name;
-        int r, g, b;
-    };
+namespace {
+
+struct Entry {
+    std::string name; // as the palette gives it; empty: none
+    int r = 0, g = 0, b = 0;
+};
+
+struct Read {
+    std::string name; // the palette's own name; empty: none
     std::vector<Entry> entries;
-    std::string name = section;
-    int n = 0;
-    auto fail = [&](const std::string& why) { throw Exception(std::to_string(n) + ": " + why); };
-    std::istringstream in(bytes);
-    std::string line;
-    ++n;
-    if (!std::getline(in, line) || Trimmed(line) != "GIMP Palette")
-        fail("a GIMP palette starts with the line \"GIMP Palette\"");
-    while (std::getline(in, line)) {
-        ++n;
-        const std::string t = Trimmed(line);
-        if (t.empty() || t[0] == '#')
+};
+
+[[noreturn]] void Fail(std::size_t line, const std::string& why) {
+    throw Exception(std::to_string(line) + ": " + why);
+}
+
+const char* const NotAColour = "not a colour: three numbers from 0 to 255 and a name are expected";
+
+// The palette's lines, a UTF-8 byte-order mark and the line ends taken off.
+std::vector<std::string> Lines(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    std::vector<std::string> lines;
+    std::istringstream in{std::string(bytes)};
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(Trimmed(line));
+    return lines;
+}
+
+Read ReadGimp(const std::vector<std::string>& lines) {
+    if (lines.empty() || lines[0] != "GIMP Palette")
+        Fail(1, "a GIMP palette starts with the line \"GIMP Palette\"");
+    Read read;
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        const std::string& t = lines[n];
+        if (t.empty() || t[0] == '#' || t.rfind("Columns:", 0) == 0)
             continue;
         if (t.rfind("Name:", 0) == 0) {
-            if (name.empty())
-                name = Trimmed(std::string_view(t).substr(5));
+            if (read.name.empty())
+                read.name = Trimmed(std::string_view(t).substr(5));
             continue;
         }
-        if (t.rfind("Columns:", 0) == 0)
-            continue;
-        Entry e{};
+        Entry e;
         std::string_view rest = t;
         if (!ReadComponent(rest, e.r) || !ReadComponent(rest, e.g) || !ReadComponent(rest, e.b))
-            fail("not a colour: three numbers from 0 to 255 and a name are expected");
-        e.name = Trimmed(ScriptText(std::string(rest)));
-        if (e.name.empty() || e.name == "Untitled") {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "cl%02X%02X%02X", e.r, e.g, e.b);
-            e.name = hex; // a name a unit can declare
+            Fail(n + 1, NotAColour);
+        e.name = Trimmed(rest);
+        if (e.name == "Untitled")
+            e.name.clear();
+        read.entries.push_back(std::move(e));
+    }
+    return read;
+}
+
+// X11's rgb.txt: "R G B name", "!" starting a comment.
+Read ReadRgbTxt(const std::vector<std::string>& lines) {
+    Read read;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& t = lines[n];
+        if (t.empty() || t[0] == '!')
+            continue;
+        Entry e;
+        std::string_view rest = t;
+        if (!ReadComponent(rest, e.r) || !ReadComponent(rest, e.g) || !ReadComponent(rest, e.b) ||
+            Trimmed(rest).empty())
+            Fail(n + 1, NotAColour);
+        e.name = Trimmed(rest);
+        read.entries.push_back(std::move(e));
+    }
+    return read;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "#rrggbb" and an optional name; "#" or "//" starting a comment line.
+bool ReadHexLine(std::string_view t, Entry& e) {
+    if (!t.empty() && t[0] == '#')
+        t.remove_prefix(1);
+    if (t.size() < 6 || (t.size() > 6 && t[6] != ' ' && t[6] != '\t'))
+        return false;
+    int rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        const int hi = HexDigit(t[2 * i]), lo = HexDigit(t[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        rgb[i] = hi * 16 + lo;
+    }
+    e.r = rgb[0];
+    e.g = rgb[1];
+    e.b = rgb[2];
+    e.name = Trimmed(t.substr(6));
+    return true;
+}
+
+Read ReadHexList(const std::vector<std::string>& lines) {
+    Read read;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& t = lines[n];
+        if (t.empty() || t.rfind("//", 0) == 0)
+            continue;
+        Entry e;
+        if (!ReadHexLine(t, e)) {
+            if (t[0] == '#')
+                continue; // a comment
+            Fail(n + 1, "not a colour: #rrggbb and a name are expected");
         }
-        entries.push_back(std::move(e));
+        read.entries.push_back(std::move(e));
+    }
+    return read;
+}
+
+// Which of the formats the text is, by its first line that is not empty: the
+// GIMP header, a hex colour, or three numbers.
+std::string Detect(const std::vector<std::string>& lines) {
+    for (const auto& t : lines) {
+        if (t.empty() || t[0] == '!' || t.rfind("//", 0) == 0)
+            continue;
+        if (t == "GIMP Palette")
+            return "gpl";
+        Entry e;
+        if (ReadHexLine(t, e))
+            return "hex";
+        std::string_view rest = t;
+        if (ReadComponent(rest, e.r))
+            return "rgb";
+        if (t[0] == '#')
+            continue;
+        break;
+    }
+    Fail(1, "not a palette this reads: a GIMP palette (.gpl), X11's rgb.txt, or #rrggbb lines");
+}
+
+// A name that is a Delphi colour constant already ("clMaroon") is kept.
+bool IsColourConstant(const std::string& name) {
+    return name.size() > 2 && name.rfind("cl", 0) == 0 && IsIdentifier(name) &&
+           !(name[2] >= 'a' && name[2] <= 'z');
+}
+
+} // namespace
+
+std::string ImportPalette(const std::string& bytes, const ImportOptions& options) {
+    const std::vector<std::string> lines = Lines(bytes);
+    const std::string format = options.format.empty() ? Detect(lines) : options.format;
+    Read read;
+    if (format == "gpl")
+        read = ReadGimp(lines);
+    else if (format == "rgb")
+        read = ReadRgbTxt(lines);
+    else if (format == "hex")
+        read = ReadHexList(lines);
+    else
+        throw Exception("1: no such format: " + format + " (gpl, rgb, hex)");
+
+    struct Named {
+        std::string name, source; // the name written, and the palette's when it differs
+        int r, g, b;
+    };
+    std::vector<Named> named;
+    for (const auto& e : read.entries) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "cl%02X%02X%02X", e.r, e.g, e.b);
+        const std::string text = Trimmed(ScriptText(e.name));
+        std::string name = text.empty() ? hex : text; // a name a unit can declare
+        if (!options.keepNames && !text.empty() && !IsColourConstant(text))
+            name = PascalIdentifier(text, "cl");
+        named.push_back({name, name == text || text.empty() ? std::string() : text, e.r, e.g, e.b});
     }
 
     // A repeated name gets the first free "_2", "_3", ...: free of every name
     // of the palette, in any case, so that no later entry takes it back, and
     // still an identifier when the name is one.
     std::set<std::string> taken;
-    for (const auto& e : entries)
+    for (const auto& e : named)
         taken.insert(UpperCase(e.name));
     std::set<std::string> given;
     std::string body;
-    for (auto& e : entries) {
+    for (auto& e : named) {
         std::string unique = e.name;
         if (!given.insert(UpperCase(unique)).second) {
             for (int k = 2;; ++k) {
@@ -122,13 +259,23 @@ std::string ImportGimpPalette(const std::string& bytes, const std::string& secti
                     break;
             }
         }
+        // The palette's own name, on a line the reader skips: nothing of the
+        // palette is lost.
+        if (!e.source.empty())
+            body += "  ; " + e.source + "\r\n";
         char literal[16];
         std::snprintf(literal, sizeof literal, "$00%02X%02X%02X", e.b, e.g, e.r);
         body += "  COLOR \"" + unique + "\" \"" + literal + "\"\r\n";
     }
+    std::string name = options.section.empty() ? read.name : options.section;
     if (name.empty())
-        name = fallback;
+        name = options.fallback;
     return "BEGIN_SECTION \"" + ScriptText(name) + "\"\r\n" + body + "END_SECTION\r\n";
+}
+
+std::string ImportGimpPalette(const std::string& bytes, const std::string& section,
+                              const std::string& fallback) {
+    return ImportPalette(bytes, {section, fallback, "gpl", true});
 }
 
 } // namespace ccp

@@ -60,7 +60,11 @@ constexpr const char* Usage =
     "  unregister FILE...          take scripts off the registered list\n"
     "  lint FILE                   warnings, as FILE:LINE: text, for what the reader skips or\n"
     "                              accepts silently; exit 1 when there is any\n"
-    "  import-gpl PALETTE [SECTION]  a GIMP palette as a colour script section, on stdout\n"
+    "  import [--format gpl|rgb|hex] [--name SECTION] [--keep-names] PALETTE|-\n"
+    "                              a palette (GIMP .gpl, X11 rgb.txt, #rrggbb lines) as a colour\n"
+    "                              script section, on stdout; names become Pascal identifiers\n"
+    "                              (the palette's own kept on a ; line) unless --keep-names\n"
+    "  import-gpl PALETTE [SECTION]  the same, as first named\n"
     "  --help                      this text\n"
     "  --version                   the version\n"
     "\n"
@@ -315,6 +319,49 @@ void ChangeList(const std::function<void(std::vector<std::string>&)>& change) {
     ccp::UpdateInstalledScripts(reg, change);
 }
 
+// import [--format F] [--name SECTION] [--keep-names] FILE|-, or as first
+// named, import-gpl PALETTE [SECTION]: the palette as a colour script
+// section, on standard output.
+Ended Import(const Args& a, bool firstForm) {
+    ccp::ImportOptions options;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!firstForm && a[i] == "--keep-names") {
+            options.keepNames = true;
+        } else if (!firstForm && (a[i] == "--format" || a[i] == "--name") && i + 1 < a.size()) {
+            (a[i] == "--format" ? options.format : options.section) = a[i + 1];
+            ++i;
+        } else {
+            rest.push_back(a[i]);
+        }
+    }
+    if (rest.empty() || rest.size() > (firstForm ? 2u : 1u))
+        return Ended::UsageMistake;
+    const std::string& file = rest[0];
+    if (firstForm && rest.size() == 2)
+        options.section = rest[1];
+    std::string bytes;
+    if (file == "-") {
+        char buffer[65536];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, stdin))
+            bytes.append(buffer, n);
+        if (std::ferror(stdin))
+            throw ccp::Exception("ccs-tool: standard input: cannot be read");
+        options.fallback = "Palette";
+    } else {
+        bytes = Reading(file, [&] { return ccp::ReadFileBytes(file); });
+        options.fallback = std::filesystem::path(file).stem().string();
+    }
+    std::string text;
+    try {
+        text = ccp::ImportPalette(bytes, options);
+    } catch (const ccp::Exception& e) {
+        throw ccp::Exception((file == "-" ? std::string("standard input") : file) + ":" + e.what());
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return Ended::Done;
+}
+
 const Command Commands[] = {
     {"sections", 1,
      [](const Args& a, ccp::StringList& out) -> Ended {
@@ -399,22 +446,9 @@ const Command Commands[] = {
              out.Add(a[0] + ":" + w);
          return out.Count() > 0 ? Ended::Warned : Ended::Done;
      }},
-    {"import-gpl", OneOrMore,
-     [](const Args& a, ccp::StringList&) -> Ended {
-         if (a.size() > 2)
-             return Ended::UsageMistake;
-         std::string text;
-         try {
-             text = ccp::ImportGimpPalette(ccp::ReadFileBytes(a[0]), a.size() == 2 ? a[1] : "",
-                                           std::filesystem::path(a[0]).stem().string());
-         } catch (const ccp::EInOutError& e) {
-             FileFailed(a[0], e);
-         } catch (const ccp::Exception& e) {
-             throw ccp::Exception(a[0] + ":" + e.what());
-         }
-         std::fwrite(text.data(), 1, text.size(), stdout);
-         return Ended::Done;
-     }},
+    {"import", OneOrMore, [](const Args& a, ccp::StringList&) { return Import(a, false); }},
+    // The first name of import, kept for the scripts that use it.
+    {"import-gpl", OneOrMore, [](const Args& a, ccp::StringList&) { return Import(a, true); }},
     {"register", OneOrMore,
      [](const Args& a, ccp::StringList&) -> Ended {
          const bool force = a[0] == "--force";

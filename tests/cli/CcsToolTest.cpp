@@ -471,16 +471,20 @@ TEST_F(CcsToolTest, ImportGplMakesAColourScriptSection) {
     auto r = RunProgram(Tool, {"import-gpl", palette});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "BEGIN_SECTION \"Web 'Safe' Greys\"\r\n"
-                     "  COLOR \"Black\" \"$00000000\"\r\n"
-                     "  COLOR \"White\" \"$00FFFFFF\"\r\n"
+                     "  ; Black\r\n"
+                     "  COLOR \"clBlack\" \"$00000000\"\r\n"
+                     "  ; White\r\n"
+                     "  COLOR \"clWhite\" \"$00FFFFFF\"\r\n"
                      "  COLOR \"cl808080\" \"$00808080\"\r\n"
                      "  COLOR \"cl808080_2\" \"$00808080\"\r\n"
-                     "  COLOR \"Red\" \"$000000FF\"\r\n"
-                     "  COLOR \"Red_2\" \"$000000FF\"\r\n"
+                     "  ; Red\r\n"
+                     "  COLOR \"clRed\" \"$000000FF\"\r\n"
+                     "  ; Red\r\n"
+                     "  COLOR \"clRed_2\" \"$000000FF\"\r\n"
                      "END_SECTION\r\n");
     // What it writes reads back as the same colours.
     const std::string greys = dir.Write("greys.ccs", r.out);
-    EXPECT_EQ(RunProgram(Tool, {"value", greys, "Web 'Safe' Greys", "red"}).out, "$000000FF\n");
+    EXPECT_EQ(RunProgram(Tool, {"value", greys, "Web 'Safe' Greys", "clred"}).out, "$000000FF\n");
     EXPECT_EQ(RunProgram(Tool, {"import-gpl", palette, "Greys"})
                   .out.rfind("BEGIN_SECTION \"Greys\"\r\n", 0),
               0u);
@@ -499,7 +503,78 @@ TEST_F(CcsToolTest, ImportGplMakesAColourScriptSection) {
     EXPECT_EQ(r.out, "BEGIN_SECTION \"my.web\"\r\nEND_SECTION\r\n");
 }
 
-// What the importer writes reads back as the palette, or it says why not.
+// The formats people have, by content or by name, from a file or a pipe:
+// what comes out compiles (lint has nothing to say) and keeps every name.
+TEST_F(CcsToolTest, ImportReadsEachFormatIntoNamesThatCompile) {
+    const std::string clDark = "  ; Dark Red\r\n  COLOR \"clDarkRed\" \"$0000008B\"\r\n";
+    struct {
+        const char* name;
+        std::string palette;
+        std::vector<std::string> options;
+        std::string body; // empty: an error
+        std::string err;
+    } cases[] = {
+        {"GIMP with a byte-order mark, CR LF and comments",
+         "\xEF\xBB\xBFGIMP Palette\r\nName: P\r\n# note\r\n139 0 0\tDark Red\r\n",
+         {},
+         clDark,
+         ""},
+        {"X11's rgb.txt",
+         "! $Xorg: rgb.txt\n139   0   0\t\tDark Red\n128 128 128\t\t50% Gray\n",
+         {},
+         clDark + "  ; 50% Gray\r\n  COLOR \"cl50Gray\" \"$00808080\"\r\n",
+         ""},
+        {"a list of #rrggbb lines",
+         "# web\n#8b0000 Dark Red\n#C0C0C0\n",
+         {},
+         clDark + "  COLOR \"clC0C0C0\" \"$00C0C0C0\"\r\n",
+         ""},
+        {"a colour constant kept, a reserved word mended",
+         "#000080 clNavy\n#ffffff begin\n",
+         {},
+         "  COLOR \"clNavy\" \"$00800000\"\r\n  ; begin\r\n  COLOR \"clBegin\" \"$00FFFFFF\"\r\n",
+         ""},
+        {"the format named", "139 0 0 Dark Red\n", {"--format", "rgb"}, clDark, ""},
+        {"the wrong format named",
+         "139 0 0 Dark Red\n",
+         {"--format", "hex"},
+         "",
+         ":1: not a colour: #rrggbb and a name are expected\n"},
+        {"no format at all",
+         "JASC-PAL\n0100\n",
+         {},
+         "",
+         ":1: not a palette this reads: a GIMP palette (.gpl), X11's rgb.txt, or #rrggbb lines\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string palette = dir.Write("p.txt", c.palette);
+        std::vector<std::string> args{"import", "--name", "P"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(palette);
+        auto r = RunProgram(Tool, args);
+        if (c.body.empty()) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, palette + c.err);
+            EXPECT_EQ(r.out, "");
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "BEGIN_SECTION \"P\"\r\n" + c.body + "END_SECTION\r\n");
+        const std::string imported = dir.Write("p.ccs", r.out);
+        r = RunProgram(Tool, {"lint", imported});
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+    }
+#ifndef _WIN32
+    // From a pipe.
+    const std::string palette = dir.Write("p.gpl", "GIMP Palette\n139 0 0 Dark Red\n");
+    auto r = RunProgram("/bin/sh", {"-c", "'" + Tool + "' import - < '" + palette + "'"});
+    EXPECT_EQ(r.out, "BEGIN_SECTION \"Palette\"\r\n" + clDark + "END_SECTION\r\n");
+#endif
+}
+
+// What the importer writes with the palette's names reads back as the
+// palette, or it says why not.
 TEST_F(CcsToolTest, ImportGplKeepsThePaletteOrSaysWhy) {
     struct Case {
         const char* name;
@@ -528,7 +603,7 @@ TEST_F(CcsToolTest, ImportGplKeepsThePaletteOrSaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string palette = dir.Write("p.gpl", "GIMP Palette\nName: P\n" + c.entries);
-        auto r = RunProgram(Tool, {"import-gpl", palette});
+        auto r = RunProgram(Tool, {"import", "--keep-names", palette});
         if (c.body.empty()) {
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_EQ(r.out, "");
