@@ -525,8 +525,9 @@ int UsageError() {
 int main(int argc, char** argv) {
     ccp::IgnoreWriteSignals();
 #ifdef _WIN32
-    // What is printed are bytes: a colour script's CR LF must not become
-    // CR CR LF, and lists and errors print as they do everywhere.
+    // What is printed and read are bytes: a colour script's CR LF must not
+    // become CR CR LF, and lists and errors print as they do everywhere.
+    _setmode(_fileno(stdin), _O_BINARY); // a palette piped in keeps its CR LF
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
