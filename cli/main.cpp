@@ -560,7 +560,11 @@ int main(int argc, char** argv) {
         if (ended == Ended::UsageMistake)
             return UsageError();
         Print(out);
-        return Flushed() && ended == Ended::Done ? 0 : 1;
+        const bool printed = Flushed();
+        // A warning that could not be written is a failure too; there is no
+        // other channel left to say so on.
+        const bool warned = std::fflush(stderr) == 0 && !std::ferror(stderr);
+        return printed && warned && ended == Ended::Done ? 0 : 1;
     }
     return UsageError();
 }

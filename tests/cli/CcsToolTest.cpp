@@ -42,6 +42,13 @@ TEST_F(CcsToolTest, AListingThatCannotBeWrittenFails) {
         EXPECT_EQ(r.exitCode, 1) << command;
         EXPECT_EQ(r.err, "standard output: I/O error 28\n") << command;
     }
+    // A warning that cannot be written fails the command as well.
+    const std::string env = "XDG_CONFIG_HOME='" + dir / "cfg" + "' ";
+    ASSERT_EQ(RunProgram("/bin/sh", {"-c", env + "'" + Tool + "' register " + script}).exitCode, 0);
+    EXPECT_EQ(
+        RunProgram("/bin/sh", {"-c", env + "'" + Tool + "' register " + script + " 2>/dev/full"})
+            .exitCode,
+        1);
 }
 #endif
 
