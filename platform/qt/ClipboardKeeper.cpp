@@ -1,4 +1,5 @@
 #include "platform/qt/ClipboardKeeper.h"
+#include "platform/qt/X11.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -6,36 +7,22 @@
 #include <QGuiApplication>
 #include <QProcess>
 
-#ifdef CCP_HAVE_XCB
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#endif
-
 namespace ccp {
 
 namespace {
 
 #ifdef CCP_HAVE_XCB
-// Whether a clipboard manager runs on the program's X display: it owns the
-// CLIPBOARD_MANAGER selection. False when the program is not on X11.
+// Whether the program is on X11 and no clipboard manager runs there: none
+// owns the CLIPBOARD_MANAGER selection.
 bool X11WithoutClipboardManager() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = x11::Connection();
     if (!c)
         return false;
-    const char* name = "CLIPBOARD_MANAGER";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    if (!atom)
+    const xcb_atom_t manager = x11::Atom(c, "CLIPBOARD_MANAGER");
+    if (manager == XCB_ATOM_NONE)
         return false;
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr),
-        &std::free);
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, manager), nullptr), &std::free);
     return owner && owner->owner == XCB_NONE;
 }
 #else

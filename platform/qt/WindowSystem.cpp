@@ -1,16 +1,10 @@
 #include "platform/qt/WindowSystem.h"
+#include "platform/qt/X11.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-
-#ifdef CCP_HAVE_XCB
-#include <xcb/xcb.h>
-
-#include <cstring>
-#include <memory>
-#endif
 
 namespace ccp {
 
@@ -22,19 +16,6 @@ WindowSystem*& Installed() {
 }
 
 #ifdef CCP_HAVE_XCB
-// The X connection when the program runs on X11, else nullptr.
-xcb_connection_t* X11Connection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // Keeps the name the window manager shows for `widget` empty while its title
 // is. Qt puts the program's name there when it makes the X window, again when
 // it makes the window anew at a show, and whenever the title is set, to the
@@ -43,8 +24,8 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 class EmptyTitleKeeper : public QObject {
   public:
     EmptyTitleKeeper(QWidget& widget, xcb_connection_t* c)
-        : QObject(&widget), widget_(widget), c_(c), name_(Atom(c, "_NET_WM_NAME")),
-          utf8_(Atom(c, "UTF8_STRING")) {
+        : QObject(&widget), widget_(widget), c_(c), name_(x11::Atom(c, "_NET_WM_NAME")),
+          utf8_(x11::Atom(c, "UTF8_STRING")) {
         Clear();
         widget.installEventFilter(this);
         if (QWindow* w = widget.windowHandle())
@@ -114,7 +95,7 @@ void KeepTitleEmpty(QWidget& window) {
     // Qt names a window with an empty title after the program; on X11 the name
     // the window manager shows is put back to the empty title itself, before
     // the window is first mapped and after each later write of Qt's.
-    xcb_connection_t* c = X11Connection();
+    xcb_connection_t* c = x11::Connection();
     if (!c)
         return;
     window.winId();
@@ -125,11 +106,12 @@ void KeepTitleEmpty(QWidget& window) {
 void KeepOffTaskbar([[maybe_unused]] QWidget& window) {
 #ifdef CCP_HAVE_XCB
     // The state a window is mapped with; Qt adds its own states to it.
-    xcb_connection_t* c = X11Connection();
+    xcb_connection_t* c = x11::Connection();
     if (!c)
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t state = Atom(c, "_NET_WM_STATE"), skip = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t state = x11::Atom(c, "_NET_WM_STATE"),
+                     skip = x11::Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
         return;
     xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skip);
