@@ -296,33 +296,38 @@ template <bool ManyKeys> void Settings16kParse(benchmark::State& state) {
     state.counters["KB"] = static_cast<double>(text[ManyKeys].size()) / 1024.0;
 }
 
-// An export of 40,000 lines that all give one name, beside 40,000 distinct
-// names: the same size, and no more than three times the time.
-template <bool OneName> void Hostile40kExport(benchmark::State& state) {
-    static const std::string path[2] = {
-        [] {
-            std::string text = "BEGIN_SECTION \"S\"\r\n";
-            for (int i = 0; i < 40000; ++i)
-                text += "COLOR \"c" + std::to_string(100000 + i) + "\" \"" + std::to_string(i) +
-                        "\"\r\n";
-            std::ofstream((Dir() / "distinct.ccs").string(), std::ios::binary) << text;
-            return (Dir() / "distinct.ccs").string();
-        }(),
-        [] {
-            std::string text = "BEGIN_SECTION \"S\"\r\n";
-            for (int i = 0; i < 40000; ++i)
-                text += "COLOR \"same\" \"" + std::to_string(1000000 + i) + "\"\r\n";
-            std::ofstream((Dir() / "same.ccs").string(), std::ios::binary) << text;
-            return (Dir() / "same.ccs").string();
-        }()};
+// What the picker does first with a section: every colour's value, from a
+// reading made afresh.
+void EveryValue(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         Forget();
-        const ccp::SectionValues values(path[OneName], "S");
+        const ccp::SectionValues values(path, "S");
         std::int64_t sum = 0;
         for (std::size_t i = 0; i < values.Count(); ++i)
             sum += values.ValueOf(i);
         benchmark::DoNotOptimize(sum);
     }
+}
+
+// 40,000 entry lines, after `first`: all giving one name, or each its own.
+std::string FortyThousandLines(bool oneName, const std::string& first) {
+    std::string text = "BEGIN_SECTION \"S\"\r\n" + first;
+    for (int i = 0; i < 40000; ++i)
+        text += oneName ? "COLOR \"same\" \"" + std::to_string(1000000 + i) + "\"\r\n"
+                        : "COLOR \"c" + std::to_string(100000 + i) + "\" \"" + std::to_string(i) +
+                              "\"\r\n";
+    const std::string path =
+        (Dir() / ((oneName ? "same" : "distinct") + std::to_string(first.size()) + ".ccs"))
+            .string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// An export of 40,000 lines that all give one name, beside 40,000 distinct
+// names: the same size, and no more than three times the time.
+template <bool OneName> void Hostile40kExport(benchmark::State& state) {
+    static const std::string path = FortyThousandLines(OneName, "");
+    EveryValue(state, path);
 }
 
 // A section of the given names, valued in turn; or of as many distinct names
@@ -352,17 +357,8 @@ const std::string& Colliding32k(bool colliding) {
     return path[colliding];
 }
 
-// What the picker does first with a section: every colour's value.
 template <bool Colliding> void Hostile32kKept(benchmark::State& state) {
-    const std::string& path = Colliding32k(Colliding);
-    for (auto _ : state) {
-        Forget();
-        const ccp::SectionValues values(path, "S");
-        std::int64_t sum = 0;
-        for (std::size_t i = 0; i < values.Count(); ++i)
-            sum += values.ValueOf(i);
-        benchmark::DoNotOptimize(sum);
-    }
+    EveryValue(state, Colliding32k(Colliding));
 }
 
 template <bool Colliding> void Hostile32kExport(benchmark::State& state) {
@@ -377,30 +373,10 @@ template <bool Colliding> void Hostile32kExport(benchmark::State& state) {
 // 40,000 lines giving one name, one of them giving a second name after it:
 // the lines of a name are then merged with those that give it second.
 template <bool OneName> void Hostile40kSecondName(benchmark::State& state) {
-    static const std::string path[2] = {
-        [] {
-            std::string text = "BEGIN_SECTION \"S\"\r\nCOLOR \"x\" \"1\" COLOR \"c\"\r\n";
-            for (int i = 0; i < 40000; ++i)
-                text += "COLOR \"c" + std::to_string(100000 + i) + "\" \"" + std::to_string(i) +
-                        "\"\r\n";
-            std::ofstream((Dir() / "distinct2.ccs").string(), std::ios::binary) << text;
-            return (Dir() / "distinct2.ccs").string();
-        }(),
-        [] {
-            std::string text = "BEGIN_SECTION \"S\"\r\nCOLOR \"x\" \"1\" COLOR \"same\"\r\n";
-            for (int i = 0; i < 40000; ++i)
-                text += "COLOR \"same\" \"" + std::to_string(1000000 + i) + "\"\r\n";
-            std::ofstream((Dir() / "same2.ccs").string(), std::ios::binary) << text;
-            return (Dir() / "same2.ccs").string();
-        }()};
-    for (auto _ : state) {
-        Forget();
-        const ccp::SectionValues values(path[OneName], "S");
-        std::int64_t sum = 0;
-        for (std::size_t i = 0; i < values.Count(); ++i)
-            sum += values.ValueOf(i);
-        benchmark::DoNotOptimize(sum);
-    }
+    static const std::string path =
+        FortyThousandLines(OneName, OneName ? "COLOR \"x\" \"1\" COLOR \"same\"\r\n"
+                                            : "COLOR \"x\" \"1\" COLOR \"c\"\r\n");
+    EveryValue(state, path);
 }
 
 // 1.5 MB of entry lines each carrying 400 empty quoted texts after its
