@@ -97,9 +97,11 @@ std::vector<std::string> LintScript(const std::string& bytes) {
                 if (!converts && g.failing == 0)
                     g.failing = n;
                 if (g.first != 0 && g.last != n) {
-                    const std::string again = "'" + std::string(key) +
-                                              "' is given again (first on line " +
-                                              std::to_string(g.first) + ")";
+                    // Appended piece by piece: GCC 12 takes "'" + string for
+                    // an overlapping copy at -O3 (its bug 105329).
+                    std::string again = "'";
+                    again.append(key).append("' is given again (first on line ");
+                    again.append(std::to_string(g.first)).append(")");
                     warn(n, g.failing != 0 ? again + ", and a lookup of it fails on line " +
                                                  std::to_string(g.failing) + "'s value"
                                            : again + "; this later one wins");
