@@ -11,6 +11,7 @@
 #include "scripts/InstalledScripts.h"
 #include "tests/support/Child.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/NumberedSection.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Run.h"
 #include "tests/support/TempDir.h"
@@ -26,7 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -248,15 +248,7 @@ TEST_F(ExportTest, ByteIdenticalToCcsTool) {
 // holds the saved file's values, every one, or the export fails with the old
 // unit left alone.
 TEST_F(ExportTest, AScriptSavedDuringTheExportIsExportedWholeOrNotAtAll) {
-    const auto palette = [](int shift) {
-        std::string text = "BEGIN_SECTION \"S\"\r\n";
-        char line[64];
-        for (int i = 0; i < 100000; ++i) {
-            std::snprintf(line, sizeof line, "COLOR \"c%06d\" \"$%08X\"\r\n", i, i + shift);
-            text += line;
-        }
-        return text + "END_SECTION\r\n";
-    };
+    const auto palette = [](int shift) { return ccp::test::NumberedSection("S", 100000, shift); };
     const auto saveInPlace = [&](int shift) {
         std::fstream(script, std::ios::in | std::ios::out | std::ios::binary) << palette(shift);
         std::filesystem::last_write_time(script, std::filesystem::file_time_type::clock::now() -

@@ -93,23 +93,42 @@ TEST(StyledButtonTest, IsHotOnlyWhileThePointerIsOverIt) {
     EXPECT_EQ(edge(), Border);
 }
 
+// A shown, active window with the button under test and another beside it to
+// move the focus to; the button is not hot, so no raised edge is drawn.
+struct FocusWindow {
+    template <class Dress>
+    FocusWindow(int width, const QRect& at, const QRect& otherAt, Dress&& dress)
+        : button(new TStyledButton(&window)), other(new TStyledButton(&window)) {
+        window.resize(width, 30);
+        button->setGeometry(at);
+        dress(*button);
+        other->setGeometry(otherAt);
+        window.show();
+        window.activateWindow();
+    }
+    // Once the window is active: the button is then told it is not hot.
+    bool Active() {
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        return true;
+    }
+    QWidget window;
+    TStyledButton* button;
+    TStyledButton* other;
+};
+
 // The system buttons are black in every state; the keyboard focus shows as a
 // ring in the glyph's colour inside the border.
 TEST(StyledButtonTest, AFocusedSystemButtonShowsTheFocus) {
-    QWidget window;
-    window.resize(60, 30);
-    auto* button = new TStyledButton(&window);
-    button->setGeometry(0, 0, 17, 17);
-    button->setText("r");
-    button->setFont(QFont("Marlett"));
-    button->Color = button->ColorFocused = button->ColorDown = button->ColorBorder = Qt::black;
-    button->SetFontColor(Qt::white);
-    auto* other = new TStyledButton(&window);
-    other->setGeometry(20, 0, 30, 17);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    button->setAttribute(Qt::WA_UnderMouse, false); // not hot: no raised edge
+    FocusWindow w(60, QRect(0, 0, 17, 17), QRect(20, 0, 30, 17), [](TStyledButton& b) {
+        b.setText("r");
+        b.setFont(QFont("Marlett"));
+        b.Color = b.ColorFocused = b.ColorDown = b.ColorBorder = Qt::black;
+        b.SetFontColor(Qt::white);
+    });
+    ASSERT_TRUE(w.Active());
+    TStyledButton *button = w.button, *other = w.other;
 
     // Rows 1 to 3 lie between the border and the cross.
     auto whiteNearTheTop = [&] {
@@ -135,18 +154,11 @@ TEST(StyledButtonTest, AFocusedSystemButtonShowsTheFocus) {
 // face it has and shows the focus as a dotted ring inside its border, in the
 // caption's colour.
 TEST(StyledButtonTest, AFocusedButtonKeepsItsFaceAndShowsADottedRing) {
-    QWidget window;
-    window.resize(150, 30);
-    auto* button = new TStyledButton(&window);
-    button->setGeometry(0, 0, 65, 25);
-    button->setText("Co&py");
-    auto* other = new TStyledButton(&window);
-    other->setGeometry(70, 0, 65, 25);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    button->setAttribute(Qt::WA_UnderMouse, false);
-    QCursor::setPos(window.mapToGlobal(QPoint(300, 300)));
+    FocusWindow w(150, QRect(0, 0, 65, 25), QRect(70, 0, 65, 25),
+                  [](TStyledButton& b) { b.setText("Co&py"); });
+    ASSERT_TRUE(w.Active());
+    TStyledButton *button = w.button, *other = w.other;
+    QCursor::setPos(w.window.mapToGlobal(QPoint(300, 300)));
 
     // Row 3 holds the ring's top side, from column 3 to column 61.
     struct Look {

@@ -6,12 +6,12 @@
 #include "scripts/Konsts.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
+#include "tests/support/NumberedSection.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,13 +24,7 @@ namespace fs = std::filesystem;
 // A section large enough to take several reads; `shift` changes every value
 // and no size.
 std::string Palette(int shift) {
-    std::string text = "BEGIN_SECTION \"Big\"\r\n";
-    char line[64];
-    for (int i = 0; i < 110000; ++i) {
-        std::snprintf(line, sizeof line, "COLOR \"c%06d\" \"$%08X\"\r\n", i, i + shift);
-        text += line;
-    }
-    return text + "END_SECTION\r\n";
+    return ccp::test::NumberedSection("Big", 110000, shift);
 }
 
 // Writes a script as saved a while ago, so that a change made now shows in
