@@ -4,9 +4,10 @@
 #include "base/Path.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
-#include "cli/GimpPalette.h"
 #include "cli/Identifiers.h"
+#include "cli/Import.h"
 #include "cli/Lint.h"
+#include "cli/Palette.h"
 #include "platform/Registry.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Konsts.h"
@@ -60,10 +61,13 @@ constexpr const char* Usage =
     "  unregister FILE...          take scripts off the registered list\n"
     "  lint FILE                   warnings, as FILE:LINE: text, for what the reader skips or\n"
     "                              accepts silently; exit 1 when there is any\n"
-    "  import [--format gpl|rgb|hex] [--name SECTION] [--keep-names] PALETTE|-\n"
-    "                              a palette (GIMP .gpl, X11 rgb.txt, #rrggbb lines) as a colour\n"
-    "                              script section, on stdout; names become Pascal identifiers\n"
-    "                              (the palette's own kept on a ; line) unless --keep-names\n"
+    "  import [--format F] [--name SECTION] [--keep-names] PALETTE|-\n"
+    "                              a palette as colour script sections, on stdout: one, and one\n"
+    "                              per group; names become Pascal identifiers (the palette's\n"
+    "                              own kept on a ; line) unless --keep-names. F, else seen from\n"
+    "                              the content: gpl (GIMP), rgb (X11 rgb.txt), hex (#rrggbb\n"
+    "                              lines), soc (LibreOffice), scribus, sbz (SwatchBooker), ase\n"
+    "                              (Adobe swatch exchange)\n"
     "  import-gpl PALETTE [SECTION]  the same, as first named\n"
     "  --help                      this text\n"
     "  --version                   the version\n"
@@ -355,8 +359,10 @@ Ended Import(const Args& a, bool firstForm) {
     std::string text;
     try {
         text = ccp::ImportPalette(bytes, options);
-    } catch (const ccp::Exception& e) {
-        throw ccp::Exception((file == "-" ? std::string("standard input") : file) + ":" + e.what());
+    } catch (const ccp::PaletteError& e) {
+        throw ccp::Exception((file == "-" ? std::string("standard input") : file) +
+                             (e.line ? ":" + std::to_string(e.line) : std::string()) + ": " +
+                             e.what());
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
     return Ended::Done;

@@ -23,9 +23,10 @@ target_link_libraries(core_tests PRIVATE ccp_cli ccp_sound ccp_test_support ccp_
 target_compile_definitions(core_tests PRIVATE CCP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
   CCP_SOUNDS_DIR="${PROJECT_SOURCE_DIR}/resources/sounds")
 
-add_executable(cli_tests cli/CcsToolTest.cpp cli/LintTest.cpp cli/GimpPaletteTest.cpp
+add_executable(cli_tests cli/CcsToolTest.cpp cli/LintTest.cpp cli/ImportTest.cpp
   cli/IdentifiersTest.cpp)
-target_link_libraries(cli_tests PRIVATE ccp_cli ccp_test_support ccp_warnings GTest::gtest_main)
+target_link_libraries(cli_tests PRIVATE ccp_cli ccp_palette_libraries ccp_test_support ccp_warnings
+  GTest::gtest_main)
 target_compile_definitions(cli_tests PRIVATE CCS_TOOL_PATH="$<TARGET_FILE:ccs-tool>"
   CCP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
   CCP_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/cli/fixtures")

@@ -13,10 +13,14 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-wayland
     libasound2-dev fonts-dejavu-core fonts-liberation
+    libpugixml-dev libzip-dev
 )
 test_packages=(fp-compiler e2fsprogs mount util-linux appstream xvfb xauth)
 # The Windows build of the toolkit-free tree and Wine to run its tests.
-windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+# pugixml and libzip have no MinGW packages: their Debian source is fetched
+# (dpkg-dev unpacks it) and built against the MinGW zlib.
+windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+    libz-mingw-w64-dev dpkg-dev)
 
 missing_packages() {
     local p
@@ -80,6 +84,7 @@ sanitized_tests() {
 # cross-checks compare with the Linux build's ccs-tool.
 windows_tests() {
     local win="${CCP_WIN_BUILD_DIR:-$here/build-win}"
+    "$here/tools/debian-source.sh" "$win/sources" pugixml libzip
     if [ ! -f "$win/CMakeCache.txt" ]; then
         cmake -S "$here" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \

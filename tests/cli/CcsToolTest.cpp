@@ -551,7 +551,8 @@ TEST_F(CcsToolTest, ImportReadsEachFormatIntoNamesThatCompile) {
          "JASC-PAL\n0100\n",
          {},
          "",
-         ":1: not a palette this reads: a GIMP palette (.gpl), X11's rgb.txt, or #rrggbb lines\n"},
+         ": not a palette this reads: a GIMP palette (.gpl), X11's rgb.txt, #rrggbb lines, a "
+         "LibreOffice (.soc), Scribus or SwatchBooker (.sbz) palette, or Adobe swatches (.ase)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

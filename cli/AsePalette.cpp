@@ -1,0 +1,191 @@
+#include "cli/Palette.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace ccp {
+
+namespace {
+
+// Adobe Swatch Exchange: "ASEF", version 1.0, a block count, then blocks of a
+// 16-bit type and a 32-bit length, all big-endian. A colour block holds its
+// name (UTF-16 with a terminating zero, its length counted in code units),
+// a model of four letters, that model's 32-bit floats and a 16-bit kind.
+class Reader {
+  public:
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+
+    std::size_t At() const { return at_; }
+    std::size_t Left() const { return end_ - at_; }
+
+    // Reads stop at `end`, the end of the current block; Whole() lifts that.
+    void Limit(std::size_t end) { end_ = end, inBlock_ = true; }
+    void Whole() { end_ = bytes_.size(), inBlock_ = false; }
+
+    std::uint32_t Word(std::size_t size, const char* what) {
+        Need(size, what);
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            v = (v << 8) | static_cast<unsigned char>(bytes_[at_ + i]);
+        at_ += size;
+        return v;
+    }
+
+    float Float(const char* what) { return std::bit_cast<float>(Word(4, what)); }
+
+    std::string_view Bytes(std::size_t size, const char* what) {
+        Need(size, what);
+        const auto v = bytes_.substr(at_, size);
+        at_ += size;
+        return v;
+    }
+
+    [[noreturn]] void Fail(const std::string& why) const {
+        throw PaletteError(0, "byte " + std::to_string(at_) + ": " + why);
+    }
+
+  private:
+    void Need(std::size_t size, const char* what) const {
+        if (end_ - at_ < size)
+            Fail(std::string(what) + (inBlock_ ? " runs past the end of its block"
+                                               : " is cut short by the end of the file"));
+    }
+
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    std::size_t end_ = bytes_.size();
+    bool inBlock_ = false;
+};
+
+// A UTF-16BE name, its terminating zero taken off, as UTF-8.
+std::string Name(Reader& in) {
+    const std::size_t units = in.Word(2, "a name's length");
+    const std::string_view raw = in.Bytes(units * 2, "a name");
+    std::string name;
+    for (std::size_t i = 0; i < raw.size(); i += 2) {
+        char32_t u =
+            static_cast<unsigned char>(raw[i]) << 8 | static_cast<unsigned char>(raw[i + 1]);
+        if (u == 0 && i + 2 == raw.size())
+            break;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 4 <= raw.size()) {
+            const char32_t low = static_cast<unsigned char>(raw[i + 2]) << 8 |
+                                 static_cast<unsigned char>(raw[i + 3]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if ((u >= 0xD800 && u <= 0xDFFF) || u == 0)
+            in.Fail("a name is not valid UTF-16");
+        if (u < 0x80) {
+            name += static_cast<char>(u);
+        } else if (u < 0x800) {
+            name += static_cast<char>(0xC0 | (u >> 6));
+            name += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            name += static_cast<char>(0xE0 | (u >> 12));
+            name += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            name += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            name += static_cast<char>(0xF0 | (u >> 18));
+            name += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            name += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            name += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return name;
+}
+
+std::string Number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+
+PaletteColour Colour(Reader& in) {
+    PaletteColour c;
+    c.name = Name(in);
+    const std::size_t at = in.At();
+    const std::string model(in.Bytes(4, "a colour's model"));
+    const auto called = "colour \"" + c.name + "\"";
+    Rgb rgb{};
+    if (model == "RGB ") {
+        const float r = in.Float("RGB"), g = in.Float("RGB"), b = in.Float("RGB");
+        rgb = {FromGray(r).r, FromGray(g).r, FromGray(b).r};
+    } else if (model == "CMYK") {
+        const float cy = in.Float("CMYK"), m = in.Float("CMYK"), y = in.Float("CMYK"),
+                    k = in.Float("CMYK");
+        rgb = FromCmyk(cy, m, y, k);
+        c.given = "CMYK " + Number(cy) + " " + Number(m) + " " + Number(y) + " " + Number(k);
+    } else if (model == "Gray") {
+        const float white = in.Float("Gray");
+        rgb = FromGray(white);
+        c.given = "Gray " + Number(white);
+    } else if (model == "LAB ") {
+        const float l = in.Float("LAB"), a = in.Float("LAB"), b = in.Float("LAB");
+        rgb = FromLab(l * 100.0, a, b); // L is stored as a fraction
+        c.given = "LAB " + Number(l * 100) + " " + Number(a) + " " + Number(b);
+    } else {
+        throw PaletteError(0, "byte " + std::to_string(at) + ": " + called +
+                                  ": no such colour model: \"" + model + "\"");
+    }
+    in.Word(2, "a colour's kind"); // global, spot or normal: all one to a script
+    c.r = rgb.r, c.g = rgb.g, c.b = rgb.b;
+    return c;
+}
+
+} // namespace
+
+Palette ReadAsePalette(std::string_view bytes) {
+    Reader in(bytes);
+    if (in.Bytes(4, "the signature") != "ASEF")
+        in.Fail("not Adobe swatches: they start with \"ASEF\"");
+    const auto major = in.Word(2, "the version");
+    in.Word(2, "the version");
+    if (major != 1)
+        in.Fail("version " + std::to_string(major) + " is not read (1 is)");
+    const std::uint32_t count = in.Word(4, "the number of blocks");
+    Palette palette;
+    bool inGroup = false;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        const auto type = in.Word(2, "a block's type");
+        const std::uint32_t length = in.Word(4, "a block's length");
+        if (length > in.Left())
+            in.Fail("a block of " + std::to_string(length) +
+                    " bytes runs past the end of the file");
+        const std::size_t end = in.At() + length;
+        in.Limit(end);
+        switch (type) {
+        case 0x0001:
+            (inGroup ? palette.groups.back() : palette.groups[0]).colours.push_back(Colour(in));
+            break;
+        case 0xC001:
+            if (inGroup)
+                in.Fail("a group starts inside a group");
+            palette.groups.push_back({Name(in), {}});
+            inGroup = true;
+            break;
+        case 0xC002:
+            if (!inGroup)
+                in.Fail("a group ends that has not started");
+            inGroup = false;
+            break;
+        default:
+            break; // a block of a kind not known to us: skipped whole
+        }
+        // What a block holds past what we read (a writer's own data) is
+        // skipped, never read as the next block.
+        in.Whole();
+        in.Bytes(end - in.At(), "a block");
+    }
+    if (inGroup)
+        in.Fail("a group does not end");
+    if (in.Left())
+        in.Fail(std::to_string(in.Left()) + " bytes follow the last of the " +
+                std::to_string(count) + " blocks");
+    return palette;
+}
+
+} // namespace ccp

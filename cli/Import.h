@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace ccp {
+
+struct ImportOptions {
+    std::string section;  // the section's name; empty: the palette's, else `fallback`
+    std::string fallback; // the name a palette without one gets (its file's)
+    // "gpl", "rgb" (X11's rgb.txt), "hex" (#rrggbb lines), "soc" (LibreOffice),
+    // "scribus", "sbz" (SwatchBooker, zipped), "ase" (Adobe); empty: seen
+    std::string format;
+    bool keepNames = false;
+};
+
+// The formats `format` may name, for messages: "gpl, rgb, ...".
+extern const char* const ImportFormats;
+
+// A palette as colour script sections, CR LF line ends: one for the colours
+// outside any group, named `section`, else the palette's own name, else
+// `fallback`, and one per group of the palette, named after it.
+// Unless `keepNames`, every name becomes a Pascal identifier that compiles
+// ("Dark Red" gives "clDarkRed"; a Delphi colour constant such as "clMaroon"
+// stays), with the palette's own name kept on a ";" line above its entry,
+// which the reader skips; so is a colour the palette gives in another model
+// than RGB. Unnamed entries are named after their value ("clFF8000"); names
+// are made unique within a section. Throws PaletteError.
+std::string ImportPalette(const std::string& bytes, const ImportOptions& options);
+
+// A GIMP palette (.gpl) as one colour script section, its names kept (a
+// quote becomes an apostrophe, which a script cannot hold).
+std::string ImportGimpPalette(const std::string& bytes, const std::string& section,
+                              const std::string& fallback);
+
+} // namespace ccp

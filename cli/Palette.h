@@ -1,0 +1,63 @@
+#pragma once
+
+#include "base/Errors.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ccp {
+
+// One colour of a palette, in RGB whatever model the palette gave it in.
+struct PaletteColour {
+    std::string name; // as the palette gives it, UTF-8; empty: none
+    int r = 0, g = 0, b = 0;
+    // The colour as the palette gives it when that is not RGB ("CMYK 0 0 0
+    // 100%"), so that an import loses nothing; empty for RGB.
+    std::string given;
+};
+
+// A palette's colours in its own groups. The first group holds the colours
+// outside any group and has no name.
+struct PaletteGroup {
+    std::string name;
+    std::vector<PaletteColour> colours;
+};
+
+struct Palette {
+    std::string name; // the palette's own name; empty: none
+    std::vector<PaletteGroup> groups{1};
+};
+
+// What is wrong with a palette, and where when that is a line of text
+// (`line` from 1; 0 when the error has no line).
+class PaletteError : public Exception {
+  public:
+    PaletteError(std::size_t where, const std::string& why) : Exception(why), line(where) {}
+    std::size_t line;
+};
+
+// "gpl", "rgb" or "hex" when the text looks like one of those; empty if not.
+std::string DetectTextPalette(std::string_view bytes);
+
+// The readers, one per kind of file. Each throws PaletteError.
+Palette ReadTextPalette(std::string_view bytes, const std::string& format); // gpl, rgb, hex
+Palette ReadXmlPalette(std::string_view bytes);    // LibreOffice, Scribus, SwatchBooker
+Palette ReadZippedPalette(std::string_view bytes); // SwatchBooker's .sbz
+Palette ReadAsePalette(std::string_view bytes);    // Adobe Swatch Exchange
+
+// Conversions to RGB, each component rounded to 0..255: the usual naive ones
+// for grey and CMYK, the CIE one for L*a*b* (relative to D50, as the swatch
+// formats give it), clipped to sRGB.
+struct Rgb {
+    int r, g, b;
+};
+Rgb FromGray(double white);                           // 0 black .. 1 white
+Rgb FromCmyk(double c, double m, double y, double k); // each 0..1
+Rgb FromLab(double l, double a, double b);            // L 0..100
+
+// Whether `s` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view s);
+
+} // namespace ccp

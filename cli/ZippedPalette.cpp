@@ -1,0 +1,88 @@
+#include "cli/Palette.h"
+
+#include <zip.h>
+
+#include <memory>
+#include <string>
+
+namespace ccp {
+
+namespace {
+
+// The most a palette inside a zip may unpack to. The largest palettes people
+// have are a few hundred kilobytes; a zip bomb stops here, whatever sizes
+// its headers claim.
+constexpr zip_uint64_t MostUnpacked = 64u << 20;
+
+struct Closer {
+    void operator()(zip_t* z) const { zip_discard(z); }
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+[[noreturn]] void Fail(const std::string& why) {
+    throw PaletteError(0, why);
+}
+
+std::string Why(zip_error_t* error) {
+    std::string text = zip_error_strerror(error);
+    zip_error_fini(error);
+    return text;
+}
+
+} // namespace
+
+// SwatchBooker's bundle: a zip holding swatchbook.xml (and maybe profiles and
+// textures, which a script has no use for).
+Palette ReadZippedPalette(std::string_view bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (!source)
+        Fail("not a zip: " + Why(&error));
+    std::unique_ptr<zip_t, Closer> zip(
+        zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!zip) {
+        zip_source_free(source);
+        Fail("not a zip: " + Why(&error));
+    }
+    zip_error_fini(&error);
+    const char* const member = "swatchbook.xml";
+    const zip_int64_t index = zip_name_locate(zip.get(), member, 0);
+    if (index < 0)
+        Fail(std::string("the zip holds no ") + member + ": not a SwatchBooker palette");
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+        Fail(std::string(member) + ": " + zip_strerror(zip.get()));
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > MostUnpacked)
+        Fail(std::string(member) + " would unpack to " + std::to_string(stat.size) +
+             " bytes, more than a palette's " + std::to_string(MostUnpacked));
+    std::unique_ptr<zip_file_t, Closer> file(
+        zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0));
+    if (!file)
+        Fail(std::string(member) + ": " + zip_strerror(zip.get()));
+    // Read to the end, never past the limit: the size above is the header's
+    // word, and only the end of the data proves its checksum.
+    std::string xml;
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        if (n < 0)
+            Fail(std::string(member) + ": " + zip_file_strerror(file.get()));
+        if (n == 0)
+            break;
+        if (xml.size() + static_cast<std::size_t>(n) > MostUnpacked)
+            Fail(std::string(member) + " unpacks to more than a palette's " +
+                 std::to_string(MostUnpacked) + " bytes");
+        xml.append(buffer, static_cast<std::size_t>(n));
+    }
+    try {
+        return ReadXmlPalette(xml);
+    } catch (const PaletteError& e) {
+        throw PaletteError(0, std::string(member) +
+                                  (e.line ? ":" + std::to_string(e.line) : std::string()) + ": " +
+                                  e.what());
+    }
+}
+
+} // namespace ccp

@@ -1,0 +1,59 @@
+# XML and zip for ccs-tool's palette import: pugixml and libzip, from Debian's
+# packages on Linux. Debian ships neither for MinGW-w64, so a Windows build
+# compiles them from Debian's source, which tools/debian-source.sh fetches
+# into CCP_WIN_SOURCES (one folder per package), against Debian's MinGW zlib.
+add_library(ccp_palette_libraries INTERFACE)
+if(NOT WIN32)
+  find_package(pugixml REQUIRED)
+  # Through pkg-config: Debian's CMake file for libzip names its command-line
+  # tools, which are in another package, and fails without them.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+  target_link_libraries(ccp_palette_libraries INTERFACE pugixml::pugixml PkgConfig::LIBZIP)
+  return()
+endif()
+
+set(CCP_WIN_SOURCES "${CMAKE_BINARY_DIR}/sources" CACHE PATH
+    "Debian's source of pugixml and libzip (tools/debian-source.sh DIR pugixml libzip)")
+foreach(package pugixml libzip)
+  if(NOT EXISTS "${CCP_WIN_SOURCES}/${package}/CMakeLists.txt")
+    message(FATAL_ERROR "No source of ${package} in ${CCP_WIN_SOURCES}: run\n"
+                        "  tools/debian-source.sh ${CCP_WIN_SOURCES} pugixml libzip")
+  endif()
+endforeach()
+find_library(CCP_WIN_ZLIB NAMES libz.a z REQUIRED)
+find_path(CCP_WIN_ZLIB_INCLUDE zlib.h REQUIRED)
+
+add_library(ccp_pugixml STATIC "${CCP_WIN_SOURCES}/pugixml/src/pugixml.cpp")
+target_include_directories(ccp_pugixml SYSTEM PUBLIC "${CCP_WIN_SOURCES}/pugixml/src")
+
+include(ExternalProject)
+set(libzip_prefix "${CMAKE_BINARY_DIR}/libzip")
+set(libzip_library "${libzip_prefix}/lib/libzip.a")
+ExternalProject_Add(ccp_libzip_build
+  SOURCE_DIR "${CCP_WIN_SOURCES}/libzip"
+  PREFIX "${libzip_prefix}"
+  INSTALL_DIR "${libzip_prefix}"
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+    -DCMAKE_INSTALL_LIBDIR=lib
+    -DBUILD_SHARED_LIBS=OFF
+    -DZLIB_LIBRARY=${CCP_WIN_ZLIB}
+    -DZLIB_INCLUDE_DIR=${CCP_WIN_ZLIB_INCLUDE}
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF
+    -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF
+  BUILD_BYPRODUCTS "${libzip_library}"
+  LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON
+)
+file(MAKE_DIRECTORY "${libzip_prefix}/include")
+add_library(ccp_libzip STATIC IMPORTED)
+set_target_properties(ccp_libzip PROPERTIES IMPORTED_LOCATION "${libzip_library}")
+target_include_directories(ccp_libzip SYSTEM INTERFACE "${libzip_prefix}/include")
+target_compile_definitions(ccp_libzip INTERFACE ZIP_STATIC)
+target_link_libraries(ccp_libzip INTERFACE "${CCP_WIN_ZLIB}" bcrypt advapi32)
+add_dependencies(ccp_libzip ccp_libzip_build)
+target_link_libraries(ccp_palette_libraries INTERFACE ccp_pugixml ccp_libzip)
