@@ -9,7 +9,7 @@ build="$here/build-fuzz"
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(reader strtoint hive unit export)
+[ ${#targets[@]} -eq 0 ] && targets=(reader strtoint hive unit export palette)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
