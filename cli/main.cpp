@@ -8,6 +8,7 @@
 #include "cli/Import.h"
 #include "cli/Lint.h"
 #include "cli/Palette.h"
+#include "cli/PaletteExport.h"
 #include "platform/Registry.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Konsts.h"
@@ -53,7 +54,12 @@ constexpr const char* Usage =
     "                              to the file OUT as a Delphi unit, as the picker's Export\n"
     "                              does; OUT - is standard output. The unit is named NAME, or\n"
     "                              after OUT's file name (after SECTION for -)\n"
-    "  export --check [--script FILE] [--unit NAME] SECTION OUT\n"
+    "  export --format gpl|css|json [--script FILE] SECTION OUT\n"
+    "                              the same as a GIMP palette, CSS custom properties or a JSON\n"
+    "                              object of name to #rrggbb; what has no RGB value (a system\n"
+    "                              colour) is written as a comment, or left out of JSON, and\n"
+    "                              reported on stderr\n"
+    "  export --check [--format F] [--script FILE] [--unit NAME] SECTION OUT\n"
     "                              exit 0 when OUT holds exactly what export would write,\n"
     "                              1 with the reason when it does not (for a build's checks)\n"
     "  register [--force] FILE...  add scripts to the registered list (as full paths;\n"
@@ -225,6 +231,7 @@ void ExportRegistered(const std::string& section, const std::string& path,
 struct ExportArgs {
     bool check = false;
     std::string script, unit, section, out;
+    std::string format = "pas"; // or a designer's format: gpl, css, json
 };
 
 bool ParseExport(const Args& a, ExportArgs& e) {
@@ -232,14 +239,18 @@ bool ParseExport(const Args& a, ExportArgs& e) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] == "--check") {
             e.check = true;
-        } else if ((a[i] == "--script" || a[i] == "--unit") && i + 1 < a.size()) {
-            (a[i] == "--script" ? e.script : e.unit) = a[i + 1];
+        } else if ((a[i] == "--script" || a[i] == "--unit" || a[i] == "--format") &&
+                   i + 1 < a.size()) {
+            (a[i] == "--script" ? e.script : a[i] == "--unit" ? e.unit : e.format) = a[i + 1];
             ++i;
         } else {
             rest.push_back(a[i]);
         }
     }
     if (rest.size() != 2 || (e.check && rest[1] == "-"))
+        return false;
+    // A unit's name means nothing to the other formats.
+    if (e.format != "pas" && (!ccp::IsPaletteFormat(e.format) || !e.unit.empty()))
         return false;
     e.section = rest[0];
     e.out = rest[1];
@@ -276,6 +287,28 @@ void ExportToStandardOutput(const ExportArgs& e) {
         [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
 }
 
+// The section in a designer's format, to OUT or standard output; what has no
+// RGB value is reported on standard error. Every value is looked up first,
+// so a failing one writes nothing.
+std::string PaletteText(const ExportArgs& e) {
+    const auto values = SectionToExport(e);
+    std::vector<std::int32_t> looked(values->Count());
+    for (std::size_t i = 0; i < looked.size(); ++i)
+        looked[i] = values->ValueOf(i);
+    return ccp::FormatPalette(
+        e.format, e.section, looked.size(), [&](std::size_t i) { return values->Name(i); },
+        [&](std::size_t i) { return looked[i]; },
+        [](const std::string& what) { Warn("ccs-tool: warning: " + what); });
+}
+
+void ExportPalette(const ExportArgs& e) {
+    const std::string text = PaletteText(e);
+    if (e.out == "-")
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    else if (ccp::ReplaceFile(e.out, text) != 0)
+        throw ccp::EFCreateError("Cannot create file " + e.out);
+}
+
 // The number (from 1) of the first line where the two texts part.
 std::size_t FirstDifferentLine(const std::string& a, const std::string& b) {
     const auto end = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first;
@@ -283,12 +316,16 @@ std::size_t FirstDifferentLine(const std::string& a, const std::string& b) {
 }
 
 void CheckExport(const ExportArgs& e) {
-    const auto values = SectionToExport(e);
-    const auto name = [&](std::size_t i) { return values->Name(i); };
-    const auto value = [&](std::size_t i) { return values->ValueOf(i); };
     std::string unit;
-    ccp::FormatPascalUnit(e.unit.empty() ? ccp::UnitNameFor(e.out) : e.unit, values->Count(), name,
-                          value, [&](std::string_view piece) { unit.append(piece); });
+    if (e.format == "pas") {
+        const auto values = SectionToExport(e);
+        const auto name = [&](std::size_t i) { return values->Name(i); };
+        const auto value = [&](std::size_t i) { return values->ValueOf(i); };
+        ccp::FormatPascalUnit(e.unit.empty() ? ccp::UnitNameFor(e.out) : e.unit, values->Count(),
+                              name, value, [&](std::string_view piece) { unit.append(piece); });
+    } else {
+        unit = PaletteText(e);
+    }
     std::string current;
     try {
         current = ccp::ReadFileBytes(e.out);
@@ -436,6 +473,8 @@ const Command Commands[] = {
              return Ended::UsageMistake;
          if (e.check) {
              CheckExport(e);
+         } else if (e.format != "pas") {
+             ExportPalette(e);
          } else if (e.out == "-") {
              ExportToStandardOutput(e);
          } else if (e.script.empty()) {

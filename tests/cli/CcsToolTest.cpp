@@ -602,6 +602,11 @@ TEST_F(CcsToolTest, ImportGplKeepsThePaletteOrSaysWhy) {
                      "c\0d\"e;f\n",
                      18),
          "  COLOR \"a b c d'e,f\" \"$00030201\"\r\n", ""},
+        {"section keywords in names: no section started, no entry hidden",
+         "1 2 3 x BEGIN_SECTION \"y\"\n4 5 6 END_SECTION\n",
+         "  COLOR \"x BEGIN SECTION 'y'\" \"$00030201\"\r\n  COLOR \"END SECTION\" "
+         "\"$00060504\"\r\n",
+         ""},
         {"repeats numbered apart from every name of the palette, in any case",
          "1 1 1 red\n2 2 2 RED\n3 3 3 red_2\n4 4 4 Red\n",
          "  COLOR \"red\" \"$00010101\"\r\n  COLOR \"RED_3\" \"$00020202\"\r\n"
@@ -748,5 +753,59 @@ TEST_F(CcsToolRegistryTest, VersionAndARepeatedRegistrationSaySo) {
 }
 
 #endif
+
+} // namespace
+
+namespace {
+
+// A section for designers' tools: what has an RGB value in each format, the
+// rest as a comment (left out of JSON) and on standard error.
+TEST_F(CcsToolTest, ExportWritesDesignersFormats) {
+    const std::string s = dir.Write("d.ccs", "BEGIN_SECTION \"Web */\"\r\n"
+                                             "COLOR \"Red\" \"255\"\r\n"
+                                             "COLOR \"Face\" \"$8000000F\"\r\n"
+                                             "COLOR \"Caf\xe9 \\x\" \"$004080C0\"\r\n"
+                                             "COLOR \"Bad\" \"$1FFFFFFF\"\r\n"
+                                             "END_SECTION\r\n");
+    const std::string system = "ccs-tool: warning: Face: a system colour ($8000000F), ";
+    const std::string other = "ccs-tool: warning: Bad: not an RGB colour ($1FFFFFFF), ";
+    struct {
+        const char* format;
+        std::string out, err;
+    } cases[] = {
+        {"gpl",
+         "GIMP Palette\nName: Web */\n#\n255   0   0\tRed\n# Face: a system colour ($8000000F)\n"
+         "192 128  64\tCaf\u00e9 \\x\n# Bad: not an RGB colour ($1FFFFFFF)\n",
+         system + "written as a comment\n" + other + "written as a comment\n"},
+        {"css",
+         "/* Web * / */\n:root {\n  --Red: #ff0000;\n  /* Face: a system colour ($8000000F) */\n"
+         "  --Caf\u00e9\\ \\\\x: #c08040;\n  /* Bad: not an RGB colour ($1FFFFFFF) */\n}\n",
+         system + "written as a comment\n" + other + "written as a comment\n"},
+        {"json", "{\n  \"Red\": \"#ff0000\",\n  \"Caf\u00e9 \\\\x\": \"#c08040\"\n}\n",
+         system + "left out\n" + other + "left out\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        auto r = RunProgram(Tool, {"export", "--format", c.format, "--script", s, "Web */", "-"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        // To a file, and checked against it.
+        const std::string out = dir / (std::string("p.") + c.format);
+        r = RunProgram(Tool, {"export", "--format", c.format, "--script", s, "Web */", out});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(ccp::test::ReadAll(out), c.out);
+        r = RunProgram(Tool,
+                       {"export", "--check", "--format", c.format, "--script", s, "Web */", out});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    // A unit's name means nothing to these formats; an unknown format is a mistake.
+    EXPECT_EQ(RunProgram(
+                  Tool, {"export", "--format", "json", "--unit", "U", "--script", s, "Web */", "-"})
+                  .exitCode,
+              2);
+    EXPECT_EQ(
+        RunProgram(Tool, {"export", "--format", "xml", "--script", s, "Web */", "-"}).exitCode, 2);
+}
 
 } // namespace
