@@ -18,12 +18,13 @@ namespace {
 // A palette's text as a script can hold it: a line break or Ctrl-Z would end
 // the line or the file, a zero byte or another control character has no place
 // in a name, a double quote would end the name and a ";" would make the
-// reader skip the whole entry. The section keywords, in the case the reader
-// obeys them anywhere in a line, lose their underscore: a name must not
-// start or hide a section.
+// reader skip the whole entry. The section keywords, in any case, lose their
+// underscore: a name must neither start nor hide a section, nor look to lint
+// as if it tried to.
 std::string ScriptText(std::string s) {
+    const std::string upper = UpperCase(s);
     for (const std::string_view keyword : {"BEGIN_SECTION", "END_SECTION"})
-        for (std::size_t at = 0; (at = s.find(keyword, at)) != std::string::npos;)
+        for (std::size_t at = 0; (at = upper.find(keyword, at)) != std::string::npos; ++at)
             s[at + keyword.find('_')] = ' ';
     for (char& c : s) {
         const auto u = static_cast<unsigned char>(c);

@@ -23,7 +23,7 @@ if "--wine" in args:
     i = args.index("--wine")
     wine_tool = args[i + 1]
     del args[i:i + 2]
-tool = args[0] if args else os.path.join(here, "build", "ccs-tool")
+tool = os.path.abspath(args[0]) if args else os.path.join(here, "build", "ccs-tool")
 cache = os.path.join(here, "build-palettes")
 packages = ["gimp-data", "mypaint-data", "inkscape", "krita-data", "libreoffice-common",
             "scribus-data", "x11-common"]
@@ -128,14 +128,15 @@ for path in palettes:
                         f"first difference at colour {bad + 1}")
     script = os.path.join(work, "p.ccs")
     open(script, "wb").write(r.stdout)
-    names = subprocess.run([tool, "sections", script], capture_output=True).stdout.decode("latin-1")
-    for section in names.splitlines():
+    names = subprocess.run([tool, "sections", script], capture_output=True).stdout
+    for section in names.splitlines():  # bytes: names need not be UTF-8
         sections += 1
         unit = os.path.join(work, "u.pas")
         e = subprocess.run([tool, "export", "--script", script, "--unit", "u", section, unit],
                            capture_output=True)
         if e.returncode != 0:
-            failures.append(f"{name}: export of {section!r}: {e.stderr.decode(errors='replace').strip()}")
+            failures.append(f"{name}: export of {section!r}: "
+                            f"{e.stderr.decode(errors='replace').strip()}")
             continue
         c = subprocess.run(["fpc", "-Mdelphi", "-FE" + work, unit], capture_output=True, cwd=work)
         if c.returncode != 0:

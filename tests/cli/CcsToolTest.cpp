@@ -602,9 +602,9 @@ TEST_F(CcsToolTest, ImportGplKeepsThePaletteOrSaysWhy) {
                      "c\0d\"e;f\n",
                      18),
          "  COLOR \"a b c d'e,f\" \"$00030201\"\r\n", ""},
-        {"section keywords in names: no section started, no entry hidden",
-         "1 2 3 x BEGIN_SECTION \"y\"\n4 5 6 END_SECTION\n",
-         "  COLOR \"x BEGIN SECTION 'y'\" \"$00030201\"\r\n  COLOR \"END SECTION\" "
+        {"section keywords in names, in any case: no section started, no entry hidden",
+         "1 2 3 x BEGIN_SECTION \"y\"\n4 5 6 End_Section\n",
+         "  COLOR \"x BEGIN SECTION 'y'\" \"$00030201\"\r\n  COLOR \"End Section\" "
          "\"$00060504\"\r\n",
          ""},
         {"repeats numbered apart from every name of the palette, in any case",
