@@ -28,7 +28,7 @@ add_executable(cli_tests cli/CcsToolTest.cpp cli/LintTest.cpp cli/ImportTest.cpp
 target_link_libraries(cli_tests PRIVATE ccp_cli ccp_palette_libraries ccp_test_support ccp_warnings
   GTest::gtest_main)
 target_compile_definitions(cli_tests PRIVATE CCS_TOOL_PATH="$<TARGET_FILE:ccs-tool>"
-  CCP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
+  CCP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples" CCP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   CCP_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/cli/fixtures")
 add_dependencies(cli_tests ccs-tool)
 

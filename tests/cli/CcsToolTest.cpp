@@ -112,6 +112,20 @@ TEST_F(CcsToolTest, UsageGoesToStderrWithExitTwoAndHelpToStdout) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: ccs-tool"), std::string::npos);
     EXPECT_EQ(help.err, "");
+
+    // Every command, option and format is named in the help and the manual
+    // (whose "\-" are plain hyphens once read).
+    std::string manual = ccp::test::ReadAll(std::string(CCP_SOURCE_DIR) + "/docs/man/ccs-tool.1");
+    std::erase(manual, '\\');
+    for (const char* word :
+         {"sections",   "colors",    "value",   "installed", "catalogue",    "export",
+          "--check",    "--script",  "--unit",  "--format",  "register",     "--force",
+          "unregister", "lint",      "import",  "--name",    "--keep-names", "import-gpl",
+          "--help",     "--version", "gpl",     "css",       "json",         "rgb",
+          "hex",        "soc",       "scribus", "sbz",       "ase"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+        EXPECT_NE(manual.find(word), std::string::npos) << word;
+    }
 }
 
 } // namespace
