@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fetches Debian's source of each PACKAGE (the version the machine's apt
-# configuration offers) and unpacks it, Debian's patches applied, as DIR/PACKAGE.
-#   tools/debian-source.sh DIR PACKAGE...
+# configuration offers, or PACKAGE=VERSION) and unpacks it, Debian's patches
+# applied, as DIR/PACKAGE.
+#   tools/debian-source.sh DIR PACKAGE[=VERSION]...
 # A package already unpacked there is left as it is. apt works in a private
 # folder under DIR with deb-src lines made from the machine's own deb entries;
 # the machine's apt set-up is not changed. Needs dpkg-source (dpkg-dev).
@@ -52,7 +53,7 @@ source_list() {
 
 wanted=()
 for p in "$@"; do
-    [ -d "$dir/$p" ] || wanted+=("$p")
+    [ -d "$dir/${p%%=*}" ] || wanted+=("$p")
 done
 [ ${#wanted[@]} -eq 0 ] && exit 0
 
@@ -67,10 +68,10 @@ apt=(-o "Dir::Etc::SourceList=$work/sources.list" -o "Dir::Etc::SourceParts=$wor
     -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache")
 apt-get "${apt[@]}" -qq update || die "apt-get update (of the deb-src lines) failed"
 for p in "${wanted[@]}"; do
-    (cd "$work/src" && apt-get "${apt[@]}" -qq source "$p") >"$work/$p.log" 2>&1 ||
-        { cat "$work/$p.log" >&2; die "apt-get source $p failed"; }
-    src=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$p-*" | head -n 1)
-    [ -n "$src" ] || die "no $p source folder after apt-get source"
-    mv "$src" "$dir/$p"
+    (cd "$work/src" && apt-get "${apt[@]}" -qq source "$p") >"$work/source.log" 2>&1 ||
+        { cat "$work/source.log" >&2; die "apt-get source $p failed"; }
+    src=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "${p%%=*}-*" | head -n 1)
+    [ -n "$src" ] || die "no ${p%%=*} source folder after apt-get source $p"
+    mv "$src" "$dir/${p%%=*}"
 done
 rm -rf "$work"

@@ -40,6 +40,7 @@ need() { # need COMMAND:PACKAGE...
 }
 need cmake:cmake ninja:ninja-build dpkg-source:dpkg-dev x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
     x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 zip:zip
+[ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || die "missing Debian packages: libz-mingw-w64-dev"
 [ "$step" = all ] && need wine:wine64 Xvfb:xvfb xdpyinfo:x11-utils xdotool:xdotool xclip:xclip \
     import:imagemagick unzip:unzip
 
@@ -91,43 +92,6 @@ qt_key() {
 }
 qt_prefix="$cache/qt-${qt_version//[^A-Za-z0-9.+-]/_}-$(qt_key)"
 
-# A deb-src line for every deb entry of the machine's own apt configuration,
-# in both the one-line and the deb822 format, with the same signing keys.
-qt_source_list() {
-    local f
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f"
-    done
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        awk '
-            function flush(   u, s, i, j, n, m, us, ss, opt) {
-                if (types ~ /(^| )deb( |$)/ && enabled != "no" && uris != "") {
-                    n = split(uris, us, " "); m = split(suites, ss, " ")
-                    opt = signed != "" ? "[signed-by=" signed "] " : ""
-                    for (i = 1; i <= n; i++)
-                        for (j = 1; j <= m; j++)
-                            print "deb-src " opt us[i] " " ss[j] " " comps
-                }
-                types = uris = suites = comps = signed = enabled = ""
-            }
-            /^[[:space:]]*#/ { next }
-            /^[[:space:]]*$/ { flush(); next }
-            {
-                key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "")
-                if (key == "types") types = $0
-                else if (key == "uris") uris = $0
-                else if (key == "suites") suites = $0
-                else if (key == "components") comps = $0
-                else if (key == "signed-by") signed = $0
-                else if (key == "enabled") enabled = tolower($0)
-            }
-            END { flush() }
-        ' "$f"
-    done
-}
-
 build_qt() {
     if [ -f "$qt_prefix/.complete" ]; then
         log "Qt $qt_version for Windows: $qt_prefix (cached)"
@@ -137,19 +101,9 @@ build_qt() {
     local qtwork started
     started=$(date +%s)
     qtwork=$(mktemp -d "${TMPDIR:-/tmp}/ccp-win-qt.XXXXXX")
-    # apt's download user has to reach the private folders.
-    chmod 755 "$qtwork"
-    mkdir -p "$qtwork/apt/lists/partial" "$qtwork/apt/cache/archives/partial" "$qtwork/apt/parts" "$qtwork/src"
-    qt_source_list >"$qtwork/apt/sources.list"
-    [ -s "$qtwork/apt/sources.list" ] || die "no deb entries in the apt configuration"
-    local apt=(-o "Dir::Etc::SourceList=$qtwork/apt/sources.list" -o "Dir::Etc::SourceParts=$qtwork/apt/parts"
-        -o "Dir::State::Lists=$qtwork/apt/lists" -o "Dir::Cache=$qtwork/apt/cache")
-    apt-get "${apt[@]}" -qq update
-    (cd "$qtwork/src" && apt-get "${apt[@]}" -qq source "qt6-base=$qt_version") >"$qtwork/source.log" 2>&1 ||
-        { cat "$qtwork/source.log" >&2; die "apt-get source qt6-base=$qt_version failed"; }
-    local src
-    src=$(find "$qtwork/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
-    [ -n "$src" ] || die "no qt6-base source folder in $qtwork/src"
+    "$here/tools/debian-source.sh" "$qtwork/src" "qt6-base=$qt_version" >"$qtwork/source.log" 2>&1 ||
+        { cat "$qtwork/source.log" >&2; die "fetching the source of qt6-base=$qt_version failed"; }
+    local src="$qtwork/src/qt6-base"
     sed -i "$qt_patch" "$src/$qt_patch_file"
     grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$src/$qt_patch_file" ||
         die "the source of $qt_patch_file has changed: check the patch in $0"
@@ -181,11 +135,14 @@ zip="$build/$name.zip"
 build_programs() {
     log "the picker and ccs-tool for Windows (log: $build/programs.log)"
     mkdir -p "$build"
+    # ccs-tool's XML and zip libraries, which Debian ships for Linux only.
+    "$here/tools/debian-source.sh" "$build/sources" pugixml libzip
     # Qt's own toolchain file adds its prefix to the places searched and
     # hands on to ours, named here so that the cached prefix follows this tree.
     nice -n 10 cmake -S "$here" -B "$build/programs" -G Ninja \
         --toolchain "$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCCP_WIN_SOURCES="$build/sources" \
         -DCCP_CORE_ONLY=OFF -DCCP_BUILD_TESTS=OFF -DCCP_BUILD_BENCH=OFF >"$build/programs.log" 2>&1 ||
         { tail -n 30 "$build/programs.log" >&2; die "configuring the Windows build failed"; }
     nice -n 10 cmake --build "$build/programs" -j "$jobs" --target corvantis-color-picker ccs-tool \
@@ -232,6 +189,11 @@ make_zip() {
     find "$stage" -iname '*.dll' -exec "$mingw-strip" --strip-unneeded {} +
     "$mingw-strip" --strip-all "$stage"/*.exe
     cp "$here"/samples/*.ccs "$stage/samples/"
+    # The notices of the libraries linked into ccs-tool.exe.
+    mkdir -p "$stage/licenses"
+    cp "$build/sources/pugixml/LICENSE.md" "$stage/licenses/pugixml.txt"
+    cp "$build/sources/libzip/LICENSE" "$stage/licenses/libzip.txt"
+    cp /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licenses/zlib.txt"
     (cd "$build/stage" && zip -qr9 "$zip" "$name")
     log "$zip: $(du -h "$zip" | cut -f 1); $(find "$stage" -type f | wc -l) files:"
     (cd "$stage" && find . -type f -not -path './samples/*' | sort | sed 's|^\./|    |')
