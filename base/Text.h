@@ -27,4 +27,10 @@ bool TryStrToInt(std::string_view text, std::int32_t& value);
 // "$" and the eight upper-case hex digits of the value's two's-complement form.
 std::string ColorLiteral(std::int32_t value);
 
+// Appends a code point (below 0x110000) as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
+// Whether `s` is well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view s);
+
 } // namespace ccp

@@ -79,21 +79,7 @@ std::string Name(Reader& in) {
         }
         if ((u >= 0xD800 && u <= 0xDFFF) || u == 0)
             in.Fail("a name is not valid UTF-16");
-        if (u < 0x80) {
-            name += static_cast<char>(u);
-        } else if (u < 0x800) {
-            name += static_cast<char>(0xC0 | (u >> 6));
-            name += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            name += static_cast<char>(0xE0 | (u >> 12));
-            name += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            name += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            name += static_cast<char>(0xF0 | (u >> 18));
-            name += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            name += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            name += static_cast<char>(0x80 | (u & 0x3F));
-        }
+        AppendUtf8(name, u);
     }
     return name;
 }

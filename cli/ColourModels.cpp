@@ -49,37 +49,4 @@ Rgb FromLab(double l, double a, double b) {
             Byte(Companded(0.0719453 * x - 0.2289914 * y + 1.4052427 * z))};
 }
 
-bool IsUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        char32_t v;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            n = 1, v = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2, v = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3, v = c & 0x07;
-        } else {
-            return false;
-        }
-        if (s.size() - i <= n) // the sequence runs past the end
-            return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return false;
-            v = (v << 6) | (t & 0x3F);
-        }
-        if ((n == 2 && v < 0x800) || (n == 3 && (v < 0x10000 || v > 0x10FFFF)) ||
-            (v >= 0xD800 && v <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 } // namespace ccp

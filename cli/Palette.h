@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Errors.h"
+#include "base/Text.h"
 
 #include <cstddef>
 #include <string>
@@ -56,8 +57,5 @@ struct Rgb {
 Rgb FromGray(double white);                           // 0 black .. 1 white
 Rgb FromCmyk(double c, double m, double y, double k); // each 0..1
 Rgb FromLab(double l, double a, double b);            // L 0..100
-
-// Whether `s` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsUtf8(std::string_view s);
 
 } // namespace ccp

@@ -1,6 +1,7 @@
 #include "cli/PaletteExport.h"
 
 #include "base/KeyedHash.h"
+#include "base/Text.h"
 #include "cli/Palette.h"
 
 #include <cstdio>
@@ -9,19 +10,6 @@
 namespace ccp {
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
 
 // A name as UTF-8: as it is when it is UTF-8 already, else read as
 // Windows-1252 (its five unassigned bytes as the C1 controls Windows maps
