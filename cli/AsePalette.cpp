@@ -135,7 +135,9 @@ Palette ReadAsePalette(std::string_view bytes) {
     const std::uint32_t count = in.Word(4, "the number of blocks");
     Palette palette;
     bool inGroup = false;
-    for (std::uint32_t n = 0; n < count; ++n) {
+    // Fewer blocks than the count says is a file cut short; more is a writer
+    // that counted only its colours, and they are read to the end.
+    for (std::uint32_t n = 0; n < count || in.Left() > 0; ++n) {
         const auto type = in.Word(2, "a block's type");
         const std::uint32_t length = in.Word(4, "a block's length");
         if (length > in.Left())
@@ -168,9 +170,6 @@ Palette ReadAsePalette(std::string_view bytes) {
     }
     if (inGroup)
         in.Fail("a group does not end");
-    if (in.Left())
-        in.Fail(std::to_string(in.Left()) + " bytes follow the last of the " +
-                std::to_string(count) + " blocks");
     return palette;
 }
 

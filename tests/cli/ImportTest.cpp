@@ -165,6 +165,14 @@ TEST(ImportTest, EachFormatGivesItsColoursInOrder) {
          "  ; ink (CMYK 1 0 0 0.5)\r\n  COLOR \"clInk\" \"$00808000\"\r\n"
          "  ; L\u00e4b (LAB 50 0 0)\r\n  COLOR \"clLab\" \"$00777777\"\r\nEND_SECTION\r\n"
          "BEGIN_SECTION \"\U0001F3A8\"\r\n  COLOR \"cl0000FF\" \"$00FF0000\"\r\nEND_SECTION\r\n"},
+        {"Adobe, counting only its colours: every block is read",
+         [] {
+             std::string bytes =
+                 Ase().Group(u"G").Colour(u"clBlack", "RGB ", {0, 0, 0}).End().Bytes();
+             bytes[11] = 1;
+             return bytes;
+         }(),
+         "BEGIN_SECTION \"G\"\r\n  COLOR \"clBlack\" \"$00000000\"\r\nEND_SECTION\r\n"},
         {"Adobe, every colour in a group: no empty section beside it",
          Ase().Group(u"G").Colour(u"clBlack", "RGB ", {0, 0, 0}).End().Bytes(),
          "BEGIN_SECTION \"G\"\r\n  COLOR \"clBlack\" \"$00000000\"\r\nEND_SECTION\r\n"},
