@@ -4,9 +4,9 @@
 #include "platform/RegistryStore.h"
 #include "platform/Services.h"
 #include "platform/Sound.h"
-#include "platform/qt/PaletteSystemColors.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/SystemColors.h"
 
 #include <memory>
 
@@ -20,9 +20,9 @@ struct SystemServices {
     std::unique_ptr<Sound> sound = CreateSystemSound();
     std::unique_ptr<MemoryStatus> memory = CreateMemoryStatus();
     QtFileDialogs fileDialogs;
-    PaletteSystemColors systemColors;
+    std::unique_ptr<SystemColors> systemColors = CreateSystemColors();
 
-    Services Get() { return {*registry, messages, fileDialogs, systemColors, *sound, *memory}; }
+    Services Get() { return {*registry, messages, fileDialogs, *systemColors, *sound, *memory}; }
 };
 
 } // namespace ccp

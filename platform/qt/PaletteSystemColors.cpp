@@ -1,4 +1,4 @@
-#include "platform/qt/PaletteSystemColors.h"
+#include "platform/qt/SystemColors.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -50,15 +50,24 @@ const std::array<Entry, 31> Table{{
     {qRgb(212, 208, 200), std::nullopt},              // MenuBar
 }};
 
+// The classic table, with the entries Qt's palette has a role for taken from
+// the application's current palette.
+class PaletteSystemColors : public SystemColors {
+  public:
+    QColor Color(int index) const override {
+        if (index < 0 || index >= static_cast<int>(Table.size()))
+            return Qt::black;
+        const Entry& e = Table[static_cast<std::size_t>(index)];
+        if (e.role)
+            return QApplication::palette().color(QPalette::Active, *e.role);
+        return QColor(e.classic);
+    }
+};
+
 } // namespace
 
-QColor PaletteSystemColors::Color(int index) const {
-    if (index < 0 || index >= static_cast<int>(Table.size()))
-        return Qt::black;
-    const Entry& e = Table[static_cast<std::size_t>(index)];
-    if (e.role)
-        return QApplication::palette().color(QPalette::Active, *e.role);
-    return QColor(e.classic);
+std::unique_ptr<SystemColors> CreateSystemColors() {
+    return std::make_unique<PaletteSystemColors>();
 }
 
 } // namespace ccp

@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include <cstdint>
+#include <memory>
 
 namespace ccp {
 
@@ -17,5 +18,9 @@ class SystemColors {
 // A colour value in the $00BBGGRR layout as a Qt colour; a value with the high
 // byte $80 is the system colour its low byte names.
 QColor TColorToQColor(std::int32_t value, const SystemColors& system);
+
+// This desktop's system colours: on Windows the system's own, elsewhere the
+// classic table with the entries Qt's palette has a role for taken from it.
+std::unique_ptr<SystemColors> CreateSystemColors();
 
 } // namespace ccp

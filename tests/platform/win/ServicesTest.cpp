@@ -1,13 +1,15 @@
-// The Windows services behind the platform interfaces: memory status and the
-// sounds compiled into the executable.
+// The Windows services behind the platform interfaces: memory status, the
+// system colours and the sounds compiled into the executable.
 #include "platform/MemoryStatus.h"
 #include "platform/Sound.h"
+#include "platform/win/SysColor.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -36,6 +38,30 @@ TEST(WindowsServicesTest, MemoryIsTheMachinesUnderWindowsName) {
     const std::uint64_t total = memory->TotalPhys();
     EXPECT_GT(total, host / 100 * 99);
     EXPECT_LT(total, host / 100 * 101);
+}
+
+// Each index gives the colour the desktop has for it now, in the $00BBGGRR
+// layout: set to colours of their own, every one reads back as set, and an
+// index outside the table is black.
+TEST(WindowsServicesTest, SystemColoursAreTheDesktopsOwn) {
+    constexpr int n = ccp::SysColorCount;
+    std::array<INT, n> indices{};
+    std::array<COLORREF, n> saved{}, distinct{};
+    for (int i = 0; i < n; ++i) {
+        indices[i] = i;
+        saved[i] = ::GetSysColor(i);
+        distinct[i] = RGB(i + 1, 100 + i, 200 + i);
+    }
+    ASSERT_TRUE(::SetSysColors(n, indices.data(), distinct.data()));
+    std::array<std::uint32_t, n> read{};
+    for (int i = 0; i < n; ++i)
+        read[i] = ccp::SysColor(i);
+    ::SetSysColors(n, indices.data(), saved.data());
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(read[i], 0x00C86401u + 0x010101u * static_cast<std::uint32_t>(i))
+            << "index " << i;
+    EXPECT_EQ(ccp::SysColor(-1), 0u);
+    EXPECT_EQ(ccp::SysColor(n), 0u);
 }
 
 // The five sounds are resources of the executable, named as the click
