@@ -6,25 +6,30 @@
 #include <QString>
 
 #include <array>
+#include <cstring>
+#include <optional>
 #include <string>
 
 namespace ccp {
 
 namespace {
 
-// The resources never change while the program runs, so each is read once.
-const std::string& Resource(int index) {
-    static std::array<std::string, 5> waves;
-    static bool loaded = false;
-    if (!loaded) {
-        loaded = true;
-        for (int i = 0; i < 5; ++i) {
-            QFile f(QString(":/WAVE/ENC_%1").arg(i + 1, 3, 10, QChar('0')));
-            if (f.open(QIODevice::ReadOnly))
-                waves[static_cast<std::size_t>(i)] = f.readAll().toStdString();
+constexpr std::array<const char*, 5> Names{"ENC_001", "ENC_002", "ENC_003", "ENC_004", "ENC_005"};
+
+// Read on first use, only by a sound output that plays from memory, and kept:
+// the resources never change while the program runs.
+std::string_view ResourceBytes(const char* name) {
+    static std::array<std::optional<std::string>, Names.size()> read;
+    for (std::size_t i = 0; i < Names.size(); ++i) {
+        if (std::strcmp(Names[i], name) != 0)
+            continue;
+        if (!read[i]) {
+            QFile f(QStringLiteral(":/WAVE/") + QLatin1String(name));
+            read[i] = f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
         }
+        return *read[i];
     }
-    return waves[static_cast<std::size_t>(index)];
+    return {};
 }
 
 } // namespace
@@ -33,8 +38,7 @@ void TClickSound::PlayEvent(TSoundEvent event) {
     const int index = static_cast<int>(event);
     if (index < seBtnClick || index > sePanelExpand)
         return;
-    static constexpr const char* Names[] = {"ENC_001", "ENC_002", "ENC_003", "ENC_004", "ENC_005"};
-    sound_.PlayResource(Names[index], Resource(index));
+    sound_.PlayResource(Names[static_cast<std::size_t>(index)], ResourceBytes);
 }
 
 } // namespace ccp

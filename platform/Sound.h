@@ -14,13 +14,14 @@ class Sound {
     virtual ~Sound() = default;
     virtual void PlayWave(std::string_view wave) = 0;
 
-    // Plays one of the program's own WAVE resources ("ENC_001"), whose bytes
-    // are `wave`. A system that finds the sound in the executable by its name
-    // (Windows) takes the name; every other plays the bytes.
-    virtual void PlayResource(const char* name, std::string_view wave) {
-        static_cast<void>(name);
-        PlayWave(wave);
-    }
+    // Reads one of the program's own WAVE resources by its name: the file's
+    // bytes, or nothing when the program carries no such resource.
+    using ResourceReader = std::string_view (*)(const char* name);
+
+    // Plays one of the program's own WAVE resources ("ENC_001"). A system that
+    // finds the sound in the executable by its name (Windows) takes the name
+    // and never reads the bytes; every other plays the bytes `read` gives.
+    virtual void PlayResource(const char* name, ResourceReader read) { PlayWave(read(name)); }
 };
 
 // The sound output of this machine.

@@ -20,8 +20,9 @@ class WinmmSound : public Sound {
         ::PlaySoundA(wave.data(), nullptr, SND_MEMORY | SND_SYNC | SND_NODEFAULT);
     }
 
-    // The WAVE resources are compiled into the executable (resources/sounds.rc).
-    void PlayResource(const char* name, std::string_view) override {
+    // The WAVE resources are compiled into the executable (resources/sounds.rc),
+    // where PlaySound finds them itself.
+    void PlayResource(const char* name, ResourceReader) override {
         ::PlaySoundA(name, ::GetModuleHandleA(nullptr), SND_RESOURCE | SND_SYNC | SND_NODEFAULT);
     }
 };

@@ -79,17 +79,25 @@ TEST(WindowsServicesTest, TheSoundsAreResourcesOfTheProgram) {
     }
 }
 
+int bytesAsked = 0;
+std::string_view CountingReader(const char*) {
+    ++bytesAsked;
+    return {};
+}
+
 // Without a sound device (Wine's driver is off here) playing returns at once,
 // whether by name or from memory, and a name the program does not carry
-// plays no default sound in its place.
+// plays no default sound in its place. Played by name, a resource's bytes are
+// never read.
 TEST(WindowsServicesTest, PlayingWithoutADeviceReturnsAtOnce) {
     auto sound = ccp::CreateSystemSound();
     const std::string click = ccp::test::ReadAll(CCP_SOUNDS_DIR "/ENC_001.wav");
     const auto start = std::chrono::steady_clock::now();
-    sound->PlayResource("ENC_001", click);
-    sound->PlayResource("NO_SUCH_SOUND", "");
+    sound->PlayResource("ENC_001", CountingReader);
+    sound->PlayResource("NO_SUCH_SOUND", CountingReader);
     sound->PlayWave(click);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(bytesAsked, 0);
 }
 
 } // namespace
