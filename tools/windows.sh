@@ -235,6 +235,22 @@ keys() {
     xdotool key --delay 80 "$@"
     sleep 0.5
 }
+# The colour of one pixel of a screenshot: "R G B".
+pixel() { # pixel PNG X Y
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p' | head -n 1
+}
+
+# The 31 system colours, by index, under the names Windows keeps them by in
+# HKCU\Control Panel\Colors.
+sys_colour_names=(Scrollbar Background ActiveTitle InactiveTitle Menu Window WindowFrame MenuText
+    WindowText TitleText ActiveBorder InactiveBorder AppWorkSpace Hilight HilightText ButtonFace
+    ButtonShadow GrayText ButtonText InactiveTitleText ButtonHilight ButtonDkShadow ButtonLight
+    InfoText InfoWindow ButtonAlternateFace HotTrackingColor GradientActiveTitle
+    GradientInactiveTitle MenuHilight MenuBar)
+# A colour of its own for each index, "R G B", unlike Wine's defaults and
+# unlike the classic table.
+sys_colour() { echo "$((8 * $1 + 7)) $((250 - 7 * $1)) $(((41 * $1 + 90) % 256))"; }
+
 # Types a path into the file dialog with this title and accepts it.
 choose_file() { # choose_file TITLE WINDOWS_PATH
     wait_for has_window "$1" || { fail "no file dialog '$1'"; return; }
@@ -399,17 +415,94 @@ smoke_test() {
         fail "About did not open"
     fi
 
+    # Wine keeps the clipboard in its desktop process, which ends a moment
+    # after the last Windows program has: another one stays open, as the
+    # program the literal is pasted into would. It waits at a pause until
+    # its input, a pipe held open here, closes.
+    mkfifo "$work/hold"
+    wine cmd /c pause <"$work/hold" >/dev/null 2>&1 &
+    pids+=($!)
+    exec 7>"$work/hold"
+    sleep 2
     keys alt+c
     if wait_for no_window "Corvantis Color Picker" && wait_for not_running "$picker"; then
         local status=0
         wait "$picker" || status=$?
         expect "the picker's exit status after Close" "$status" 0
+        expect "after Close, the clipboard holds" "$(xclip -o -selection clipboard 2>/dev/null)" "$value"
+        sleep 5
+        expect "5 s later, the clipboard holds" "$(xclip -o -selection clipboard 2>/dev/null)" "$value"
     else
         fail "Close leaves the picker running"
     fi
+    exec 7>&-
+
+    system_colours "$app"
     echo "screenshots: $shots"
     [ "$failures" -eq 0 ] || die "$failures smoke test check(s) failed"
     log "smoke test passed"
+}
+
+# Each of the 31 system colours set in Wine's settings to a colour of its
+# own; a script lists their codes in four sections, and the picker, started
+# afresh, draws each swatch in the colour Wine gives for its index.
+system_colours() { # system_colours APP_FOLDER
+    local key='HKCU\Software\Corvantis\Color Picker\2.0\Color Tables' script="$work/scripts/system.ccs"
+    local i s first last
+    # The session wineboot began keeps the colours it started with, whatever
+    # the settings say later: it ends first (the clipboard's stand-in has
+    # gone), and the next session reads them.
+    wineserver -w
+    for i in $(seq 0 30); do
+        wine reg add 'HKCU\Control Panel\Colors' /v "${sys_colour_names[$i]}" /t REG_SZ /d "$(sys_colour "$i")" /f
+    done >>"$work/wine.log" 2>&1
+    # Nine rows show whole in the list: nine codes a section.
+    section_rows() { # section_rows S: the first and last index of section S
+        first=$((9 * $1 - 9))
+        last=$((9 * $1 - 1))
+        [ "$last" -le 30 ] || last=30
+    }
+    for s in 1 2 3 4; do
+        section_rows "$s"
+        printf 'BEGIN_SECTION "System %d"\r\n' "$s"
+        for i in $(seq "$first" "$last"); do
+            printf '  COLOR "sys%d" "$800000%02X"\r\n' "$i" "$i"
+        done
+        printf 'END_SECTION\r\n'
+    done >"$script"
+    {
+        wine reg delete "$key" /f
+        wine reg add "$key" /v Count /t REG_DWORD /d 1 /f
+        wine reg add "$key" /v Table0 /t REG_SZ /d "$(winepath -w "$script")" /f
+    } >>"$work/wine.log" 2>&1
+
+    (cd "$1" && exec wine ./corvantis-color-picker.exe >"$work/picker-system.log" 2>&1) &
+    local picker=$!
+    pids+=("$picker")
+    wait_for has_window "Corvantis Color Picker" || { fail "the picker did not start again"; return; }
+    sleep 2
+    local x y actual expected
+    read -r x y _ _ <<<"$(geometry "$(window "Corvantis Color Picker")")"
+    for s in 1 2 3 4; do
+        if [ "$s" -gt 1 ]; then
+            xdotool mousemove $((x + 180)) $((y + 58)) click 1
+            sleep 1
+            keys Down Return
+        fi
+        sleep 0.5
+        shot "system-colours-$s"
+        section_rows "$s"
+        actual=
+        expected=
+        # Swatch centres: the list at 9,97 in the window, rows 20 high.
+        for i in $(seq "$first" "$last"); do
+            actual+="$(pixel "$shots/system-colours-$s.png" $((x + 19)) $((y + 107 + 20 * (i - first))));"
+            expected+="$(sys_colour "$i");"
+        done
+        expect "swatches of \$800000$(printf %02X "$first") to \$800000$(printf %02X "$last")" "$actual" "$expected"
+    done
+    keys alt+c
+    wait_for not_running "$picker" || fail "Close leaves the picker running"
 }
 
 same() { # same WHAT FILE REFERENCE
