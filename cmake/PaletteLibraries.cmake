@@ -27,6 +27,17 @@ find_path(CCP_WIN_ZLIB_INCLUDE zlib.h REQUIRED)
 add_library(ccp_pugixml STATIC "${CCP_WIN_SOURCES}/pugixml/src/pugixml.cpp")
 target_include_directories(ccp_pugixml SYSTEM PUBLIC "${CCP_WIN_SOURCES}/pugixml/src")
 
+# libzip is configured in a folder of its own, where a toolchain file named
+# relative to this build would not be found.
+set(ccp_toolchain "${CMAKE_TOOLCHAIN_FILE}")
+if(ccp_toolchain AND NOT IS_ABSOLUTE "${ccp_toolchain}")
+  if(EXISTS "${CMAKE_BINARY_DIR}/${ccp_toolchain}")
+    set(ccp_toolchain "${CMAKE_BINARY_DIR}/${ccp_toolchain}")
+  else()
+    set(ccp_toolchain "${CMAKE_SOURCE_DIR}/${ccp_toolchain}")
+  endif()
+endif()
+
 include(ExternalProject)
 set(libzip_prefix "${CMAKE_BINARY_DIR}/libzip")
 set(libzip_library "${libzip_prefix}/lib/libzip.a")
@@ -35,7 +46,7 @@ ExternalProject_Add(ccp_libzip_build
   PREFIX "${libzip_prefix}"
   INSTALL_DIR "${libzip_prefix}"
   CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+    -DCMAKE_TOOLCHAIN_FILE=${ccp_toolchain}
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_INSTALL_LIBDIR=lib
