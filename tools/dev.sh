@@ -90,9 +90,8 @@ sanitized_tests() {
 # The toolkit-free tree built for Windows (base, platform, scripts, ccs-tool
 # and their tests) and tested under Wine, in a prefix of the build's own; the
 # cross-checks compare with the Linux build's ccs-tool.
-win="${CCP_WIN_BUILD_DIR:-$here/build-win}"
-
-windows_build() {
+windows_tests() {
+    local win="${CCP_WIN_BUILD_DIR:-$here/build-win}"
     "$here/tools/debian-source.sh" "$win/sources" pugixml libzip
     if [ ! -f "$win/CMakeCache.txt" ]; then
         cmake -S "$here" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}" \
@@ -100,31 +99,6 @@ windows_build() {
             -DCCP_LINUX_CCS_TOOL="$build/ccs-tool" >/dev/null
     fi
     cmake --build "$win" -j "$(nproc)"
-}
-
-# The Linux tests leave about half a core idle (they wait on X, files and
-# timers), so the Windows build starts beside them, at a lower priority, and
-# is waited for here. Its output is shown as this phase's.
-windows_build_started=
-start_windows_build() {
-    mkdir -p "$win"
-    # A session of its own, so that a failing run can stop the whole build.
-    setsid nice -n 10 bash -c "set -euo pipefail; $(declare -p here build win line_tables);
-        $(declare -f windows_build); windows_build" >"$win/build.log" 2>&1 &
-    windows_build_started=$!
-    trap '[ -z "$windows_build_started" ] || kill -- -"$windows_build_started" 2>/dev/null' EXIT
-}
-
-windows_tests() {
-    local status=0
-    if [ -n "$windows_build_started" ]; then
-        wait "$windows_build_started" || status=$?
-        windows_build_started=
-        cat "$win/build.log"
-        [ "$status" -eq 0 ] || { echo "error: the Windows build failed" >&2; return "$status"; }
-    else
-        windows_build
-    fi
     (cd "$win" && ctest --output-on-failure -j "$(nproc)")
 }
 
@@ -150,7 +124,6 @@ run)
 test)
     timed set-up setup "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
     timed build build
-    start_windows_build
     timed tests linux_tests
     timed "Windows build and tests" windows_tests
     timed "sanitized build and tests" sanitized_tests
