@@ -64,8 +64,9 @@ line_tables=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 build() {
     if [ ! -f "$build/CMakeCache.txt" ]; then
+        # The benchmarks are built by bench/run.sh, in a Release build of their own.
         cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}" \
-            >/dev/null
+            -DCCP_BUILD_BENCH=OFF >/dev/null
     fi
     cmake --build "$build" -j "$(nproc)"
 }
