@@ -38,13 +38,6 @@ std::string ScriptText(std::string s) {
     return s;
 }
 
-std::string Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(s.substr(first, s.find_last_not_of(" \t\r") - first + 1));
-}
-
 // Which kind of file the bytes are: binary and zipped files by their
 // signature, XML by its first character, text by its first line.
 std::string Detect(std::string_view bytes) {

@@ -39,6 +39,14 @@ class PaletteError : public Exception {
     std::size_t line;
 };
 
+// `s` without the blanks (space, tab, CR, LF) at either end.
+inline std::string Trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
+}
+
 // "gpl", "rgb" or "hex" when the text looks like one of those; empty if not.
 std::string DetectTextPalette(std::string_view bytes);
 

@@ -9,13 +9,6 @@ namespace ccp {
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(s.substr(first, s.find_last_not_of(" \t\r") - first + 1));
-}
-
 // A colour component: decimal digits with an optional sign, then a blank or
 // the end. False for anything else, or a value outside 0 to 255.
 bool ReadComponent(std::string_view& rest, int& value) {

@@ -40,13 +40,6 @@ pugi::xml_node Child(const pugi::xml_node& node, const char* local) {
     return {};
 }
 
-std::string Trimmed(std::string s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // The colour's name for a message: what the palette calls it, else its place.
 std::string Called(const std::string& name, std::size_t index) {
     return name.empty() ? "colour " + std::to_string(index) : "colour \"" + name + "\"";
