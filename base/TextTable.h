@@ -23,7 +23,7 @@ using TextSet = std::unordered_set<std::string, KeyedStringHash, std::equal_to<>
 
 // A table keyed by a number the program made (a line's place), never by text.
 template <class Key, class Value>
-    requires std::is_integral_v<Key>
+requires std::is_integral_v<Key>
 using NumberMap = std::unordered_map<Key, Value>;
 
 // What an open-addressed table under an unkeyed hash may spend on probes, for

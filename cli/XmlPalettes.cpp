@@ -1,6 +1,6 @@
 #include "cli/Palette.h"
 
-#include "base/KeyedHash.h"
+#include "base/TextTable.h"
 
 #include <pugixml.hpp>
 
@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace ccp {
@@ -210,7 +209,7 @@ Palette ReadSwatchBook(const pugi::xml_node& root) {
     const auto metadata = Child(root, "metadata");
     palette.name = Name(Child(metadata, "title").text().get(), 0);
     std::vector<pugi::xml_node> colours;
-    std::unordered_map<std::string, pugi::xml_node, KeyedStringHash> byId;
+    TextMap<pugi::xml_node> byId;
     for (auto material : Child(root, "materials").children()) {
         if (!Is(material, "color"))
             continue;

@@ -4,6 +4,7 @@
 #include "base/Path.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
+#include "base/TextTable.h"
 #include "cli/Identifiers.h"
 #include "cli/Import.h"
 #include "cli/Lint.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -26,7 +28,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,19 @@ std::string RegisteredFile(const std::string& section, std::string* warning = nu
     return registered.catalogue.ResolveFile(section);
 }
 
+// The first error a write to standard output met. stdio keeps only that one
+// happened, and errno is long gone by the time the output is flushed; once a
+// reader has quit, nothing more is sent its way.
+int outError = 0;
+
+void Out(std::string_view bytes) {
+    if (outError != 0 || bytes.empty())
+        return;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+        outError = errno != 0 ? errno : EIO;
+}
+
 void Warn(const std::string& warning) {
     if (!warning.empty())
         std::fprintf(stderr, "%s\n", warning.c_str());
@@ -283,8 +297,7 @@ void ExportToStandardOutput(const ExportArgs& e) {
         looked[i] = values->ValueOf(i);
     ccp::FormatPascalUnit(
         e.unit, values->Count(), [&](std::size_t i) { return values->Name(i); },
-        [&](std::size_t i) { return looked[i]; },
-        [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+        [&](std::size_t i) { return looked[i]; }, [](std::string_view piece) { Out(piece); });
 }
 
 // The section in a designer's format, to OUT or standard output; what has no
@@ -304,7 +317,7 @@ std::string PaletteText(const ExportArgs& e) {
 void ExportPalette(const ExportArgs& e) {
     const std::string text = PaletteText(e);
     if (e.out == "-")
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        Out(text);
     else if (ccp::ReplaceFile(e.out, text) != 0)
         throw ccp::EFCreateError("Cannot create file " + e.out);
 }
@@ -401,7 +414,7 @@ Ended Import(const Args& a, bool firstForm) {
                              (e.line ? ":" + std::to_string(e.line) : std::string()) + ": " +
                              e.what());
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    Out(text);
     return Ended::Done;
 }
 
@@ -417,9 +430,8 @@ const Command Commands[] = {
      [](const Args& a, ccp::StringList&) -> Ended {
          Reading(a[0], [&] {
              ccp::once::ForEachColorName(a[0], a[1], [](std::string_view name) {
-                 if (!name.empty()) // an entry without its closing quote has no text at all
-                     std::fwrite(name.data(), 1, name.size(), stdout);
-                 std::fputc('\n', stdout);
+                 Out(name); // empty for an entry without its closing quote
+                 Out("\n");
              });
          });
          return Ended::Done;
@@ -454,7 +466,7 @@ const Command Commands[] = {
          copy();
          // A name an earlier script gives already is never read from a later
          // one: say which, for nobody expects it.
-         std::unordered_map<std::string, std::string> first;
+         ccp::TextMap<std::string> first;
          for (const auto& [name, path] : registered.sections) {
              const auto [kept, isNew] = first.try_emplace(ccp::UpperCase(name), path);
              if (!isNew && kept->second != path)
@@ -544,8 +556,8 @@ const Command Commands[] = {
 
 void Print(const ccp::StringList& list) {
     for (const auto& s : list.Items()) {
-        std::fwrite(s.data(), 1, s.size(), stdout);
-        std::fputc('\n', stdout);
+        Out(s);
+        Out("\n");
     }
 }
 
@@ -553,10 +565,10 @@ void Print(const ccp::StringList& list) {
 // so on standard error, as any other failure.
 bool Flushed() {
     errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && outError == 0)
         return true;
-    const int err = errno;
-    std::fprintf(stderr, "standard output: I/O error %d\n", err);
+    const int err = outError != 0 ? outError : errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "standard output: %s\n", std::strerror(err));
     return false;
 }
 
@@ -578,11 +590,11 @@ int main(int argc, char** argv) {
 #endif
     Args args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "--version") {
-        std::printf("ccs-tool %s\n", ccp::AppVersion);
+        Out(std::string("ccs-tool ") + ccp::AppVersion + "\n");
         return Flushed() ? 0 : 1;
     }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(Usage, stdout);
+        Out(Usage);
         return Flushed() ? 0 : 1;
     }
     if (args.empty())

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "base/KeyedHash.h"
+#include "base/TextTable.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace ccp {
@@ -35,7 +34,7 @@ struct HiveKey {
     // Upper-cased value name -> its place in `values`, so a key of thousands
     // of values is read and written in linear time. Built on first use and
     // rebuilt whenever it no longer counts as many values.
-    mutable std::unordered_map<std::string, std::size_t, KeyedStringHash> index = {};
+    mutable TextMap<std::size_t> index = {};
 };
 
 bool operator==(const HiveValue& a, const HiveValue& b);
@@ -78,7 +77,7 @@ class Hive {
     // Upper-cased path -> its place in `keys_`, so a file of thousands of
     // keys is read in linear time. Built on first use; a removal, which moves
     // the keys after it, has it built again.
-    mutable std::unordered_map<std::string, std::size_t, KeyedStringHash> keyIndex_;
+    mutable TextMap<std::size_t> keyIndex_;
     mutable bool keyIndexStale_ = true;
 };
 

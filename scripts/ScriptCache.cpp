@@ -1,5 +1,5 @@
 #include "scripts/ScriptCache.h"
-#include "base/KeyedHash.h"
+#include "base/TextTable.h"
 
 #include "base/LineReader.h"
 #include "base/Text.h"
@@ -156,7 +156,7 @@ class Script {
     bool trusted_;
     std::size_t cost_ = sizeof(Script);
     std::vector<Index> index_;
-    std::unordered_map<std::string, std::vector<std::uint32_t>, KeyedStringHash> byName_;
+    TextMap<std::vector<std::uint32_t>> byName_;
     std::map<std::string, Section> sections_;
 };
 
@@ -385,7 +385,7 @@ class ScriptCache {
 
     std::mutex mutex_;
     std::list<Entry> entries_; // the most recently used first
-    std::unordered_map<std::string, std::list<Entry>::iterator, KeyedStringHash> byPath_;
+    TextMap<std::list<Entry>::iterator> byPath_;
     std::size_t total_ = 0;
     std::size_t budget_ = DefaultKeptScriptBudget;
     long long granularityNs_ = 1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/KeyedHash.h"
+#include "base/TextTable.h"
 #include "platform/Registry.h"
 #include "scripts/Parser.h"
 #include "scripts/Strings.h"
@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace ccp {
 
@@ -57,7 +56,7 @@ class SectionCatalogue : public StringList {
 
     // Upper-cased section name -> the file of its first entry: every lookup
     // of every swatch resolves through here, in one step.
-    std::unordered_map<std::string, std::string, KeyedStringHash> firstFile_;
+    TextMap<std::string> firstFile_;
 };
 
 } // namespace ccp

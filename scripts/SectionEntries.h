@@ -1,13 +1,12 @@
 #pragma once
 
-#include "base/KeyedHash.h"
+#include "base/TextTable.h"
 #include "scripts/HugePages.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace ccp {
@@ -89,7 +88,7 @@ class SectionEntries {
     std::vector<bool> superseded_;
     // For the last line of each name that several lines give: the first of
     // them whose value fails, or None.
-    std::unordered_map<std::uint32_t, std::uint32_t> settled_;
+    NumberMap<std::uint32_t, std::uint32_t> settled_;
     void Settle();
     // Keys after a line's second and later `COLOR "`, which hardly any script
     // has: upper-cased key -> the lines that give it there, settled as a name's
@@ -97,7 +96,7 @@ class SectionEntries {
     struct MoreLines {
         std::uint32_t failing = None, last = None;
     };
-    std::unordered_map<std::string, MoreLines, KeyedStringHash> moreKeys_;
+    TextMap<MoreLines> moreKeys_;
 };
 
 } // namespace ccp

@@ -15,6 +15,12 @@
 # include anything; every other helper serves the core tests as well, so it
 # may include neither Qt, nor a layer with windows, nor a window helper.
 #
+# Tables keyed by text from outside have one home, base/TextTable.h, whose
+# tables hash under the process's secret key or bound their probes: a standard
+# or Qt hash table, or std::hash, named anywhere else in the code (outside
+# comments) is refused too, since a hash anybody can invert turns chosen names
+# into a quadratic wait.
+#
 # Prints every offending include as FILE:LINE: text and exits 1 if there is any.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
@@ -168,5 +174,36 @@ while IFS=$'\t' read -r file line form written text; do
     echo "$file:$line:$text"
     status=1
 done < <(((${#files[@]})) && includes "${files[@]}")
-[ $status -eq 0 ] && echo "layers: every include points down"
+
+# Hash tables outside their home. Comments are left out; what is left is read
+# token by token, so a `using` or a namespace alias cannot hide the name.
+hashed=()
+for folder in base platform scripts components chrome dialogs app cli tests bench fuzz; do
+    [ -d "$folder" ] && find "$folder" -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' \
+        -o -name '*.hxx' -o -name '*.inl' -o -name '*.ipp' -o -name '*.c' -o -name '*.cc' \
+        -o -name '*.cpp' -o -name '*.cxx' \) ! -path base/TextTable.h -print0
+done | xargs -0 -r awk '
+    FNR == 1 { comment = 0 }
+    {
+        line = $0; code = ""
+        while (line != "") {
+            if (comment) {
+                end = index(line, "*/")
+                if (!end) { line = ""; break }
+                line = substr(line, end + 2); comment = 0; continue
+            }
+            slash = index(line, "//"); block = index(line, "/*")
+            if (slash && (!block || slash < block)) { code = code substr(line, 1, slash - 1); break }
+            if (block) { code = code substr(line, 1, block - 1); line = substr(line, block + 2); comment = 1; continue }
+            code = code line; break
+        }
+        if (code ~ /(^|[^A-Za-z0-9_])(unordered_(multi)?(map|set)|hash[ \t]*<|Q(Multi)?Hash|QSet[ \t]*<)/)
+            printf "%s:%d: a hash table outside base/TextTable.h: %s\n", FILENAME, FNR, $0
+    }' >"${TMPDIR:-/tmp}/check-layers.$$" || true
+if [ -s "${TMPDIR:-/tmp}/check-layers.$$" ]; then
+    cat "${TMPDIR:-/tmp}/check-layers.$$"
+    status=1
+fi
+rm -f "${TMPDIR:-/tmp}/check-layers.$$"
+[ $status -eq 0 ] && echo "layers: every include points down; no hash table outside its home"
 exit $status

@@ -34,13 +34,35 @@ class CcsToolTest : public testing::Test {
 };
 
 #ifndef _WIN32
-// A listing that cannot be written is a failure, said as one.
+// A listing that cannot be written is a failure, said as one, with what the
+// system said: a full disk, or a reader that quit.
 TEST_F(CcsToolTest, AListingThatCannotBeWrittenFails) {
-    for (const std::string& command : {"sections " + script, "colors " + script + " Web",
-                                       "value " + script + " Web Red", std::string("--help")}) {
+    // Far more than a pipe holds, so the reader is gone before it is written.
+    std::string many = "BEGIN_SECTION \"Many\"\r\n";
+    for (int i = 0; i < 40000; ++i)
+        many += "COLOR \"clColour" + std::to_string(i) + "\" \"" + std::to_string(i) + "\"\r\n";
+    const std::string big = dir.Write("many.ccs", many + "END_SECTION\r\n");
+    const std::vector<std::string> commands = {
+        "sections " + script,
+        "colors " + script + " Web",
+        "value " + script + " Web Red",
+        std::string("--help"),
+        "export --script " + big + " Many -",
+        "export --format gpl --script " + big + " Many -",
+        "export --format css --script " + big + " Many -",
+        "export --format json --script " + big + " Many -",
+    };
+    for (const std::string& command : commands) {
         const auto r = RunProgram("/bin/sh", {"-c", "'" + Tool + "' " + command + " >/dev/full"});
         EXPECT_EQ(r.exitCode, 1) << command;
-        EXPECT_EQ(r.err, "standard output: I/O error 28\n") << command;
+        EXPECT_TRUE(r.err.ends_with("standard output: No space left on device\n"))
+            << command << ": " << r.err;
+    }
+    for (const std::string format : {"pas", "gpl", "css", "json"}) {
+        const auto r = RunProgram("/bin/sh", {"-c", "{ '" + Tool + "' export --format " + format +
+                                                        " --script " + big +
+                                                        " Many -; echo \"exit $?\" >&2; } | true"});
+        EXPECT_EQ(r.err, "standard output: Broken pipe\nexit 1\n") << format;
     }
     // A warning that cannot be written fails the command as well.
     const std::string env = "XDG_CONFIG_HOME='" + dir / "cfg" + "' ";
@@ -820,6 +842,62 @@ TEST_F(CcsToolTest, ExportWritesDesignersFormats) {
               2);
     EXPECT_EQ(
         RunProgram(Tool, {"export", "--format", "xml", "--script", s, "Web */", "-"}).exitCode, 2);
+}
+
+// A name or section holding a control byte, a quote or a comment's end adds,
+// ends or breaks no line in any format: GPL and comments take a blank for it
+// (and say so), CSS and JSON escape it.
+TEST_F(CcsToolTest, ExportFormatsKeepTheirLines) {
+    // Every byte a script's name can hold below a blank (CR and Ctrl-Z end
+    // its line), and DEL.
+    std::vector<unsigned char> bytes;
+    for (int b = 0; b < 0x20; ++b)
+        if (b != '\r' && b != 0x1A)
+            bytes.push_back(static_cast<unsigned char>(b));
+    bytes.push_back(0x7F);
+    std::string text = "BEGIN_SECTION \"S\nx */ y\"\r\n";
+    for (unsigned char b : bytes)
+        text += "COLOR \"a" + std::string(1, static_cast<char>(b)) + "b" + std::to_string(b) +
+                "\" \"$00010203\"\r\n";
+    text += "COLOR \"sys\n*/\" \"$80000005\"\r\nEND_SECTION\r\n";
+    const std::string s = dir.Write("ctl.ccs", text);
+    const auto run = [&](const char* format) {
+        const auto r =
+            RunProgram(Tool, {"export", "--format", format, "--script", s, "S\nx */ y", "-"});
+        EXPECT_EQ(r.exitCode, 0) << format << r.err;
+        return r;
+    };
+    const auto lines = [](const std::string& out) {
+        return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+    };
+    for (unsigned char b : bytes) {
+        char hex[16];
+        SCOPED_TRACE(static_cast<int>(b));
+        const std::string n = std::to_string(b);
+        const std::string gplName = (b == '\t' ? "a\tb" : "a b") + n;
+        std::snprintf(hex, sizeof hex, "--a\\%x b", b);
+        const std::string cssName = hex + n + ":";
+        std::snprintf(hex, sizeof hex, "\"a\\u%04xb", b);
+        const std::string jsonName = hex + n + "\"";
+        EXPECT_NE(run("gpl").out.find("\n  3   2   1\t" + gplName + "\n"), std::string::npos);
+        EXPECT_NE(run("css").out.find("\n  " + cssName + " #030201;\n"), std::string::npos);
+        EXPECT_NE(run("json").out.find("\n  " + jsonName + ": \"#030201\""), std::string::npos);
+    }
+    const auto gpl = run("gpl");
+    EXPECT_EQ(gpl.out.substr(0, 33), "GIMP Palette\nName: S x */ y\n#\n  3");
+    EXPECT_NE(gpl.out.find("\n# sys */: a system colour ($80000005)\n"), std::string::npos);
+    EXPECT_EQ(lines(gpl.out), 3 + bytes.size() + 1);
+    EXPECT_NE(gpl.err.find("warning: S x */ y: control characters written as blanks\n"),
+              std::string::npos);
+    EXPECT_NE(gpl.err.find("warning: a b10: control characters written as blanks\n"),
+              std::string::npos);
+    const auto css = run("css");
+    EXPECT_EQ(css.out.substr(0, 24), "/* S x * / y */\n:root {\n");
+    EXPECT_NE(css.out.find("\n  /* sys * /: a system colour ($80000005) */\n"), std::string::npos);
+    EXPECT_EQ(lines(css.out), 2 + bytes.size() + 1 + 1);
+    EXPECT_NE(css.err.find("warning: a b0: a NUL in a name reads back as U+FFFD in CSS\n"),
+              std::string::npos);
+    EXPECT_EQ(lines(run("json").out), 1 + bytes.size() + 1);
 }
 
 } // namespace
