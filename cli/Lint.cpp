@@ -12,11 +12,8 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <set>
 
 namespace ccp {
-
-namespace {} // namespace
 
 std::vector<std::string> LintScript(const std::string& bytes) {
     std::vector<std::string> out;
@@ -42,30 +39,40 @@ std::vector<std::string> LintScript(const std::string& bytes) {
     SectionWalk walk;
     keys::EntryLine entry;
     TextFile file = TextFile::FromBytes(bytes);
+    // Every open section reads the same lines from its start on, so the
+    // first one opened carries each of them: names given in sections opened
+    // inside it are kept with it alone, and a line is reported once however
+    // deep the nesting, so that lint stays linear in the file.
+    Section *outer = nullptr, *inner = nullptr; // the first and last open
+    std::size_t depth = 0;
     for (int n = 1; !file.Eof(); ++n) {
         const std::string_view line = file.ReadLn();
-        std::vector<Section*> carriers;
-        for (const auto& upper : walk.Open())
-            carriers.push_back(&open[upper]);
-        const auto names = [&] {
-            std::string list;
-            for (std::size_t i = 0; i < carriers.size(); ++i)
-                list += (i == 0                    ? "'"
-                         : i + 1 < carriers.size() ? ", '"
-                                                   : " and '") +
-                        carriers[i]->name + "'";
-            return list;
+        Section* const carrier = outer;
+        const auto names = [&, innermost = inner, count = depth] {
+            const std::string first = "'" + carrier->name + "'";
+            if (count == 1)
+                return first;
+            if (count == 2)
+                return first + " and '" + innermost->name + "'";
+            return first + " and " + std::to_string(count - 1) + " others";
         };
         const SectionWalk::Step step = walk.Next(line);
+        if (step.closes) {
+            outer = inner = nullptr;
+            depth = 0;
+        }
         if (step.opens) {
             const std::string name(SectionName(line));
-            if (!carriers.empty())
+            if (carrier)
                 warn(n, "BEGIN_SECTION inside section " + names() + " starts section '" + name +
                             "' as well: the lines after it are read as part of both");
             // Sections of one name are read as one: what earlier ones gave stays.
             Section& opened = open[walk.Open().back()];
             opened.name = name;
             opened.start = n;
+            outer = outer ? outer : &opened;
+            inner = &opened;
+            ++depth;
         } else if (IsSectionStart(line) && step.carried) {
             warn(n, "BEGIN_SECTION inside section " + names() +
                         " starts nothing: the line is read as part of that section");
@@ -92,24 +99,22 @@ std::vector<std::string> LintScript(const std::string& bytes) {
         // A lookup converts every line that gives the name, in order: the
         // last one wins, but any of them that fails fails it.
         const auto given = [&](std::string_view key) {
-            for (Section* section : carriers) {
-                Given& g = section->names[UpperCase(key)];
-                if (!converts && g.failing == 0)
-                    g.failing = n;
-                if (g.first != 0 && g.last != n) {
-                    // Appended piece by piece: GCC 12 takes "'" + string for
-                    // an overlapping copy at -O3 (its bug 105329).
-                    std::string again = "'";
-                    again.append(key).append("' is given again (first on line ");
-                    again.append(std::to_string(g.first)).append(")");
-                    warn(n, g.failing != 0 ? again + ", and a lookup of it fails on line " +
-                                                 std::to_string(g.failing) + "'s value"
-                                           : again + "; this later one wins");
-                } else if (g.first == 0) {
-                    g.first = n;
-                }
-                g.last = n;
+            Given& g = carrier->names[UpperCase(key)];
+            if (!converts && g.failing == 0)
+                g.failing = n;
+            if (g.first != 0 && g.last != n) {
+                // Appended piece by piece: GCC 12 takes "'" + string for an
+                // overlapping copy at -O3 (its bug 105329).
+                std::string again = "'";
+                again.append(key).append("' is given again (first on line ");
+                again.append(std::to_string(g.first)).append(")");
+                warn(n, g.failing != 0 ? again + ", and a lookup of it fails on line " +
+                                             std::to_string(g.failing) + "'s value"
+                                       : again + "; this later one wins");
+            } else if (g.first == 0) {
+                g.first = n;
             }
+            g.last = n;
         };
         std::string_view key;
         if (entry.FirstKey(key))

@@ -3,6 +3,7 @@
 #include "base/LineReader.h"
 #include "base/Text.h"
 #include "base/TextFile.h"
+#include "base/TextTable.h"
 #include "scripts/EntryKeys.h"
 #include "scripts/ScriptCache.h"
 #include "scripts/ScriptLine.h"
@@ -106,10 +107,16 @@ class NameHashes {
             spilt_[p].push_back(hash);
     }
 
-    // Whether a hash came twice; the piles are let go.
+    // Whether a hash came twice, or may have: hashes made to share their
+    // slots spend the probe budget, and the pass is then left to the kept
+    // reading, as for a name given twice. The piles are let go.
     bool AnyRepeated() {
         std::vector<std::uint64_t> table;
         bool repeated = false;
+        std::size_t all = 0;
+        for (std::size_t p = 0; p < Piles; ++p)
+            all += ends_[p] - p * room_ + spilt_[p].size();
+        ProbeBudget budget(all);
         for (std::size_t p = 0; p < Piles && !repeated; ++p) {
             const std::uint64_t* first = block_.get() + p * room_;
             const std::size_t filed = ends_[p] - p * room_, count = filed + spilt_[p].size();
@@ -118,10 +125,16 @@ class NameHashes {
                 size *= 2;
             table.assign(size, 0);
             const auto file = [&](std::uint64_t hash) {
+                std::size_t probes = 1;
                 for (std::size_t s = static_cast<std::size_t>(hash) & (size - 1);;
-                     s = (s + 1) & (size - 1)) {
+                     s = (s + 1) & (size - 1), ++probes) {
+                    if (repeated || probes > ProbeBudget::MaxRun) {
+                        repeated = true;
+                        return;
+                    }
                     if (table[s] == 0) {
                         table[s] = hash;
+                        repeated = !budget.Spend(probes);
                         return;
                     }
                     if (table[s] == hash) {

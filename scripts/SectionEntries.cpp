@@ -52,11 +52,12 @@ std::uint64_t SectionEntries::HashOf(std::string_view key) const {
     return keyed_ ? keys::KeyedHashUpper(key) : HashUpper(key);
 }
 
-std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash,
+std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash, std::size_t limit,
                                  std::size_t* probes) const {
     const std::size_t mask = table_.size() - 1;
     const std::uint32_t tag = TagOf(hash);
-    for (std::size_t s = static_cast<std::size_t>(hash >> shift_);; s = (s + 1) & mask) {
+    std::size_t s = static_cast<std::size_t>(hash >> shift_);
+    for (std::size_t looked = 1; looked <= limit; ++looked, s = (s + 1) & mask) {
         if (probes)
             ++*probes;
         std::string_view other;
@@ -68,22 +69,20 @@ std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash,
             SameUpper(other, key))
             return s;
     }
+    return NoSlot;
 }
 
-namespace {
-// A table at most half full, keyed by a hash nobody chose the names against,
-// probes fewer than fifty slots for any key of millions; names that take more
-// were made to collide.
-constexpr std::size_t MaxProbes = 128;
-} // namespace
-
 bool SectionEntries::File(std::size_t i, std::size_t keyStart, std::string_view key,
-                          std::uint64_t hash) {
+                          std::uint64_t hash, ProbeBudget* budget) {
     keyAt_[i] = static_cast<std::uint32_t>(keyStart);
     std::size_t probes = 0;
-    const std::size_t s = Slot(key, hash, &probes);
-    if (probes > MaxProbes && !keyed_)
+    // Under the fast hash a key walks no further than the budget allows;
+    // under the keyed one, nobody can aim at a run, and a half-full table
+    // always has a free slot.
+    const std::size_t s = Slot(key, hash, budget ? ProbeBudget::MaxRun : SIZE_MAX, &probes);
+    if (budget && (s == NoSlot || !budget->Spend(probes)))
         return false;
+    longestRun_ = std::max(longestRun_, probes);
     if (table_[s] != 0) {
         // Most palettes name each colour once: the links are made only when
         // one does not.
@@ -94,6 +93,14 @@ bool SectionEntries::File(std::size_t i, std::size_t keyStart, std::string_view 
     }
     table_[s] = TagOf(hash) | static_cast<std::uint32_t>(i + 1);
     return true;
+}
+
+std::uint32_t SectionEntries::Find(std::string_view key) const {
+    // A key that is there lies within the longest run any key took to be
+    // filed, so a missing one is known missing after as many slots, however
+    // full the table or long its runs.
+    const std::size_t s = Slot(key, HashOf(key), longestRun_);
+    return s == NoSlot ? 0 : table_[s] & entryMask_;
 }
 
 void SectionEntries::Finish() {
@@ -108,6 +115,7 @@ void SectionEntries::Finish() {
 bool SectionEntries::FileAll() {
     std::size_t size = 16;
     shift_ = 60;
+    longestRun_ = 0;
     while (size < 2 * Count()) {
         size *= 2;
         --shift_;
@@ -119,6 +127,7 @@ bool SectionEntries::FileAll() {
         entryMask_ = entryMask_ << 1 | 1;
     keyAt_.assign(Count(), None);
     superseded_.assign(Count(), false);
+    ProbeBudget budget(Count());
     previous_.clear();
     moreKeys_.clear();
     // Each line's key is found and hashed a few lines ahead of its filing,
@@ -150,7 +159,7 @@ bool SectionEntries::FileAll() {
     for (std::size_t i = 0; i < Count(); ++i) {
         const Ahead a = ring[i % window];
         if (a.keyed) {
-            if (!File(i, a.keyStart, a.key, a.hash))
+            if (!File(i, a.keyStart, a.key, a.hash, keyed_ ? nullptr : &budget))
                 return false;
             // A line names every text that follows one of its `COLOR "`.
             read[i % window].ForEachLaterKey([&](std::string_view key) {
@@ -189,7 +198,7 @@ void SectionEntries::Settle() {
 }
 
 std::int32_t SectionEntries::Value(std::string_view colorName) const {
-    const std::uint32_t slot = table_[Slot(colorName, HashOf(colorName))] & entryMask_;
+    const std::uint32_t slot = Find(colorName);
     // Nearly always one line names a colour: it alone is converted.
     if (moreKeys_.empty() && (slot == 0 || Previous(slot - 1) == None))
         return slot == 0 ? ColorNotFound : StrToInt(ValueText(Line(slot - 1)));

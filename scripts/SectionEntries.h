@@ -48,16 +48,26 @@ class SectionEntries {
 
   private:
     static constexpr std::uint32_t None = UINT32_MAX;
+    static constexpr std::size_t NoSlot = SIZE_MAX;
 
     // Where the line's first key starts, and the key itself.
     bool FirstKey(std::size_t i, std::string_view& key) const;
-    // The key's slot; `probes`, when given, counts the slots looked at.
-    std::size_t Slot(std::string_view key, std::uint64_t hash, std::size_t* probes = nullptr) const;
-    // Files every line; false, halfway, when a key's probes ran long.
+    // The key's slot, or the free one where it would go; None when neither
+    // comes within `limit` slots (NoSlot). `probes`, when given, counts the slots
+    // looked at.
+    std::size_t Slot(std::string_view key, std::uint64_t hash, std::size_t limit,
+                     std::size_t* probes = nullptr) const;
+    // The key's entry number + 1, or 0.
+    std::uint32_t Find(std::string_view key) const;
+    // Files every line; false, halfway, when the fast hash's probes ran over
+    // their budget.
     bool FileAll();
-    // Files line i; false, filing nothing, when its probes ran long under
-    // the fast hash.
-    bool File(std::size_t i, std::size_t keyStart, std::string_view key, std::uint64_t hash);
+    // Files line i; false, filing nothing, when `budget` (given under the
+    // fast hash) is spent.
+    bool File(std::size_t i, std::size_t keyStart, std::string_view key, std::uint64_t hash,
+              ProbeBudget* budget);
+    // The most slots any key took to be filed.
+    std::size_t longestRun_ = 0;
     // The hash the table is keyed by: the fast one, or the keyed one once
     // names made to collide in the fast one have made its probes run long.
     bool keyed_ = false;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/Text.h"
+#include "base/TextTable.h"
 #include "scripts/ScriptLine.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +39,7 @@ class SectionWalk {
             step.body = IsBodyLine(line);
             if (IsSectionEnd(line)) {
                 open_.clear();
+                openSet_ = {}; // not clear(): that would sweep every bucket it ever grew
                 step.closes = true;
                 return step; // (an end line holds no start)
             }
@@ -55,7 +56,8 @@ class SectionWalk {
             return step;
         }
         std::string upper = UpperCase(name);
-        if (std::find(open_.begin(), open_.end(), upper) == open_.end()) {
+        if (!openSet_.contains(upper)) {
+            openSet_.insert(upper);
             open_.push_back(std::move(upper));
             step.opens = true;
         }
@@ -69,6 +71,7 @@ class SectionWalk {
     std::string only_;
     bool following_ = false;
     std::vector<std::string> open_;
+    TextSet openSet_; // the same names, to tell at once whether one is open
 };
 
 } // namespace ccp
