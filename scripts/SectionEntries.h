@@ -36,6 +36,10 @@ class SectionEntries {
     // other line names is answered from its own line, without a lookup.
     std::int32_t ValueOf(std::size_t i) const;
 
+    // Whether names made to collide in the fast hash have put the lookup
+    // table under the keyed one.
+    bool Keyed() const { return keyed_; }
+
     // What it holds, in bytes.
     std::size_t Cost() const;
 

@@ -75,9 +75,37 @@ TEST(LintTest, SaysWhatTheReaderDoes) {
          "BEGIN_SECTION \"A\"\r\nCOLOR \"x\" \"1\"\r\nEND_SECTION\r\nBEGIN_SECTION \"A\"\r\n"
          "COLOR \"x\" \"2\"\r\nEND_SECTION\r\n",
          {"5: 'x' is given again (first on line 2); this later one wins"}},
+        {"each nesting and each name given again is reported once, however deep",
+         "BEGIN_SECTION \"A\"\r\nBEGIN_SECTION \"B\"\r\nBEGIN_SECTION \"C\"\r\n"
+         "BEGIN_SECTION \"D\"\r\nCOLOR \"x\" \"1\"\r\nCOLOR \"x\" \"2\"\r\nEND_SECTION\r\n",
+         {"2: BEGIN_SECTION inside section 'A' starts section 'B' as well: the lines after it are "
+          "read as part of both",
+          "3: BEGIN_SECTION inside section 'A' and 'B' starts section 'C' as well: the lines after "
+          "it are read as part of both",
+          "4: BEGIN_SECTION inside section 'A' and 2 others starts section 'D' as well: the lines "
+          "after it are read as part of both",
+          "6: 'x' is given again (first on line 5); this later one wins"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ccp::LintScript(c.script), c.warnings) << c.what;
+}
+
+// Thousands of nested sections over thousands of colours: what lint says
+// grows with the file, not with the file times its nesting.
+TEST(LintTest, NestedSectionsCostNoMoreThanTheirLines) {
+    std::string script;
+    const int count = 2000;
+    for (int i = 0; i < count; ++i)
+        script += "BEGIN_SECTION \"Section" + std::to_string(i) + "\"\r\n";
+    for (int i = 0; i < count; ++i)
+        script += "COLOR \"cl" + std::to_string(i % 50) + "\" \"1\"\r\n";
+    script += "END_SECTION\r\n";
+    std::size_t said = 0;
+    const auto warnings = ccp::LintScript(script);
+    for (const auto& w : warnings)
+        said += w.size();
+    EXPECT_EQ(warnings.size(), 2 * count - 1 - 50);
+    EXPECT_LT(said, 200u * 2 * count);
 }
 
 } // namespace

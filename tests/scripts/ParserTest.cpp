@@ -1,7 +1,10 @@
 #include "scripts/Parser.h"
 
 #include "base/Errors.h"
+#include "base/TextTable.h"
 #include "scripts/EntryKeys.h"
+#include "scripts/Konsts.h"
+#include "scripts/SectionEntries.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/CollidingNames.h"
 #include "tests/support/TempDir.h"
@@ -242,6 +245,74 @@ TEST(CollidingNamesTest, AreEachFoundWithTheReadersValue) {
                   ccp::direct::GetColorValue(path, "S", names[i]));
     }
     EXPECT_EQ(ccp::GetColorValue(path, "S", names[5] + "x"), ccp::ColorNotFound);
+}
+
+// The name table at every size it takes, filled with plain names, with one
+// long run of colliding names, and with many runs each just short of what one
+// key may walk: every name is found with its value, a missing one is missing
+// (also in the run it would join), and only made collisions cost the keyed
+// hash.
+TEST(NameTableTest, FindsEveryNameAndNoMissingOneAtEverySize) {
+    const std::size_t cluster = ccp::ProbeBudget::MaxRun - 1;
+    struct Fill {
+        const char* what;
+        bool colliding;
+        std::size_t runs; // 0: one run of every name
+    } fills[] = {{"plain", false, 0}, {"one run", true, 0}, {"short runs", true, 40}};
+    for (const auto& fill : fills) {
+        for (std::size_t count : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 511u, 512u,
+                                  513u, 2520u, 4096u, 4097u}) {
+            SCOPED_TRACE(std::string(fill.what) + " " + std::to_string(count));
+            if (fill.colliding && fill.runs == 0 && count > 600)
+                continue; // a run that long is the benchmark's
+            std::vector<std::string> names;
+            std::string missing = "clMissing";
+            if (!fill.colliding) {
+                for (std::size_t i = 0; i < count; ++i)
+                    names.push_back("clName" + std::to_string(i));
+            } else {
+                const std::size_t per = fill.runs ? cluster : count, runs = fill.runs ? 40 : 1;
+                for (std::size_t r = 0; r < runs && names.size() < count; ++r) {
+                    auto run = ccp::test::CollidingNames(per + 1, 0x0123456789ABCDEFULL + r);
+                    missing = run.back(); // shares the run's hash, but was never given
+                    run.pop_back();
+                    for (auto& n : run)
+                        if (names.size() < count)
+                            names.push_back(std::move(n));
+                }
+            }
+            ccp::SectionEntries entries;
+            for (std::size_t i = 0; i < names.size(); ++i)
+                entries.Add("COLOR \"" + names[i] + "\" \"" + std::to_string(i) + "\"");
+            entries.Finish();
+            for (std::size_t i = 0; i < names.size(); ++i)
+                ASSERT_EQ(entries.Value(names[i]), static_cast<std::int32_t>(i)) << i;
+            EXPECT_EQ(entries.Value(missing), ccp::ColorNotFound);
+            // A few colliding names cost less than the budget's slack.
+            if (!fill.colliding || count <= 17)
+                EXPECT_FALSE(entries.Keyed());
+            else if (count >= cluster)
+                EXPECT_TRUE(entries.Keyed());
+        }
+    }
+}
+
+// What an open-addressed table may walk: one key's run, and all keys' runs
+// together, each exactly at its bound and one past it.
+TEST(ProbeBudgetTest, RefusesTheFirstProbePastEitherBound) {
+    ccp::ProbeBudget run(100);
+    EXPECT_TRUE(run.Spend(ccp::ProbeBudget::MaxRun));
+    EXPECT_FALSE(run.Spend(ccp::ProbeBudget::MaxRun + 1));
+    EXPECT_FALSE(run.Spend(1)); // once spent, spent for good
+    const std::size_t keys = 1000, total = 4 * keys + 1024;
+    ccp::ProbeBudget all(keys);
+    std::size_t spent = 0;
+    while (spent + ccp::ProbeBudget::MaxRun <= total) {
+        ASSERT_TRUE(all.Spend(ccp::ProbeBudget::MaxRun));
+        spent += ccp::ProbeBudget::MaxRun;
+    }
+    EXPECT_TRUE(all.Spend(total - spent));
+    EXPECT_FALSE(all.Spend(1));
 }
 
 } // namespace

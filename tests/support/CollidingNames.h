@@ -8,10 +8,11 @@
 namespace ccp::test {
 
 // `count` names of 16 bytes that share one 64-bit value of the name table's
-// fast hash, made by running its last round backwards: a first word is drawn,
-// and the second word that brings the hash to the target is kept when it
-// is bytes a name may hold.
-inline std::vector<std::string> CollidingNames(std::size_t count) {
+// fast hash (`target`), made by running its last round backwards: a first
+// word is drawn, and the second word that brings the hash to the target is
+// kept when it is bytes a name may hold.
+inline std::vector<std::string> CollidingNames(std::size_t count,
+                                               std::uint64_t target = 0x0123456789ABCDEFULL) {
     constexpr std::uint64_t K = 0xFF51AFD7ED558CCDULL;
     std::uint64_t inverse = K; // K * inverse == 1 (mod 2^64), by Newton's steps
     for (int i = 0; i < 6; ++i)
@@ -29,9 +30,9 @@ inline std::vector<std::string> CollidingNames(std::size_t count) {
         }
         return true;
     };
-    const std::uint64_t start = 0x9E3779B97F4A7C15ULL ^ 16, target = 0x0123456789ABCDEFULL;
+    const std::uint64_t start = 0x9E3779B97F4A7C15ULL ^ 16;
     std::vector<std::string> names;
-    std::uint64_t draw = 88172645463325252ULL;
+    std::uint64_t draw = 88172645463325252ULL ^ target;
     while (names.size() < count) {
         draw ^= draw << 13;
         draw ^= draw >> 7;
