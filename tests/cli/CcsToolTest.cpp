@@ -6,6 +6,7 @@
 #include "scripts/Parser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -270,6 +271,91 @@ TEST_F(CcsToolRegistryTest, ExportedSampleUnitsCompileWithFreePascal) {
                 expected += std::to_string(value) + "\n";
             }
         }
+    }
+    // A section named as a reserved word still gives a unit that compiles:
+    // every word Free Pascal refuses as a name in Delphi mode, and Delphi's
+    // own two it lets pass.
+    const char* reserved[] = {"and",
+                              "array",
+                              "as",
+                              "asm",
+                              "begin",
+                              "case",
+                              "class",
+                              "const",
+                              "constructor",
+                              "destructor",
+                              "dispinterface",
+                              "div",
+                              "do",
+                              "downto",
+                              "else",
+                              "end",
+                              "except",
+                              "exports",
+                              "file",
+                              "finalization",
+                              "finally",
+                              "for",
+                              "function",
+                              "goto",
+                              "if",
+                              "implementation",
+                              "in",
+                              "inherited",
+                              "initialization",
+                              "inline",
+                              "interface",
+                              "is",
+                              "label",
+                              "library",
+                              "mod",
+                              "nil",
+                              "not",
+                              "object",
+                              "of",
+                              "or",
+                              "out",
+                              "packed",
+                              "procedure",
+                              "program",
+                              "property",
+                              "raise",
+                              "record",
+                              "repeat",
+                              "resourcestring",
+                              "set",
+                              "shl",
+                              "shr",
+                              "string",
+                              "then",
+                              "threadvar",
+                              "to",
+                              "try",
+                              "type",
+                              "unit",
+                              "until",
+                              "uses",
+                              "var",
+                              "while",
+                              "with",
+                              "xor"};
+    std::string words;
+    for (std::size_t i = 0; i < std::size(reserved); ++i)
+        words += "BEGIN_SECTION \"" + std::string(reserved[i]) + "\"\r\nCOLOR \"clWord\" \"" +
+                 std::to_string(i) + "\"\r\nEND_SECTION\r\n";
+    const std::string wordScript = dir.Write("reserved.ccs", words);
+    for (std::size_t i = 0; i < std::size(reserved); ++i) {
+        auto r = RunProgram(Tool, {"export", "--script", wordScript, reserved[i], "-"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string unit = r.out.substr(5, r.out.find(';') - 5); // "unit NAME;"
+        std::string file = unit;
+        std::transform(file.begin(), file.end(), file.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        dir.Write(file + ".pas", r.out);
+        uses += ", " + unit;
+        body += "  WriteLn(" + unit + ".clWord);\n";
+        expected += std::to_string(i) + "\n";
     }
     dir.Write("check.pas", "program check;\nuses " + uses + ";\nbegin\n" + body + "end.\n");
     auto compile = RunProgram("/usr/bin/fpc", {"-Mdelphi", "-FE" + dir.Path(), dir / "check.pas"});
