@@ -1,19 +1,23 @@
 // The three ways to a unit on arbitrary scripts: the one-pass export that
 // ccs-tool makes, the kept reading the picker exports from, and the plain
 // reader looked up colour by colour. Each must write the same bytes, or fail
-// with the same text and leave the old unit. Input: section name, NUL, the
-// script's bytes.
+// with the same text and leave the old unit. The section's GPL, CSS and JSON
+// keep one line a colour. Input: section name, NUL, the script's bytes.
 #include "base/Errors.h"
+#include "cli/PaletteExport.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -63,5 +67,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     if (onePass != direct || kept != direct)
         std::abort();
+    if (kept.starts_with("error: "))
+        return 0;
+    // The designers' formats: whatever the names hold, each colour takes one
+    // line of its own and no line is broken.
+    const ccp::SectionValues values(script, section);
+    for (const std::string format : {"gpl", "css", "json"}) {
+        const std::string out = ccp::FormatPalette(
+            format, section, values.Count(), [&](std::size_t i) { return values.Name(i); },
+            [&](std::size_t i) { return values.ValueOf(i); }, [](const std::string&) {});
+        std::vector<std::string_view> lines;
+        for (std::size_t at = 0; at < out.size();) {
+            const std::size_t end = out.find('\n', at);
+            if (end == std::string::npos)
+                std::abort(); // every line ends
+            lines.push_back(std::string_view(out).substr(at, end - at));
+            at = end + 1;
+        }
+        const auto broken = [](std::string_view line) {
+            return std::any_of(line.begin(), line.end(), [](char c) {
+                return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+            });
+        };
+        if (std::any_of(lines.begin(), lines.end(), broken))
+            std::abort();
+        if (format == "gpl" && lines.size() != 3 + values.Count())
+            std::abort();
+        if (format == "css" && lines.size() != 3 + values.Count())
+            std::abort();
+        if (format == "json" && lines.size() > 2 + values.Count())
+            std::abort();
+    }
     return 0;
 }
