@@ -930,6 +930,30 @@ TEST_F(CcsToolTest, ExportWritesDesignersFormats) {
         RunProgram(Tool, {"export", "--format", "xml", "--script", s, "Web */", "-"}).exitCode, 2);
 }
 
+// A name that is not UTF-8 is Windows-1252, the scripts' own 8-bit text, at
+// both ends of each range the code page maps: its letters from 0x80 to 0x9F,
+// the five bytes it leaves unassigned (the C1 controls Windows maps them to),
+// and Latin-1 from 0xA0 to 0xFF.
+TEST_F(CcsToolTest, NamesThatAreNotUtf8ExportAsWindows1252) {
+    struct {
+        const char* bytes;
+        const char* utf8;
+    } cases[] = {
+        {"\x80", "\u20ac"}, {"\x81", "\u0081"}, {"\x82", "\u201a"}, {"\x8d", "\u008d"},
+        {"\x9d", "\u009d"}, {"\x9e", "\u017e"}, {"\x9f", "\u0178"}, {"\xa0", "\u00a0"},
+        {"\xbf", "\u00bf"}, {"\xc0", "\u00c0"}, {"\xff", "\u00ff"},
+    };
+    std::string text = "BEGIN_SECTION \"S\"\r\n";
+    for (const auto& c : cases)
+        text += std::string("COLOR \"x") + c.bytes + "\" \"1\"\r\n";
+    const std::string s = dir.Write("cp1252.ccs", text + "END_SECTION\r\n");
+    const auto r = RunProgram(Tool, {"export", "--format", "json", "--script", s, "S", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const auto& c : cases)
+        EXPECT_NE(r.out.find(std::string("\"x") + c.utf8 + "\": \"#010000\""), std::string::npos)
+            << c.bytes;
+}
+
 // A name or section holding a control byte, a quote or a comment's end adds,
 // ends or breaks no line in any format: GPL and comments take a blank for it
 // (and say so), CSS and JSON escape it.
