@@ -21,6 +21,7 @@
 #include "tests/support/Run.h"
 
 #include "bench/Scratch.h"
+#include "bench/Sections.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,11 +42,7 @@ std::string Write(const std::string& name, const std::string& text) {
     return path;
 }
 
-// Nothing kept: the next call reads its script from the file.
-void Forget() {
-    ccp::SetKeptScriptBudget(0);
-    ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
-}
+using ccp::bench::Forget;
 
 // ---- lint over nested sections ----------------------------------------------
 
@@ -69,12 +66,8 @@ template <bool Nested> void Nesting(benchmark::State& state) {
 
 // ---- names made to collide ------------------------------------------------
 
-// A section of the given names, each valued in turn.
 std::string NamedSection(const std::string& file, const std::vector<std::string>& names) {
-    std::string text = "BEGIN_SECTION \"S\"\r\n";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        text += "COLOR \"" + names[i] + "\" \"" + std::to_string(i) + "\"\r\n";
-    return Write(file, text + "END_SECTION\r\n");
+    return ccp::bench::NamedSection(Dir(), file, names);
 }
 
 // `count` distinct names of the colliding names' 16 bytes.

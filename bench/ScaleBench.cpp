@@ -33,6 +33,7 @@
 #include "tests/support/Run.h"
 
 #include "bench/Scratch.h"
+#include "bench/Sections.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,11 +86,7 @@ void Touch(const std::string& path) {
     ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
 }
 
-// Nothing kept: the next call reads its script from the file.
-void Forget() {
-    ccp::SetKeptScriptBudget(0);
-    ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
-}
+using ccp::bench::Forget;
 
 // Scripts last changed long enough ago to be trusted.
 void Settle() {
@@ -330,14 +327,8 @@ template <bool OneName> void Hostile40kExport(benchmark::State& state) {
     EveryValue(state, path);
 }
 
-// A section of the given names, valued in turn; or of as many distinct names
-// of the same length.
 std::string NamedSection(const std::string& file, const std::vector<std::string>& names) {
-    std::string text = "BEGIN_SECTION \"S\"\r\n";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        text += "COLOR \"" + names[i] + "\" \"" + std::to_string(i) + "\"\r\n";
-    std::ofstream((Dir() / file).string(), std::ios::binary) << text + "END_SECTION\r\n";
-    return (Dir() / file).string();
+    return ccp::bench::NamedSection(Dir(), file, names);
 }
 
 const std::string& Colliding32k(bool colliding) {
