@@ -55,13 +55,13 @@ struct FileStamp {
 };
 
 // The stamp of the file at `path` now; false when it cannot be had.
-bool StampOf(const std::string& path, FileStamp& stamp);
+[[nodiscard]] bool StampOf(const std::string& path, FileStamp& stamp);
 
 // The stamp of an open file now; false when it cannot be had. A reading that
 // ends with its file's stamp as it was at the open read one version of it:
 // an editor that saves in place, or a sync tool, changes the size or the
 // times while it writes.
-bool StampOf(const UniqueFd& fd, FileStamp& stamp);
+[[nodiscard]] bool StampOf(const UniqueFd& fd, FileStamp& stamp);
 
 // How many times a reader takes a file that changed while it read it before
 // it gives up with RaiseFileChanged.
