@@ -79,8 +79,8 @@ UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp = nullptr);
 // Reads up to `size` bytes at the file position (`offset` < 0) or at
 // `offset`; 0 at the end. Read failures throw EInOutError with TextFile's
 // texts, naming `path`'s error.
-std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer, std::size_t size,
-                      long long offset = -1);
+[[nodiscard]] std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer,
+                                    std::size_t size, long long offset = -1);
 
 // Called after every read ReadInput makes, with the file's path: a test
 // changes the file there, at a point of the reading it chooses. Set it only
