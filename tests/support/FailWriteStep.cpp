@@ -29,10 +29,10 @@ struct Fault {
 Fault& Planned() {
     static Fault fault = [] {
         Fault f;
-        const char* spec = std::getenv("CCP_TEST_FAIL_WRITE_STEP");
-        if (!spec)
+        const char* asked = std::getenv("CCP_TEST_FAIL_WRITE_STEP");
+        if (!asked)
             return f;
-        const std::string s = spec;
+        const std::string s = asked;
         const auto colon = s.find(':');
         f.step = s.substr(0, colon);
         const std::string name = colon == std::string::npos ? "EIO" : s.substr(colon + 1);
