@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -144,6 +145,10 @@ int WriteInPlace(const std::string& path, const Producer& produce, bool truncate
         return err;
     if (ready && !ready())
         return GivenUp;
+    // A regular file named through /proc holds the text once it is on disk;
+    // a pipe or a terminal has nothing to flush.
+    if (truncate && ::fsync(fd.get()) != 0)
+        return errno;
     return ::close(fd.Release()) == 0 ? 0 : errno;
 }
 
@@ -224,15 +229,30 @@ int WriteBesideAndRename(const std::string& path, const Producer& produce, unsig
             throw;
         }
     }
+    // The temporary is closed, and the close looked at, before it takes the
+    // old file's place: some file systems (NFS) report a failed write only
+    // then. A second descriptor keeps its lock, the mark of a live writer,
+    // until it is renamed or removed.
+    UniqueFd held(-1);
+    if (!err) {
+        held = UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (held.get() < 0 || ::close(fd.Release()) != 0)
+            err = errno;
+    }
     if (!err && ::rename(tmp.c_str(), path.c_str()) != 0)
         err = errno;
     if (err) {
         ::unlink(tmp.c_str());
         return err;
     }
+    // Without this the rename itself may not survive a crash. The new text
+    // is in place by now, but the caller must not say it is safely stored. A
+    // folder we may not read (mode 0300) cannot be opened to be flushed, and a
+    // file system that cannot flush folders says EINVAL: neither is a failed
+    // write.
     UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
+    if (folder.get() >= 0 && ::fsync(folder.get()) != 0 && errno != EINVAL)
+        return errno;
     return 0;
 }
 
@@ -248,8 +268,10 @@ int ReplaceFile(const std::string& named, const std::string& data, unsigned newF
         newFileMode);
 }
 
-int ReplaceFile(const std::string& named, const Producer& produce, unsigned newFileMode,
-                bool inPlace, const ReadyCheck& ready) {
+namespace {
+
+int Replace(const std::string& named, const Producer& produce, unsigned newFileMode, bool inPlace,
+            const ReadyCheck& ready) {
     if (named.empty())
         return ENOENT;
     Target target;
@@ -279,6 +301,18 @@ int ReplaceFile(const std::string& named, const Producer& produce, unsigned newF
     }
     RemoveAbandonedTemporaries(target.path);
     return WriteBesideAndRename(target.path, produce, newFileMode, replacing, old, ready);
+}
+
+} // namespace
+
+int ReplaceFile(const std::string& named, const Producer& produce, unsigned newFileMode,
+                bool inPlace, const ReadyCheck& ready) {
+    atomic::Remember(0); // what `produce` or `ready` throws is no result of this one
+    return atomic::Remember(Replace(named, produce, newFileMode, inPlace, ready));
+}
+
+std::string SystemErrorText(int err) {
+    return std::strerror(err);
 }
 
 void IgnoreWriteSignals() {

@@ -27,8 +27,12 @@ namespace ccp {
 // A file with several hard links is replaced like any other: its other names
 // keep the old text, rather than risk a half-written unit under every name.
 // Our own temporaries left beside the target by a killed earlier write are
-// removed. Returns 0, or the errno of the step that failed.
-int ReplaceFile(const std::string& path, const std::string& data, unsigned newFileMode = 0666);
+// removed. Returns 0, or the errno of the step that failed: a failed write,
+// flush (fsync), close or rename of the new file leaves the old one as it was
+// and no temporary behind. A failed flush of the folder, after the rename, is
+// reported too: the new text is in place but may not survive a crash.
+[[nodiscard]] int ReplaceFile(const std::string& path, const std::string& data,
+                              unsigned newFileMode = 0666);
 
 // Where a file's bytes go, piece by piece.
 using ByteSink = std::function<void(std::string_view)>;
@@ -54,8 +58,18 @@ inline constexpr int GivenUp = -2;
 // and flushed, just before it takes the old one's place: false gives it up,
 // with the old file left as it was (a target written in place has the text by
 // then). What `produce` or `ready` throws is passed on, the same way.
-int ReplaceFile(const std::string& path, const Producer& produce, unsigned newFileMode = 0666,
-                bool inPlace = true, const ReadyCheck& ready = {});
+[[nodiscard]] int ReplaceFile(const std::string& path, const Producer& produce,
+                              unsigned newFileMode = 0666, bool inPlace = true,
+                              const ReadyCheck& ready = {});
+
+// What the latest ReplaceFile of the calling thread returned. For a caller
+// handed only the fact of a failure ("Cannot create file %s") by code that
+// did the writing, so that it can still say why.
+int LastReplaceFileResult();
+
+// The system's own text for an error number ReplaceFile returned (an errno;
+// on Windows a system error code): "Input/output error".
+std::string SystemErrorText(int err);
 
 // A reader that quits or a file-size limit must come back from write() as an
 // error the program reports (EPIPE, EFBIG), not end the process unannounced:

@@ -22,6 +22,11 @@ bool IsTempName(const std::string& name, const std::string& prefix);
 // returns 0 or an error number; after the first error nothing more is
 // written, and it is returned. GivenUp when `produce` gives up; what it
 // throws is passed on.
-int WriteInBlocks(const Producer& produce, const std::function<int(std::string_view)>& write);
+[[nodiscard]] int WriteInBlocks(const Producer& produce,
+                                const std::function<int(std::string_view)>& write);
+
+// Keeps `result` as the calling thread's LastReplaceFileResult, and gives it
+// back.
+int Remember(int result);
 
 } // namespace ccp::atomic

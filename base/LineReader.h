@@ -32,13 +32,13 @@ class LineReader {
     explicit LineReader(std::string_view text);
 
     // The next line and the offset just past its line end; false at the end.
-    bool Next(std::string_view& line, std::uint64_t& end);
+    [[nodiscard]] bool Next(std::string_view& line, std::uint64_t& end);
 
     // The whole lines the next block holds, one at least, each with its line
     // end, and the offset of the first; false at the end. For a reader that
     // looks for a few lines among many and would rather search a block at
     // once than each line in turn. Not to be mixed with Next.
-    bool NextLines(std::string_view& lines, std::uint64_t& start);
+    [[nodiscard]] bool NextLines(std::string_view& lines, std::uint64_t& start);
 
     // True when a text in memory has no line left.
     bool AtEnd() const { return eof_ && start_ >= len_; }

@@ -22,7 +22,7 @@ bool EqualsUpper(std::string_view s, std::string_view upperOther);
 // (wrapping to negative from $80000000). Nothing may follow the digits.
 // Throws EConvertError "'<text>' is not a valid integer value".
 std::int32_t StrToInt(std::string_view text);
-bool TryStrToInt(std::string_view text, std::int32_t& value);
+[[nodiscard]] bool TryStrToInt(std::string_view text, std::int32_t& value);
 
 // "$" and the eight upper-case hex digits of the value's two's-complement form.
 std::string ColorLiteral(std::int32_t value);

@@ -55,13 +55,13 @@ struct FileStamp {
 };
 
 // The stamp of the file at `path` now; false when it cannot be had.
-bool StampOf(const std::string& path, FileStamp& stamp);
+[[nodiscard]] bool StampOf(const std::string& path, FileStamp& stamp);
 
 // The stamp of an open file now; false when it cannot be had. A reading that
 // ends with its file's stamp as it was at the open read one version of it:
 // an editor that saves in place, or a sync tool, changes the size or the
 // times while it writes.
-bool StampOf(const UniqueFd& fd, FileStamp& stamp);
+[[nodiscard]] bool StampOf(const UniqueFd& fd, FileStamp& stamp);
 
 // How many times a reader takes a file that changed while it read it before
 // it gives up with RaiseFileChanged.
@@ -79,8 +79,8 @@ UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp = nullptr);
 // Reads up to `size` bytes at the file position (`offset` < 0) or at
 // `offset`; 0 at the end. Read failures throw EInOutError with TextFile's
 // texts, naming `path`'s error.
-std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer, std::size_t size,
-                      long long offset = -1);
+[[nodiscard]] std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer,
+                                    std::size_t size, long long offset = -1);
 
 // Called after every read ReadInput makes, with the file's path: a test
 // changes the file there, at a point of the reading it chooses. Set it only

@@ -11,6 +11,9 @@
 #include "cli/Palette.h"
 #include "cli/PaletteExport.h"
 #include "platform/Registry.h"
+#ifndef _WIN32
+#include "platform/posix/HiveFileStore.h"
+#endif
 #include "scripts/InstalledScripts.h"
 #include "scripts/Konsts.h"
 #include "scripts/Parser.h"
@@ -66,6 +69,8 @@ constexpr const char* Usage =
     "  register [--force] FILE...  add scripts to the registered list (as full paths;\n"
     "                              a missing file is refused unless --force)\n"
     "  unregister FILE...          take scripts off the registered list\n"
+    "  unregister --all            empty the registered list, whatever it holds (also one\n"
+    "                              that cannot be read)\n"
     "  lint FILE                   warnings, as FILE:LINE: text, for what the reader skips or\n"
     "                              accepts silently; exit 1 when there is any\n"
     "  import [--format F] [--name SECTION] [--keep-names] PALETTE|-\n"
@@ -318,7 +323,7 @@ void ExportPalette(const ExportArgs& e) {
     const std::string text = PaletteText(e);
     if (e.out == "-")
         Out(text);
-    else if (ccp::ReplaceFile(e.out, text) != 0)
+    else if (ccp::ReplaceFile(e.out, text) != 0) // the reason is added where it is reported
         throw ccp::EFCreateError("Cannot create file " + e.out);
 }
 
@@ -367,10 +372,24 @@ std::string Absolute(const std::string& path) {
 
 // Reads the registered list, changes it, and saves it in one piece under the
 // settings file's lock, so that changes made at the same time all survive.
+// A list that cannot be read has no entries to add to or take from: say
+// where it is and how to replace it, since nothing here will guess at it.
 void ChangeList(const std::function<void(std::vector<std::string>&)>& change) {
     auto store = ccp::CreateUserRegistryStore();
     ccp::TRegistry reg(*store);
-    ccp::UpdateInstalledScripts(reg, change);
+    try {
+        ccp::UpdateInstalledScripts(reg, change);
+    } catch (const ccp::EUnreadableList& e) {
+#ifdef _WIN32
+        const std::string where = std::string(ccp::TRegistry::RootKey) + "\\" + ccp::ColorTablesKey;
+#else
+        const std::string where = ccp::HiveFileStore::DefaultPath();
+#endif
+        throw ccp::Exception("ccs-tool: the registered list in " + where + " cannot be read (" +
+                             e.what() +
+                             "); replace it with 'ccs-tool unregister --all', or with OK in the "
+                             "picker's Options");
+    }
 }
 
 // import [--format F] [--name SECTION] [--keep-names] FILE|-, or as first
@@ -536,6 +555,15 @@ const Command Commands[] = {
      }},
     {"unregister", OneOrMore,
      [](const Args& a, ccp::StringList&) -> Ended {
+         if (a[0] == "--all") {
+             if (a.size() != 1)
+                 return Ended::UsageMistake;
+             // Whatever is stored, readable or not, is replaced whole.
+             auto store = ccp::CreateUserRegistryStore();
+             ccp::TRegistry reg(*store);
+             ccp::WriteInstalledScripts(reg, {});
+             return Ended::Done;
+         }
          ChangeList([&](std::vector<std::string>& list) {
              for (const auto& arg : a) {
                  const std::string path = Absolute(arg);
@@ -570,6 +598,21 @@ bool Flushed() {
     const int err = outError != 0 ? outError : errno != 0 ? errno : EIO;
     std::fprintf(stderr, "standard output: %s\n", std::strerror(err));
     return false;
+}
+
+// The text of a failure: the picker's own, then, where there is more to say
+// than its window says, why: the system's reason a file could not be written,
+// and the settings file's own error behind "Failed to set data for 'Count'".
+std::string Explained(const std::exception& e) {
+    std::string text = ccp::ErrorText(e);
+    if (dynamic_cast<const ccp::EFCreateError*>(&e) && ccp::LastReplaceFileResult() > 0)
+        text += ": " + ccp::SystemErrorText(ccp::LastReplaceFileResult());
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const std::exception& cause) {
+        text += ": " + Explained(cause);
+    }
+    return text;
 }
 
 int UsageError() {
@@ -611,7 +654,7 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             Print(out);
             Flushed();
-            std::fprintf(stderr, "%s\n", ccp::ErrorText(e).c_str());
+            std::fprintf(stderr, "%s\n", Explained(e).c_str());
             return 1;
         }
         if (ended == Ended::UsageMistake)

@@ -66,11 +66,17 @@ void TOpsForm::OKBtnClick() {
     // The dialog's edits are made to the list as it is stored now, in one
     // step under the settings lock, so that a script registered from the
     // command line meanwhile stays. A failure leaves the old list whole and
-    // the dialog open with its edits, for another try.
+    // the dialog open with its edits, for another try. A stored list that
+    // cannot be read (a "Count" that is text) has nothing to make edits to:
+    // the dialog's list, which is what the user saw, replaces it whole, so
+    // that OK is how a damaged list is mended.
     TRegistry reg(services_.registry);
-    UpdateInstalledScripts(reg, [&](std::vector<std::string>& stored) {
-        stored = ApplyListEdits(opened_, Entries(), stored);
-    });
+    UpdateInstalledScripts(
+        reg,
+        [&](std::vector<std::string>& stored) {
+            stored = ApplyListEdits(opened_, Entries(), stored);
+        },
+        [&] { return Entries(); });
     services_.messages.ShowInformation(this, QString(), RestartMessage);
     CloseModal();
 }

@@ -354,7 +354,7 @@ bool Hive::DeleteKey(std::string_view path) {
 }
 
 void Hive::ReplaceKey(std::string_view path, std::vector<HiveValue> values) {
-    DeleteKey(path);
+    static_cast<void>(DeleteKey(path)); // absent or not, the key is made anew
     keyIndexStale_ = true;
     keys_.push_back(HiveKey{std::string(path), std::move(values)});
 }

@@ -56,7 +56,7 @@ class Hive {
     bool KeyExists(std::string_view path) const;
     HiveKey& CreateKey(std::string_view path);
     // Removes the key and everything below it; false when there was nothing.
-    bool DeleteKey(std::string_view path);
+    [[nodiscard]] bool DeleteKey(std::string_view path);
     // Removes the key and everything below it, then adds it back holding
     // exactly `values`, in their order.
     void ReplaceKey(std::string_view path, std::vector<HiveValue> values);

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "platform/Dword.h"
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -64,7 +65,7 @@ class HiveKeys : public RegistryKeys {
             return false;
         }
         if (snapshot_)
-            snapshot_->DeleteKey(path);
+            static_cast<void>(snapshot_->DeleteKey(path)); // the store said whether it was there
         return deleted;
     }
 
@@ -106,7 +107,9 @@ class HiveKeys : public RegistryKeys {
         try {
             store_.Update([&](Hive& h) { h.SetValue(currentKey_, name, type, data); });
         } catch (const ERegistryException&) {
-            throw ERegistryException(FailedToSetData(name));
+            // The store's own text (which file, and why) goes along, for a
+            // caller with room to show it.
+            std::throw_with_nested(ERegistryException(FailedToSetData(name)));
         }
         snapshot_->SetValue(currentKey_, name, type, data);
     }
@@ -118,7 +121,9 @@ class HiveKeys : public RegistryKeys {
         try {
             store_.Update([&](Hive& h) { h.ReplaceKey(path, values); });
         } catch (const ERegistryException&) {
-            throw ERegistryException(FailedToSetData(first));
+            // The store's own text (which file, and why) goes along, for a
+            // caller with room to show it.
+            std::throw_with_nested(ERegistryException(FailedToSetData(first)));
         }
     }
 

@@ -20,8 +20,8 @@ class RegistryKeys {
     virtual ~RegistryKeys() = default;
 
     virtual bool KeyExists(const std::string& key) = 0;
-    virtual bool OpenKey(const std::string& key, bool canCreate) = 0;
-    virtual bool DeleteKey(const std::string& key) = 0;
+    [[nodiscard]] virtual bool OpenKey(const std::string& key, bool canCreate) = 0;
+    [[nodiscard]] virtual bool DeleteKey(const std::string& key) = 0;
     virtual void CloseKey() = 0;
     virtual std::vector<std::string> GetValueNames() = 0;
     virtual std::int32_t ReadInteger(const std::string& name) = 0;
@@ -50,11 +50,11 @@ class TRegistry {
     bool KeyExists(const std::string& key) { return keys_->KeyExists(Relative(key)); }
     // Opens with full access; false when the key is absent and `canCreate` is
     // false, or cannot be created or opened.
-    bool OpenKey(const std::string& key, bool canCreate) {
+    [[nodiscard]] bool OpenKey(const std::string& key, bool canCreate) {
         return keys_->OpenKey(Relative(key), canCreate);
     }
     // Deletes the key and everything below it; false when that fails.
-    bool DeleteKey(const std::string& key) { return keys_->DeleteKey(Relative(key)); }
+    [[nodiscard]] bool DeleteKey(const std::string& key) { return keys_->DeleteKey(Relative(key)); }
     void CloseKey() { keys_->CloseKey(); }
 
     // The names of the open key's values, in their stored order.

@@ -123,7 +123,7 @@ class EntryLine {
 
     // The name a lookup finds after the first `COLOR "`, and where it starts
     // in the line; false when no quote closes it.
-    bool FirstKey(std::string_view& key) const {
+    [[nodiscard]] bool FirstKey(std::string_view& key) const {
         if (first_ == None || first_ + 1 >= quotes_.size())
             return false;
         key = Between(first_);

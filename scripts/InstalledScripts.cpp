@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 namespace ccp {
 
@@ -108,21 +109,35 @@ void WriteInstalledScripts(TRegistry& reg, const std::vector<std::string>& paths
 }
 
 void UpdateInstalledScripts(TRegistry& reg,
-                            const std::function<void(std::vector<std::string>&)>& change) {
+                            const std::function<void(std::vector<std::string>&)>& change,
+                            const std::function<std::vector<std::string>()>& replacement) {
     bool changed = false;
     try {
         reg.Transact([&](TRegistry& now) {
             StringList current;
-            ReadInstalledScripts(now, current);
-            std::vector<std::string> list = current.Items();
-            change(list);
+            std::vector<std::string> list;
+            bool readable = true;
+            try {
+                // No list stored is an empty one.
+                ReadInstalledScripts(now, current);
+            } catch (const ERegistryException& e) {
+                if (!replacement)
+                    throw EUnreadableList(e.what());
+                readable = false;
+            }
+            if (readable) {
+                list = current.Items();
+                change(list);
+            } else {
+                list = replacement();
+            }
             WriteInstalledScripts(now, list);
             changed = true;
         });
     } catch (const ERegistryException&) {
         if (!changed)
             throw;
-        throw ERegistryException(std::string("Failed to set data for '") + CountValue + "'");
+        std::throw_with_nested(ERegistryException(FailedToSetData(CountValue)));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Errors.h"
 #include "platform/Registry.h"
 #include "scripts/Strings.h"
 
@@ -21,12 +22,26 @@ bool ReadInstalledScripts(TRegistry& reg, Strings& paths);
 // nothing and throws "Failed to set data for 'Count'".
 void WriteInstalledScripts(TRegistry& reg, const std::vector<std::string>& paths);
 
+// The stored list holds a value that cannot be read as part of a list
+// ("Invalid data type for 'Count'", the value's own text): it can only be
+// replaced whole.
+class EUnreadableList : public ERegistryException {
+  public:
+    using ERegistryException::ERegistryException;
+};
+
 // Reads the stored list, lets `change` edit it, and stores the result, all in
 // one step of the store, so that changes made at the same time by other
-// processes all survive. What `change` or the reading throws is passed on and
-// nothing is stored; a failed store throws "Failed to set data for 'Count'".
+// processes all survive. When the stored list cannot be read, `replacement`
+// gives the list that takes its place whole (the key deleted, "Count" and
+// "Table0".."Table<n-1>" written) and `change` is not called; without one,
+// EUnreadableList is thrown. What `change` or `replacement` throws, or the
+// store's reading (a file that is not REGEDIT4), is passed on and nothing is
+// stored; a failed store throws "Failed to set data for 'Count'", with the
+// store's own error nested in it.
 void UpdateInstalledScripts(TRegistry& reg,
-                            const std::function<void(std::vector<std::string>&)>& change);
+                            const std::function<void(std::vector<std::string>&)>& change,
+                            const std::function<std::vector<std::string>()>& replacement = {});
 
 // The list the Options dialog's OK stores: `stored`, the list as it stands
 // now, with the dialog's edits made to it. The dialog opened with `opened`

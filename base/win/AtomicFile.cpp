@@ -69,10 +69,12 @@ void RemoveAbandonedTemporaries(const std::string& path) {
 
 // Writes into the existing target itself: a device or a pipe, which no move
 // can reach.
-int WriteInPlace(const UniqueFd& fd, const Producer& produce, const ReadyCheck& ready) {
+int WriteInPlace(UniqueFd fd, const Producer& produce, const ReadyCheck& ready) {
     if (int err = WriteProduced(AsHandle(fd), produce))
         return err;
-    return ready && !ready() ? GivenUp : 0;
+    if (ready && !ready())
+        return GivenUp;
+    return ::CloseHandle(reinterpret_cast<HANDLE>(fd.Release())) ? 0 : LastError();
 }
 
 int WriteInPlace(const std::string& path, const Producer& produce, const ReadyCheck& ready) {
@@ -80,7 +82,7 @@ int WriteInPlace(const std::string& path, const Producer& produce, const ReadyCh
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (fd.get() < 0)
         return LastError();
-    return WriteInPlace(fd, produce, ready);
+    return WriteInPlace(std::move(fd), produce, ready);
 }
 
 int WriteBesideAndMove(const std::string& path, const Producer& produce, const ReadyCheck& ready) {
@@ -119,9 +121,12 @@ int WriteBesideAndMove(const std::string& path, const Producer& produce, const R
             throw;
         }
     }
+    // Closed, and the close looked at, before it takes the old file's place.
     if (!err && !::CloseHandle(reinterpret_cast<HANDLE>(fd.Release())))
         err = LastError();
     fd = UniqueFd(-1);
+    // Written through: the move is on disk when it returns, and a failure to
+    // put it there is its failure.
     if (!err && !::MoveFileExA(tmp.c_str(), path.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         err = LastError();
@@ -130,20 +135,8 @@ int WriteBesideAndMove(const std::string& path, const Producer& produce, const R
     return err;
 }
 
-} // namespace
-
-int ReplaceFile(const std::string& named, const std::string& data, unsigned newFileMode) {
-    return ReplaceFile(
-        named,
-        [&](const ByteSink& write) {
-            write(data);
-            return true;
-        },
-        newFileMode);
-}
-
-int ReplaceFile(const std::string& path, const Producer& produce, unsigned, bool inPlace,
-                const ReadyCheck& ready) {
+int Replace(const std::string& path, const Producer& produce, bool inPlace,
+            const ReadyCheck& ready) {
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -168,13 +161,45 @@ int ReplaceFile(const std::string& path, const Producer& produce, unsigned, bool
         if (probe.get() < 0)
             return LastError();
         if (::GetFileType(AsHandle(probe)) != FILE_TYPE_DISK)
-            return inPlace ? WriteInPlace(probe, produce, ready) : InPlaceRefused;
+            return inPlace ? WriteInPlace(std::move(probe), produce, ready) : InPlaceRefused;
         return static_cast<int>(err);
     } else if (err == ERROR_PATH_NOT_FOUND) {
         return static_cast<int>(err);
     }
     RemoveAbandonedTemporaries(path);
     return WriteBesideAndMove(path, produce, ready);
+}
+
+} // namespace
+
+int ReplaceFile(const std::string& named, const std::string& data, unsigned newFileMode) {
+    return ReplaceFile(
+        named,
+        [&](const ByteSink& write) {
+            write(data);
+            return true;
+        },
+        newFileMode);
+}
+
+int ReplaceFile(const std::string& path, const Producer& produce, unsigned, bool inPlace,
+                const ReadyCheck& ready) {
+    atomic::Remember(0); // what `produce` or `ready` throws is no result of this one
+    return atomic::Remember(Replace(path, produce, inPlace, ready));
+}
+
+std::string SystemErrorText(int err) {
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(err), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string result = length && text ? std::string(text, length) : std::string();
+    ::LocalFree(text);
+    // The system's texts end with a full stop and a line break.
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
+                               result.back() == '.' || result.back() == ' '))
+        result.pop_back();
+    return result.empty() ? "system error " + std::to_string(err) : result;
 }
 
 // Windows has neither SIGPIPE nor SIGXFSZ: a broken pipe or a full disk

@@ -25,6 +25,50 @@ namespace {
                              std::strerror(err));
 }
 
+[[noreturn]] void Refuse(const std::string& what, const std::string& path, const std::string& why) {
+    throw ERegistryException("Cannot use the settings " + what + " " + path + ": " + why);
+}
+
+// Whoever may write the settings chooses the scripts the picker reads and the
+// files it writes, so, as ssh insists for ~/.ssh, they must be the user's own
+// (or root's) and writable by nobody else. Otherwise another user could make
+// the folder in a shared XDG_CONFIG_HOME, or plant links in it, and have the
+// picker -- run by root, say -- read and write where they chose.
+void CheckOwnership(const std::string& what, const std::string& path, const struct stat& st) {
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        Refuse(what, path, "it belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        Refuse(what, path, "it is writable by others");
+}
+
+// Checks `path` (the settings folder or file) and, when it is a symbolic
+// link, the link too: a link is followed only when its maker was trusted.
+// Nothing there is nothing to check.
+void CheckTrusted(const std::string& what, const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return;
+        Refuse(what, path, std::strerror(errno));
+    }
+    if (S_ISLNK(st.st_mode)) {
+        // A link's own mode means nothing; who made it does.
+        if (st.st_uid != ::geteuid() && st.st_uid != 0)
+            Refuse(what, path, "it is a link made by another user");
+        if (::stat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                return;
+            Refuse(what, path, std::strerror(errno));
+        }
+    }
+    CheckOwnership(what, path, st);
+}
+
+void CheckTrustedPlace(const std::string& path) {
+    CheckTrusted("folder", FolderOf(path));
+    CheckTrusted("file", path);
+}
+
 void MakeFolders(const std::string& folder) {
     if (folder.empty() || folder == "/" || folder == ".")
         return;
@@ -37,6 +81,7 @@ void MakeFolders(const std::string& folder) {
 }
 
 Hive LoadFile(const std::string& path) {
+    CheckTrustedPlace(path);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
         return Hive{};
@@ -72,13 +117,26 @@ Hive HiveFileStore::Load() {
 
 void HiveFileStore::Update(const std::function<void(Hive&)>& change) {
     MakeFolders(FolderOf(path_));
+    CheckTrustedPlace(path_);
 
     // The lock lives in its own file: the hive itself is replaced by rename,
     // so a lock on it would be a lock on a file that is about to vanish.
+    // Never opened through a link, nor as a device or a pipe: it is only ever
+    // a plain file of our own.
     const std::string lockPath = path_ + ".lock";
-    UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.get() < 0)
+    UniqueFd lock(::open(lockPath.c_str(),
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (lock.get() < 0) {
+        if (errno == ELOOP)
+            Refuse("lock file", lockPath, "it is a symbolic link");
         Fail("lock", path_, errno);
+    }
+    struct stat lockStat {};
+    if (::fstat(lock.get(), &lockStat) != 0)
+        Fail("lock", path_, errno);
+    if (!S_ISREG(lockStat.st_mode))
+        Refuse("lock file", lockPath, "it is not a regular file");
+    CheckOwnership("lock file", lockPath, lockStat);
     const auto giveUp = std::chrono::steady_clock::now() + lockWait_;
     while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)

@@ -11,7 +11,9 @@ namespace ccp {
 // the file and its folder are created by the first change. Changes are written
 // beside the file, flushed and renamed over it under an advisory lock, so the
 // file is always either the old or the new one. A file that is not REGEDIT4 is
-// reported with its line and is never written over.
+// reported with its line and is never written over. The folder, the file and
+// the lock are used only when they belong to the user (or root) and nobody
+// else may write them; the lock is never opened through a link.
 class HiveFileStore : public HiveStore {
   public:
     // How long a change waits for another process's lock before it fails.

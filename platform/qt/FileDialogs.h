@@ -32,7 +32,7 @@ class TSaveDialog {
     QString DefaultExt;
     QString FileName;
 
-    bool Execute(FileDialogs& dialogs, QWidget* owner);
+    [[nodiscard]] bool Execute(FileDialogs& dialogs, QWidget* owner);
 };
 
 // An open dialog component: one file, which need not exist, no default
@@ -43,7 +43,7 @@ class TOpenDialog {
     QString Filter;
     QString FileName;
 
-    bool Execute(FileDialogs& dialogs, QWidget* owner);
+    [[nodiscard]] bool Execute(FileDialogs& dialogs, QWidget* owner);
 };
 
 } // namespace ccp

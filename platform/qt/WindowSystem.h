@@ -22,7 +22,7 @@ class WindowSystem {
     virtual bool CanPlaceWindows() const;
     // Hands a drag that the pressed left button started to the window system;
     // false when it cannot take it.
-    virtual bool StartSystemMove(QWindow& window);
+    [[nodiscard]] virtual bool StartSystemMove(QWindow& window);
 
     // The one in use: the platform's, unless a test installed its own.
     static WindowSystem& Current();

@@ -27,6 +27,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using ccp::test::Child;
@@ -271,6 +273,32 @@ TEST_F(MainFormTest, SectionChangeErrorsEndOnlyThatAction) {
     QTest::keyClick(Child<ccp::TStyledComboBox>(*form, "ColorType"), Qt::Key_End);
     EXPECT_EQ(messages.Texts(), QStringList{"File not found."});
     EXPECT_TRUE(form->isVisible());
+}
+
+// Settings another user could have changed are refused at start, in the
+// standard error report, and the window opens all the same; ccs-tool says
+// the same.
+TEST_F(MainFormTest, SettingsOthersMayWriteAreReportedAtStart) {
+    const std::string folder = dir / "cfg/corvantis-color-picker";
+    std::filesystem::create_directories(folder);
+    ccp::HiveFileStore store(folder + "/registry.reg");
+    {
+        ccp::TRegistry reg(store);
+        ccp::WriteInstalledScripts(reg, {a});
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms(0777));
+    ccp::Services s = services.Get();
+    ccp::TChromaForm form({store, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory});
+    const std::string error =
+        "Cannot use the settings folder " + folder + ": it is writable by others";
+    EXPECT_EQ(messages.Texts(), QStringList{QString::fromStdString(error + ".")});
+    EXPECT_EQ(Child<ccp::TStyledComboBox>(form, "ColorType")->count(), 0);
+    form.show();
+    EXPECT_TRUE(form.isVisible());
+    const auto r =
+        ccp::test::RunProgram(CCS_TOOL_PATH, {"installed"}, {"XDG_CONFIG_HOME=" + dir / "cfg"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, error + "\n");
 }
 
 // The command-line tool and the picker read the same settings file the same way.

@@ -136,13 +136,14 @@ TEST(ReplaceFileTest, ATextMadeAsItIsWrittenIsAllOrNothing) {
     TempDir dir;
     const std::string path = dir.Write("u.pas", "old");
     const std::string big(100000, 'x'); // more than one block reaches the file
-    EXPECT_THROW(ReplaceFile(path,
-                             [&](const ccp::ByteSink& write) {
-                                 write(big);
-                                 write(big);
-                                 throw std::runtime_error("a value that is no number");
-                                 return true;
-                             }),
+    EXPECT_THROW(static_cast<void>(ReplaceFile(path,
+                                               [&](const ccp::ByteSink& write) {
+                                                   write(big);
+                                                   write(big);
+                                                   throw std::runtime_error(
+                                                       "a value that is no number");
+                                                   return true;
+                                               })),
                  std::runtime_error);
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"u.pas"});
@@ -220,8 +221,9 @@ TEST(ReplaceFileTest, ALongTextIsWholeOrTheOldFileStays) {
         EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"u.pas"}) << c.what;
     }
     giveUp = false;
-    EXPECT_THROW(ReplaceFile(path, produce, 0666, true,
-                             []() -> bool { throw std::runtime_error("not this one after all"); }),
+    EXPECT_THROW(static_cast<void>(ReplaceFile(
+                     path, produce, 0666, true,
+                     []() -> bool { throw std::runtime_error("not this one after all"); })),
                  std::runtime_error);
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"u.pas"});

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Path.h"
 #include "scripts/Parser.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #ifndef _WIN32
@@ -141,11 +143,11 @@ TEST_F(CcsToolTest, UsageGoesToStderrWithExitTwoAndHelpToStdout) {
     std::string manual = ccp::test::ReadAll(std::string(CCP_SOURCE_DIR) + "/docs/man/ccs-tool.1");
     std::erase(manual, '\\');
     for (const char* word :
-         {"sections",   "colors",    "value",   "installed", "catalogue",    "export",
-          "--check",    "--script",  "--unit",  "--format",  "register",     "--force",
-          "unregister", "lint",      "import",  "--name",    "--keep-names", "import-gpl",
-          "--help",     "--version", "gpl",     "css",       "json",         "rgb",
-          "hex",        "soc",       "scribus", "sbz",       "ase"}) {
+         {"sections",   "colors",   "value",     "installed", "catalogue", "export",
+          "--check",    "--script", "--unit",    "--format",  "register",  "--force",
+          "unregister", "--all",    "lint",      "import",    "--name",    "--keep-names",
+          "import-gpl", "--help",   "--version", "gpl",       "css",       "json",
+          "rgb",        "hex",      "soc",       "scribus",   "sbz",       "ase"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
         EXPECT_NE(manual.find(word), std::string::npos) << word;
     }
@@ -379,7 +381,8 @@ TEST_F(CcsToolRegistryTest, ExportErrorsWriteNothing) {
 
     r = RunProgram(Tool, {"export", "\xe9t\xe9", dir / "no/folder/x.pas"}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Cannot create file " + dir / "no/folder/x.pas" + "\n");
+    EXPECT_EQ(r.err,
+              "Cannot create file " + dir / "no/folder/x.pas" + ": No such file or directory\n");
 
     // A mistyped section replaces nothing with an empty unit.
     dir.Write("kept.pas", "the user's unit");
@@ -488,13 +491,13 @@ TEST_F(CcsToolRegistryTest, AReaderThatQuitsOrASizeLimitIsAnError) {
                                       "exit ${PIPESTATUS[0]}"},
                         {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Cannot create file /dev/stdout\n");
+    EXPECT_EQ(r.err, "Cannot create file /dev/stdout: Broken pipe\n");
 
     std::filesystem::create_directory(dir / "out");
     const std::string unit = dir.Write("out/u.pas", "the old unit");
     r = RunProgram("/bin/bash", {"-c", "ulimit -f 1; exec " + Tool + " export S " + unit}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Cannot create file " + unit + "\n");
+    EXPECT_EQ(r.err, "Cannot create file " + unit + ": File too large\n");
     EXPECT_EQ(ccp::test::ReadAll(unit), "the old unit");
     EXPECT_EQ(ccp::test::FilesIn(dir / "out"), std::vector<std::string>{"u.pas"});
 }
@@ -527,6 +530,180 @@ TEST_F(CcsToolRegistryTest, RegisterAndUnregisterChangeTheStoredList) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out, other + "\n" + dir / "later.ccs" + "\n");
     EXPECT_EQ(RunProgram(Tool, {"register"}, {env}).exitCode, 2);
+}
+
+// A list that cannot be read has nothing to add to or take from: register
+// and unregister say where it is and how to replace it, and leave it alone;
+// `unregister --all` replaces whatever is there.
+TEST_F(CcsToolRegistryTest, AListThatCannotBeReadIsReplacedOnlyWhole) {
+    const std::string settings = dir / "cfg/corvantis-color-picker/registry.reg";
+    for (const auto& [values, error] : std::vector<std::pair<std::string, std::string>>{
+             {"\"Count\"=\"abc\"\r\n", "Invalid data type for 'Count'"},
+             {"\"Count\"=dword:2\r\n\"Table0\"=\"/a.ccs\"\r\n\"Table1\"=dword:00000001\r\n",
+              "Invalid data type for 'Table1'"}}) {
+        const std::string env = Hive(values);
+        const std::string damaged = ccp::test::ReadAll(settings);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"register", script}, {"unregister", "/a.ccs"}}) {
+            const auto r = RunProgram(Tool, args, {env});
+            EXPECT_EQ(r.exitCode, 1) << args[0];
+            EXPECT_EQ(r.err, "ccs-tool: the registered list in " + settings + " cannot be read (" +
+                                 error +
+                                 "); replace it with 'ccs-tool unregister --all', or with OK in "
+                                 "the picker's Options\n");
+            EXPECT_EQ(ccp::test::ReadAll(settings), damaged);
+        }
+        auto r = RunProgram(Tool, {"unregister", "--all"}, {env});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(ccp::test::ReadAll(settings),
+                  "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\"
+                  "Color Tables]\r\n\"Count\"=dword:00000000\r\n\r\n");
+        r = RunProgram(Tool, {"register", script}, {env});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out, script + "\n");
+    }
+    EXPECT_EQ(RunProgram(Tool, {"unregister", "--all", script}).exitCode, 2);
+}
+
+// Whoever may write the settings chooses what the picker reads and writes:
+// they are used only when they are the user's own (or root's) and nobody
+// else may write them, as ssh has it for ~/.ssh. In a shared configuration
+// folder (sticky and world-writable, as /tmp) another user makes the
+// settings folder, or plants links, before root first runs the tool.
+TEST_F(CcsToolRegistryTest, SettingsAnotherUserMayChangeAreRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's files need root to make";
+    namespace fs = std::filesystem;
+    fs::permissions(dir.Path(), fs::perms(0711));
+    const auto asNobody = [](const std::string& command) {
+        return RunProgram("/usr/bin/setpriv", {"--reuid=nobody", "--regid=nogroup",
+                                               "--clear-groups", "/bin/sh", "-c", command})
+                   .exitCode == 0;
+    };
+    const std::string chosen = dir / "chosen"; // where another user wants root's files
+    fs::create_directory(chosen);
+    struct Case {
+        const char* what;
+        std::string shell; // run in the shared folder, as nobody or as root
+        bool byNobody;
+        std::string refused, why; // "folder", "file" or "lock file"; the reason
+    };
+    const Case cases[] = {
+        {"another user's folder",
+         "mkdir -m 700 ccp && ln -s " + chosen + "/planted ccp/registry.reg", true, "folder",
+         "it belongs to another user"},
+        {"a link to a folder of root's", "ln -s " + chosen + " ccp", true, "folder",
+         "it is a link made by another user"},
+        {"a folder others may write", "mkdir -m 777 ccp", false, "folder",
+         "it is writable by others"},
+        {"a folder its group may write", "mkdir -m 770 ccp", false, "folder",
+         "it is writable by others"},
+        {"another user's settings file",
+         "mkdir -m 700 ccp && touch ccp/registry.reg && chown nobody ccp/registry.reg", false,
+         "file", "it belongs to another user"},
+        {"a settings file others may write",
+         "mkdir -m 700 ccp && touch ccp/registry.reg && chmod 666 ccp/registry.reg", false, "file",
+         "it is writable by others"},
+        {"a lock that is a link",
+         "mkdir -m 700 ccp && ln -s " + chosen + "/lock ccp/registry.reg.lock", false, "lock file",
+         "it is a symbolic link"},
+        {"a lock that is a pipe", "mkdir -m 700 ccp && mkfifo ccp/registry.reg.lock", false,
+         "lock file", "it is not a regular file"},
+        {"another user's lock",
+         "mkdir -m 700 ccp && touch ccp/registry.reg.lock && chown nobody ccp/registry.reg.lock",
+         false, "lock file", "it belongs to another user"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shared = dir / ("shared" + std::to_string(n++));
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms(01777));
+        std::string command = "cd " + shared + " && " + c.shell;
+        for (std::size_t at; (at = command.find(" ccp")) != std::string::npos;)
+            command.replace(at, 4, " corvantis-color-picker");
+        if (c.byNobody ? !asNobody(command) : RunProgram("/bin/sh", {"-c", command}).exitCode != 0)
+            GTEST_SKIP() << "cannot set up: " << command;
+        const std::string folder = shared + "/corvantis-color-picker";
+        const std::string path = c.refused == std::string("folder") ? folder
+                                 : c.refused == std::string("file") ? folder + "/registry.reg"
+                                                                    : folder + "/registry.reg.lock";
+        const std::string error =
+            "Cannot use the settings " + std::string(c.refused) + " " + path + ": " + c.why + "\n";
+        const std::string env = "XDG_CONFIG_HOME=" + shared;
+        auto r = RunProgram(Tool, {"register", script}, {env});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, error);
+        // Reading takes no lock; the folder and the file must be trusted for
+        // it all the same.
+        r = RunProgram(Tool, {"installed"}, {env});
+        if (c.refused == std::string("lock file")) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+        } else {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, error);
+        }
+        EXPECT_EQ(ccp::test::FilesIn(chosen), std::vector<std::string>{}) << "nothing made there";
+    }
+    // A folder the tool makes is the user's alone.
+    const std::string fresh = dir / "fresh";
+    EXPECT_EQ(RunProgram(Tool, {"register", script}, {"XDG_CONFIG_HOME=" + fresh}).exitCode, 0);
+    EXPECT_EQ(fs::status(fresh + "/corvantis-color-picker").permissions(), fs::perms(0700));
+}
+
+// Each step of writing a file, failing as a sick disk fails it, in each of
+// the tool's writers: the old file stays byte for byte, no temporary is left,
+// and the system's reason is said. A failed flush of the folder comes after
+// the rename: the new text is there, but the write is not called a success.
+TEST_F(CcsToolRegistryTest, AFailedStepOfAWriteLeavesTheOldFile) {
+    const std::string section =
+        dir.Write("s.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"Red\" \"255\"\r\n"
+                           "END_SECTION\r\n");
+    const std::string settings = dir / "cfg/corvantis-color-picker/registry.reg";
+    const std::string env = Hive("\"Count\"=dword:1\r\n\"Table0\"=\"" + section + "\"\r\n");
+    dir.Write("cfg/corvantis-color-picker/registry.reg.lock", "");
+    std::filesystem::create_directories(dir / "out");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    struct Writer {
+        std::string file;
+        std::vector<std::string> args;
+        std::string error; // before ": " and the system's text
+    };
+    const Writer writers[] = {
+        {dir / "out/u.pas",
+         {"export", "--script", section, "S", dir / "out/u.pas"},
+         "Cannot create file " + dir / "out/u.pas"},
+        {dir / "out/p.gpl",
+         {"export", "--format", "gpl", "--script", section, "S", dir / "out/p.gpl"},
+         "Cannot create file " + dir / "out/p.gpl"},
+        {settings,
+         {"register", script},
+         "Failed to set data for 'Count': Cannot write the settings file " + settings},
+    };
+    for (const auto& w : writers) {
+        const std::string old = w.file == settings ? ccp::test::ReadAll(settings) : "old text\n";
+        for (const auto& [step, reason] : std::vector<std::pair<std::string, std::string>>{
+                 {"write:ENOSPC", "No space left on device"},
+                 {"fsync:EIO", "Input/output error"},
+                 {"close:EIO", "Input/output error"},
+                 {"rename:EDQUOT", "Disk quota exceeded"},
+                 {"dirsync:EIO", "Input/output error"}}) {
+            SCOPED_TRACE(w.file + " " + step);
+            dir.Write(w.file.substr(dir.Path().size() + 1), old);
+            const auto files = ccp::test::FilesIn(ccp::FolderOf(w.file));
+            const auto r = RunProgram(
+                Tool, w.args,
+                {env, "LD_PRELOAD=" CCP_FAIL_WRITE_STEP_LIB, "CCP_TEST_FAIL_WRITE_STEP=" + step,
+                 "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, w.error + ": " + reason + "\n");
+            EXPECT_EQ(ccp::test::FilesIn(ccp::FolderOf(w.file)), files);
+            if (step.rfind("dirsync", 0) == 0)
+                EXPECT_NE(ccp::test::ReadAll(w.file), old) << "renamed before the flush";
+            else
+                EXPECT_EQ(ccp::test::ReadAll(w.file), old);
+        }
+    }
 }
 
 // A build's check that a committed unit is current.

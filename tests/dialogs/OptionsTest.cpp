@@ -177,6 +177,56 @@ TEST_F(OptionsTest, OkReplacesTheStoredListAndAsksForARestart) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// A stored list that cannot be read has nothing to make the dialog's edits
+// to: OK saves the list the dialog shows in its place, whole, and then closes
+// as after any save. Without this the damage could never be mended.
+TEST_F(OptionsTest, OkReplacesAListThatCannotBeRead) {
+    struct Case {
+        const char* name;
+        std::function<void(ccp::Hive&)> damage;
+        Paths shown;
+    } cases[] = {
+        {"Count is text",
+         [](ccp::Hive& h) { h.SetValue(ColorTablesKey, "Count", ccp::REG_SZ, "abc"); },
+         {}},
+        {"Table1 is a number",
+         [](ccp::Hive& h) {
+             Count(h, 3);
+             Table(h, 0, "/a.ccs");
+             Table(h, 1, std::string("\x01\0\0\0", 4), ccp::REG_DWORD);
+             Table(h, 2, "/c.ccs");
+         },
+         {"/a.ccs"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hive = ccp::Hive();
+        c.damage(hive);
+        hive.SetValue(ColorTablesKey, "Stray", ccp::REG_SZ, "x");
+        services.messages.boxes.clear();
+        services.fileDialogs.answers = {QString("/new.ccs")};
+        auto dialog = Open();
+        ASSERT_EQ(dialog->Entries(), c.shown);
+        QTest::mouseClick(Button(*dialog, "AddBtn"), Qt::LeftButton);
+        bool closed = false;
+        ShowModal(*dialog, [&] {
+            QTest::mouseClick(Button(*dialog, "OKBtn"), Qt::LeftButton);
+            closed = !dialog->isVisible();
+            if (!closed)
+                dialog->CloseModal();
+        });
+        EXPECT_TRUE(closed);
+        std::vector<std::string> expected{"Count=" + std::to_string(c.shown.size() + 1)};
+        for (std::size_t i = 0; i <= c.shown.size(); ++i)
+            expected.push_back("Table" + std::to_string(i) + "=" +
+                               (i < c.shown.size() ? c.shown[i] : "/new.ccs"));
+        EXPECT_EQ(Stored(), expected);
+        ASSERT_EQ(services.messages.boxes.size(), 2);
+        EXPECT_EQ(services.messages.boxes[1].kind, "information");
+        EXPECT_EQ(services.messages.boxes[1].text, TOpsForm::RestartMessage);
+    }
+}
+
 TEST_F(OptionsTest, FirstUseEmptyListDuplicatesAndGapsAreSavedAsTheyStand) {
     {
         auto dialog = Open();

@@ -134,12 +134,12 @@ TEST(WindowsFileTest, AReplacementThatCannotFinishLeavesTheOldFile) {
         const int err = ccp::ReplaceFile(path, "new");
         EXPECT_TRUE(err == ERROR_SHARING_VIOLATION || err == ERROR_ACCESS_DENIED) << err;
     }
-    EXPECT_THROW(ccp::ReplaceFile(path,
-                                  [](const ccp::ByteSink& write) {
-                                      write("half");
-                                      throw std::runtime_error("lookup failed");
-                                      return true;
-                                  }),
+    EXPECT_THROW(static_cast<void>(ccp::ReplaceFile(path,
+                                                    [](const ccp::ByteSink& write) {
+                                                        write("half");
+                                                        throw std::runtime_error("lookup failed");
+                                                        return true;
+                                                    })),
                  std::runtime_error);
     ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(ccp::ReplaceFile(path, "new"), ERROR_ACCESS_DENIED); // the user's choice stands
