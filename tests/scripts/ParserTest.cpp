@@ -289,10 +289,11 @@ TEST(NameTableTest, FindsEveryNameAndNoMissingOneAtEverySize) {
                 ASSERT_EQ(entries.Value(names[i]), static_cast<std::int32_t>(i)) << i;
             EXPECT_EQ(entries.Value(missing), ccp::ColorNotFound);
             // A few colliding names cost less than the budget's slack.
-            if (!fill.colliding || count <= 17)
+            if (!fill.colliding || count <= 17) {
                 EXPECT_FALSE(entries.Keyed());
-            else if (count >= cluster)
+            } else if (count >= cluster) {
                 EXPECT_TRUE(entries.Keyed());
+            }
         }
     }
 }
