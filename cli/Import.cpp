@@ -1,11 +1,13 @@
 #include "cli/Import.h"
 
 #include "base/Text.h"
+#include "base/TextFile.h"
+#include "base/TextTable.h"
 #include "cli/Identifiers.h"
 #include "cli/Palette.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -102,20 +104,27 @@ std::string Entries(const std::vector<PaletteColour>& colours, bool keepNames) {
 
     // A repeated name gets the first free "_2", "_3", ...: free of every name
     // of the section, in any case, so that no later entry takes it back, and
-    // still an identifier when the name is one.
-    std::set<std::string> taken;
+    // still an identifier when the name is one. Each name remembers the next
+    // number to try: every number below it is taken for good, so a name
+    // given thousands of times costs no more than as many different names.
+    TextSet taken;
     for (const auto& e : named)
         taken.insert(UpperCase(e.name));
-    std::set<std::string> given;
+    TextSet given;
+    TextMap<std::size_t> next;
     std::string body;
     for (auto& e : named) {
         std::string unique = e.name;
-        if (!given.insert(UpperCase(unique)).second) {
-            for (int k = 2;; ++k) {
+        std::string upper = UpperCase(unique);
+        if (!given.insert(upper).second) {
+            std::size_t& k = next.try_emplace(upper, 2).first->second;
+            for (;; ++k) {
                 unique = e.name + "_" + std::to_string(k);
-                if (!taken.count(UpperCase(unique)) && given.insert(UpperCase(unique)).second)
+                std::string candidate = UpperCase(unique);
+                if (!taken.count(candidate) && given.insert(std::move(candidate)).second)
                     break;
             }
+            ++k;
         }
         // The palette's own name, on a line the reader skips: nothing of the
         // palette is lost.
@@ -138,14 +147,20 @@ std::string ImportPalette(const std::string& bytes, const ImportOptions& options
     if (Trimmed(main).empty())
         main = options.fallback;
     // Sections of one import never hide one another: a group named like the
-    // palette, or like an earlier group, is numbered.
-    std::set<std::string> sections;
+    // palette, or like an earlier group, is numbered, from the number that
+    // name reached last.
+    TextSet sections;
+    TextMap<std::size_t> next;
     std::string out;
     const auto write = [&](std::string name, const std::vector<PaletteColour>& colours) {
         name = Trimmed(ScriptText(name));
         std::string unique = name;
-        for (int k = 2; !sections.insert(UpperCase(unique)).second; ++k)
-            unique = name + " (" + std::to_string(k) + ")";
+        if (!sections.insert(UpperCase(unique)).second) {
+            std::size_t& k = next.try_emplace(UpperCase(name), 2).first->second;
+            do
+                unique = name + " (" + std::to_string(k++) + ")";
+            while (!sections.insert(UpperCase(unique)).second);
+        }
         out += "BEGIN_SECTION \"" + unique + "\"\r\n" + Entries(colours, options.keepNames) +
                "END_SECTION\r\n";
     };
@@ -161,6 +176,50 @@ std::string ImportPalette(const std::string& bytes, const ImportOptions& options
               group.colours);
     }
     return out;
+}
+
+namespace {
+
+[[noreturn]] void TooLarge() {
+    throw PaletteError(0, "larger than " + std::to_string(MostPaletteBytes >> 20) +
+                              " MB: not a palette this reads");
+}
+
+// Appends a block to what was read, refusing it once the whole would pass
+// the bound: the string never grows past MostPaletteBytes.
+void Append(std::string& bytes, const char* block, std::size_t size) {
+    if (size > MostPaletteBytes - bytes.size())
+        TooLarge();
+    bytes.append(block, size);
+}
+
+} // namespace
+
+std::string ReadPaletteFile(const std::string& path) {
+    for (int reading = 0; reading < ReadingsOfAChangingFile; ++reading) {
+        FileStamp before, after;
+        UniqueFd fd = OpenInputFile(path, &before);
+        if (before.size > static_cast<long long>(MostPaletteBytes))
+            TooLarge();
+        std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(std::max(before.size, 0LL)));
+        char block[65536];
+        while (const std::size_t n = ReadInput(fd, path, block, sizeof block))
+            Append(bytes, block, n);
+        if (StampOf(fd, after) && after == before)
+            return bytes;
+    }
+    RaiseFileChanged();
+}
+
+std::string ReadPaletteInput(std::FILE* in) {
+    std::string bytes;
+    char block[65536];
+    while (const std::size_t n = std::fread(block, 1, sizeof block, in))
+        Append(bytes, block, n);
+    if (std::ferror(in))
+        throw PaletteError(0, "cannot be read");
+    return bytes;
 }
 
 std::string ImportGimpPalette(const std::string& bytes, const std::string& section,
