@@ -82,66 +82,72 @@ bool IsColourConstant(const std::string& name) {
            !(name[2] >= 'a' && name[2] <= 'z');
 }
 
-// One section's lines between BEGIN_SECTION and END_SECTION.
-std::string Entries(const std::vector<PaletteColour>& colours, bool keepNames) {
-    struct Named {
-        std::string name, note; // the name written, and what the ";" line keeps
-        int r, g, b;
-    };
-    std::vector<Named> named;
-    for (const auto& e : colours) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "cl%02X%02X%02X", e.r, e.g, e.b);
-        const std::string text = Trimmed(ScriptText(e.name));
-        std::string name = text.empty() ? hex : text; // a name a unit can declare
-        if (!keepNames && !text.empty() && !IsColourConstant(text))
-            name = PascalIdentifier(text, "cl");
-        std::string note = name == text || text.empty() ? std::string() : text;
-        if (!e.given.empty())
-            note += (note.empty() ? "" : " ") + ("(" + ScriptText(e.given) + ")");
-        named.push_back({name, note, e.r, e.g, e.b});
-    }
+// The name an entry is written under before it is numbered (a name a unit
+// can declare), and what its ";" line keeps of the palette.
+struct Written {
+    std::string name, note;
+};
 
+Written NameOf(const PaletteColour& e, bool keepNames) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "cl%02X%02X%02X", e.r, e.g, e.b);
+    std::string text = Trimmed(ScriptText(e.name));
+    Written w{text.empty() ? hex : text, {}};
+    if (!keepNames && !text.empty() && !IsColourConstant(text))
+        w.name = PascalIdentifier(text, "cl");
+    if (w.name != text)
+        w.note = std::move(text);
+    if (!e.given.empty())
+        w.note += (w.note.empty() ? "" : " ") + ("(" + ScriptText(e.given) + ")");
+    return w;
+}
+
+// One section's lines between BEGIN_SECTION and END_SECTION, added to `out`.
+void AppendEntries(std::string& out, const std::vector<PaletteColour>& colours, bool keepNames) {
     // A repeated name gets the first free "_2", "_3", ...: free of every name
     // of the section, in any case, so that no later entry takes it back, and
     // still an identifier when the name is one. Each name remembers the next
     // number to try: every number below it is taken for good, so a name
     // given thousands of times costs no more than as many different names.
-    TextSet taken;
-    for (const auto& e : named)
-        taken.insert(UpperCase(e.name));
-    TextSet given;
-    TextMap<std::size_t> next;
-    std::string body;
-    for (auto& e : named) {
-        std::string unique = e.name;
-        std::string upper = UpperCase(unique);
-        if (!given.insert(upper).second) {
-            std::size_t& k = next.try_emplace(upper, 2).first->second;
-            for (;; ++k) {
-                unique = e.name + "_" + std::to_string(k);
-                std::string candidate = UpperCase(unique);
-                if (!taken.count(candidate) && given.insert(std::move(candidate)).second)
+    struct Use {
+        bool given = false;   // written already
+        std::size_t next = 2; // the number its next repeat tries first
+    };
+    TextMap<Use> names; // every name of the section and every number given, upper-cased
+    for (const auto& e : colours)
+        names.try_emplace(UpperCase(NameOf(e, keepNames).name));
+    for (const auto& e : colours) {
+        const Written w = NameOf(e, keepNames);
+        std::string unique = w.name;
+        Use& use = names.find(UpperCase(w.name))->second;
+        if (use.given) {
+            for (;; ++use.next) {
+                unique = w.name + "_" + std::to_string(use.next);
+                const auto [it, fresh] = names.try_emplace(UpperCase(unique));
+                if (fresh) {
+                    it->second.given = true;
                     break;
+                }
             }
-            ++k;
+            ++use.next;
         }
+        use.given = true;
         // The palette's own name, on a line the reader skips: nothing of the
         // palette is lost.
-        if (!e.note.empty())
-            body += "  ; " + e.note + "\r\n";
+        if (!w.note.empty())
+            out.append("  ; ").append(w.note).append("\r\n");
         char literal[16];
         std::snprintf(literal, sizeof literal, "$00%02X%02X%02X", e.b, e.g, e.r);
-        body += "  COLOR \"" + unique + "\" \"" + literal + "\"\r\n";
+        out.append("  COLOR \"").append(unique).append("\" \"").append(literal).append("\"\r\n");
     }
-    return body;
 }
 
 } // namespace
 
-std::string ImportPalette(const std::string& bytes, const ImportOptions& options) {
+std::string ImportPalette(std::string bytes, const ImportOptions& options) {
     const std::string format = options.format.empty() ? Detect(bytes) : options.format;
     const Palette palette = Read(bytes, format);
+    std::string().swap(bytes); // what was read is in `palette` now: no need to hold both
 
     std::string main = options.section.empty() ? palette.name : options.section;
     if (Trimmed(main).empty())
@@ -161,8 +167,9 @@ std::string ImportPalette(const std::string& bytes, const ImportOptions& options
                 unique = name + " (" + std::to_string(k++) + ")";
             while (!sections.insert(UpperCase(unique)).second);
         }
-        out += "BEGIN_SECTION \"" + unique + "\"\r\n" + Entries(colours, options.keepNames) +
-               "END_SECTION\r\n";
+        out.append("BEGIN_SECTION \"").append(unique).append("\"\r\n");
+        AppendEntries(out, colours, options.keepNames);
+        out.append("END_SECTION\r\n");
     };
     bool grouped = false;
     for (std::size_t i = 1; i < palette.groups.size(); ++i)

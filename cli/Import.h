@@ -26,7 +26,7 @@ extern const char* const ImportFormats;
 // which the reader skips; so is a colour the palette gives in another model
 // than RGB. Unnamed entries are named after their value ("clFF8000"); names
 // are made unique within a section. Throws PaletteError.
-std::string ImportPalette(const std::string& bytes, const ImportOptions& options);
+std::string ImportPalette(std::string bytes, const ImportOptions& options);
 
 // A palette's bytes from the file at `path`, or from `in` (standard input),
 // read a block at a time and never past MostPaletteBytes (cli/Palette.h):

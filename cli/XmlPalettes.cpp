@@ -360,16 +360,27 @@ std::string FromWide(std::string_view bytes, const Wide& wide) {
     return out;
 }
 
+// The most elements and attributes a palette's document may have: the
+// parser spends some 64 bytes on each element and each run of text, 40 on
+// each attribute, so a file of nothing but "<a/>" would cost sixteen times
+// its size. A palette of ten thousand colours has some hundred thousand.
+constexpr std::size_t MostMarkup = 2u << 20;
+
 // What the parser would take without a word but a palette cannot hold: a
 // NUL, written or as a character reference (the parser cuts a name short at
 // it), and references to surrogates or past U+10FFFF. Each is an error at its
-// line. Linear, once over the document.
-void RefuseWhatNoNameHolds(std::string_view text) {
-    std::size_t line = 1;
+// line. Also more markup than MostMarkup, counted as every "<" and "=". Linear,
+// once over the document.
+void Screen(std::string_view text) {
+    std::size_t line = 1, markup = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\n') {
             ++line;
+        } else if (c == '<' || c == '=') {
+            if (++markup > MostMarkup)
+                throw PaletteError(line, "more than " + std::to_string(MostMarkup) +
+                                             " elements and attributes: not a palette this reads");
         } else if (c == '\0') {
             NotXml(line, "a NUL character");
         } else if (c == '&' && i + 2 < text.size() && text[i + 1] == '#') {
@@ -409,7 +420,7 @@ Palette ReadXmlPalette(std::string_view bytes) {
     // Latin-1; wider text is made UTF-8 here, strictly.
     const Wide wide = WideEncoding(bytes);
     std::string text = wide.units ? FromWide(bytes, wide) : std::string(bytes);
-    RefuseWhatNoNameHolds(text);
+    Screen(text);
     pugi::xml_document doc;
     // Entities are never expanded: a document type declaration is refused
     // below, and the few predefined entities are all the parser knows.

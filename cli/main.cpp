@@ -385,10 +385,9 @@ Ended Import(const Args& a, bool firstForm) {
     std::string text;
     try {
         // Read a block at a time up to the bound a palette has.
-        const std::string bytes = file == "-"
-                                      ? ccp::ReadPaletteInput(stdin)
-                                      : Reading(file, [&] { return ccp::ReadPaletteFile(file); });
-        text = ccp::ImportPalette(bytes, options);
+        std::string bytes = file == "-" ? ccp::ReadPaletteInput(stdin)
+                                        : Reading(file, [&] { return ccp::ReadPaletteFile(file); });
+        text = ccp::ImportPalette(std::move(bytes), options);
     } catch (const ccp::PaletteError& e) {
         throw ccp::Exception((file == "-" ? std::string("standard input") : file) +
                              (e.line ? ":" + std::to_string(e.line) : std::string()) + ": " +
