@@ -53,8 +53,11 @@ std::string Detect(std::string_view bytes) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     const auto first = text.find_first_not_of(" \t\r\n");
+    using namespace std::string_view_literals;
     if ((first != std::string_view::npos && text[first] == '<') ||
-        bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")
+        bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+        bytes.substr(0, 2) == "\0<"sv || bytes.substr(0, 4) == "\0\0\0<"sv ||
+        bytes.substr(0, 4) == "\0\0\xFE\xFF"sv) // UTF-16 or UTF-32, big-endian
         return "xml";
     std::string format = DetectTextPalette(bytes);
     if (format.empty())
