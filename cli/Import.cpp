@@ -101,7 +101,7 @@ Written NameOf(const PaletteColour& e, bool keepNames) {
     if (w.name != text)
         w.note = std::move(text);
     if (!e.given.empty())
-        w.note += (w.note.empty() ? "" : " ") + ("(" + ScriptText(e.given) + ")");
+        w.note.append(w.note.empty() ? "(" : " (").append(ScriptText(e.given)).append(")");
     return w;
 }
 
