@@ -148,9 +148,7 @@ std::string Words(std::string_view name) {
         if (utf8) {
             c = NextUtf8(name, i);
         } else {
-            c = static_cast<unsigned char>(name[i++]);
-            if (c >= 0x80 && c < 0xA0)
-                c = Windows1252High[c - 0x80];
+            c = FromWindows1252(name[i++]);
         }
         if (c < 0x80 && IsAsciiAlnum(static_cast<unsigned char>(c))) {
             out += static_cast<char>(c);
@@ -164,6 +162,11 @@ std::string Words(std::string_view name) {
 }
 
 } // namespace
+
+char32_t FromWindows1252(char byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    return c >= 0x80 && c < 0xA0 ? Windows1252High[c - 0x80] : c;
+}
 
 std::string PascalIdentifier(std::string_view name, std::string_view prefix) {
     std::string id(prefix);

@@ -1,6 +1,8 @@
 #include "cli/Palette.h"
 
+#include "base/Text.h"
 #include "base/TextTable.h"
+#include "cli/Identifiers.h"
 
 #include <pugixml.hpp>
 
@@ -320,6 +322,25 @@ Wide WideEncoding(std::string_view bytes) {
     return {};
 }
 
+// Whether an 8-bit document's declaration names Latin-1 or Windows-1252,
+// looked for where the parser looks: a declaration at the very start.
+bool DeclaresWindows1252(std::string_view bytes) {
+    if (bytes.substr(0, 5) != "<?xml")
+        return false;
+    const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+    auto at = declaration.find("encoding");
+    if (at == std::string_view::npos)
+        return false;
+    at = declaration.find_first_not_of(" \t\r\n=", at + 8);
+    if (at == std::string_view::npos || (declaration[at] != '"' && declaration[at] != '\''))
+        return false;
+    const auto end = declaration.find(declaration[at], at + 1);
+    if (end == std::string_view::npos)
+        return false;
+    const std::string name = UpperCase(declaration.substr(at + 1, end - at - 1));
+    return name == "ISO-8859-1" || name == "LATIN1" || name == "WINDOWS-1252";
+}
+
 [[noreturn]] void NotXml(std::size_t line, const std::string& why) {
     throw PaletteError(line, "not well-formed XML: " + why);
 }
@@ -416,17 +437,28 @@ void Screen(std::string_view text) {
 } // namespace
 
 Palette ReadXmlPalette(std::string_view bytes) {
-    // The parser is given UTF-8, or 8-bit text whose declaration may name
-    // Latin-1; wider text is made UTF-8 here, strictly.
+    // The parser is given UTF-8: wider text is made UTF-8 here, strictly, and
+    // so is 8-bit text whose declaration names Latin-1 or Windows-1252.
     const Wide wide = WideEncoding(bytes);
-    std::string text = wide.units ? FromWide(bytes, wide) : std::string(bytes);
+    std::string text;
+    if (wide.units) {
+        text = FromWide(bytes, wide);
+    } else if (DeclaresWindows1252(bytes)) {
+        // Read as the picker reads 8-bit text: a Latin-1 file from Windows
+        // holds its euro signs and curly quotes at 0x80..0x9F, where Latin-1
+        // itself has only invisible controls.
+        text.reserve(bytes.size());
+        for (const char c : bytes)
+            AppendUtf8(text, FromWindows1252(c));
+    } else {
+        text = bytes;
+    }
     Screen(text);
     pugi::xml_document doc;
     // Entities are never expanded: a document type declaration is refused
     // below, and the few predefined entities are all the parser knows.
-    const auto parsed =
-        doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype,
-                                wide.units ? pugi::encoding_utf8 : pugi::encoding_auto);
+    const auto parsed = doc.load_buffer_inplace(
+        text.data(), text.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
     if (!parsed)
         throw PaletteError(LineAt(text, parsed.offset),
                            std::string("not well-formed XML: ") + parsed.description());

@@ -882,33 +882,40 @@ TEST_F(CcsToolTest, ImportReadsEachModelInItsDirection) {
     }
 }
 
-// Names in Windows-1252 (not valid UTF-8) become identifiers as the picker
-// shows them: at the edges of the bytes it maps, a letter keeps its letter
-// and a sign or a blank parts words. UTF-8 names alike.
+// Names in Windows-1252 become identifiers as the picker shows them: at the
+// edges of the bytes it maps, a letter keeps its letter and a sign or a blank
+// parts words. A GIMP name is Windows-1252 when it is not valid UTF-8, and
+// its bytes stay on the ";" line; an XML palette declared Latin-1 is read as
+// Windows-1252 and kept as UTF-8.
 TEST_F(CcsToolTest, ImportReadsWindows1252NamesAtTheEdgesOfTheirRanges) {
     const struct {
         const char* name;
-        std::string bytes;
-        std::string id;
+        std::string byte, utf8, id; // the letter's byte, its UTF-8, and the id of x?y
     } cases[] = {
-        {"0x80, the euro sign", "x\x80y", "clXY"},
-        {"0x9F, Y with diaeresis", "x\x9Fy", "clXYy"},
-        {"0x8A, S with caron", "x\x8Ay", "clXSy"},
-        {"0xA0, a no-break space", "x\xA0y", "clXY"},
-        {"0xBF, an inverted question mark", "x\xBFy", "clXY"},
-        {"0xC0, A with grave", "x\xC0y", "clXAy"},
-        {"0xFF, y with diaeresis", "x\xFFy", "clXyy"},
-        {"UTF-8 Y with diaeresis", "x\xC5\xB8y", "clXYy"},
-        {"UTF-8 no-break space", "x\xC2\xA0y", "clXY"},
+        {"0x80, the euro sign", "\x80", "\xE2\x82\xAC", "clXY"},
+        {"0x8A, S with caron", "\x8A", "\xC5\xA0", "clXSy"},
+        {"0x9F, Y with diaeresis", "\x9F", "\xC5\xB8", "clXYy"},
+        {"0xA0, a no-break space", "\xA0", "\xC2\xA0", "clXY"},
+        {"0xBF, an inverted question mark", "\xBF", "\xC2\xBF", "clXY"},
+        {"0xC0, A with grave", "\xC0", "\xC3\x80", "clXAy"},
+        {"0xFF, y with diaeresis", "\xFF", "\xC3\xBF", "clXyy"},
+    };
+    const auto expect = [&](const std::string& file, const std::string& note,
+                            const std::string& id) {
+        const auto r = RunProgram(Tool, {"import", "--name", "P", file});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "BEGIN_SECTION \"P\"\r\n  ; " + note + "\r\n  COLOR \"" + id +
+                             "\" \"$00030201\"\r\nEND_SECTION\r\n");
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r =
-            RunProgram(Tool, {"import", "--name", "P",
-                              dir.Write("p.gpl", "GIMP Palette\n1 2 3 " + c.bytes + "\n")});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out, "BEGIN_SECTION \"P\"\r\n  ; " + c.bytes + "\r\n  COLOR \"" + c.id +
-                             "\" \"$00030201\"\r\nEND_SECTION\r\n");
+        const std::string name = "x" + c.byte + "y", utf8 = "x" + c.utf8 + "y";
+        expect(dir.Write("p.gpl", "GIMP Palette\n1 2 3 " + name + "\n"), name, c.id);
+        expect(dir.Write("u.gpl", "GIMP Palette\n1 2 3 " + utf8 + "\n"), utf8, c.id);
+        expect(dir.Write("p.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                  "<SCRIBUSCOLORS><COLOR NAME=\"" +
+                                      name + "\" RGB=\"#010203\"/></SCRIBUSCOLORS>"),
+               utf8, c.id);
     }
 }
 
