@@ -181,8 +181,11 @@ std::string PascalIdentifier(std::string_view name, std::string_view prefix) {
     }
     if (id.size() == prefix.size())
         return id + "Unnamed";
-    if (prefix.empty() && (std::isdigit(static_cast<unsigned char>(id[0])) || IsReservedWord(id)))
-        id = id[0] >= '0' && id[0] <= '9' ? "_" + id : id + "_";
+    // A prefix and a word can make a reserved word too: "cl" and "Ass".
+    if (prefix.empty() && std::isdigit(static_cast<unsigned char>(id[0])))
+        id = "_" + id;
+    else if (IsReservedWord(id))
+        id += "_";
     return id;
 }
 

@@ -10,9 +10,10 @@ namespace ccp {
 // "50% Gray" gives "50Gray". Each word starts with a capital and keeps the
 // rest of its letters; letters with accents (UTF-8 or Windows-1252) lose
 // them; every other byte parts words. `prefix` goes first ("cl" for a
-// colour). Without one, a name that starts with a digit or is a reserved
-// word gets an underscore; a name with no letter or digit at all gives
-// `prefix` and "Unnamed".
+// colour). Without one, a name that starts with a digit gets an underscore
+// before it; an identifier that is a reserved word, prefix and all ("clAss"),
+// one after it; a name with no letter or digit at all gives `prefix` and
+// "Unnamed".
 std::string PascalIdentifier(std::string_view name, std::string_view prefix = {});
 
 // Whether `name` is a Pascal identifier: an ASCII letter or "_", then ASCII

@@ -79,10 +79,11 @@ Palette Read(const std::string& bytes, const std::string& format) {
     throw PaletteError(0, "no such format: " + format + " (" + ImportFormats + ")");
 }
 
-// A name that is a Delphi colour constant already ("clMaroon") is kept.
+// A name that is a Delphi colour constant already ("clMaroon") is kept; one
+// that only looks like one ("clAss") is a reserved word.
 bool IsColourConstant(const std::string& name) {
     return name.size() > 2 && name.rfind("cl", 0) == 0 && IsIdentifier(name) &&
-           !(name[2] >= 'a' && name[2] <= 'z');
+           !(name[2] >= 'a' && name[2] <= 'z') && !IsReservedWord(name);
 }
 
 // The name an entry is written under before it is numbered (a name a unit

@@ -557,6 +557,12 @@ TEST_F(CcsToolTest, ImportReadsEachFormatIntoNamesThatCompile) {
          {},
          "  COLOR \"clNavy\" \"$00800000\"\r\n  ; begin\r\n  COLOR \"clBegin\" \"$00FFFFFF\"\r\n",
          ""},
+        {"a prefix and a word that make a reserved word, as given or made",
+         "#4b0000 ass\n#4b0000 clAss\n",
+         {},
+         "  ; ass\r\n  COLOR \"clAss_\" \"$0000004B\"\r\n"
+         "  ; clAss\r\n  COLOR \"clClAss\" \"$0000004B\"\r\n",
+         ""},
         {"the format named", "139 0 0 Dark Red\n", {"--format", "rgb"}, clDark, ""},
         {"the wrong format named",
          "139 0 0 Dark Red\n",
