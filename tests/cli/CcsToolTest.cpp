@@ -951,8 +951,9 @@ TEST_F(CcsToolTest, ImportNumbersGroupsOfOneNameApart) {
     EXPECT_EQ(sections, "\"G\";\"g (2)\";\"G (2) (2)\";\"G (3)\";");
 }
 
-// The unpacked-size bound of a zipped palette holds whatever its headers
-// claim: read to the end of the data, never past the bound.
+// The bounds of a zipped palette hold whatever its headers claim: the
+// unpacked size is read to the end of the data, never past the bound, and the
+// members are counted by their headers.
 TEST_F(CcsToolTest, ImportBoundsAZippedPaletteWhateverItsHeadersClaim) {
     using ccp::test::ClaimingSize;
     using ccp::test::Zip;
@@ -960,7 +961,19 @@ TEST_F(CcsToolTest, ImportBoundsAZippedPaletteWhateverItsHeadersClaim) {
     const std::string past = Zip({{"swatchbook.xml", std::string(most + 1, ' ')}});
     const std::string at = Zip({{"swatchbook.xml", std::string(most, ' ')}});
     const std::string unpacks = ": swatchbook.xml unpacks to more than a palette's 67108864 bytes";
+    std::vector<std::pair<std::string, std::string>> members(1024);
+    for (std::size_t i = 0; i + 1 < members.size(); ++i)
+        members[i].first = "profiles/" + std::to_string(i) + ".icc";
+    members.back() = {"swatchbook.xml",
+                      "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier>"
+                      "</metadata><values model=\"RGB\">0 0 0</values></color></materials>"
+                      "</SwatchBook>"};
+    const std::string fullest = Zip(members);
+    members.insert(members.begin(), {"profiles/x.icc", ""});
     const ImportCase cases[] = {
+        {"1024 members", "p.sbz", fullest, "  COLOR \"c\" \"$00000000\"\r\n", ""},
+        {"1025 members", "p.sbz", Zip(members), "",
+         ": more than 1024 members: not a SwatchBooker palette"},
         {"one byte past, said so", "p.sbz", past, "",
          ": swatchbook.xml would unpack to 67108865 bytes, more than a palette's 67108864"},
         {"one byte past, claiming 100 bytes", "p.sbz", ClaimingSize(past, 100), "", unpacks},
