@@ -14,6 +14,9 @@
 //                                  / OneColourIn50000OfOneModel
 //   Import/SwatchesOfOneColour2000 2,000 swatches of a colour of 40,000 values
 //                                  / OneSwatchOfTheColour2000 (the others name none)
+//   Import/ZipCollidingNames1024   a bundle of as many members as it may have,
+//                                  named to collide in libzip's name table
+//                                  / ZipDistinctNames1024
 // Each whole-program row also gives the program's peak resident size (PeakMB).
 #include "app/Main.h"
 #include "app/SystemServices.h"
@@ -24,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +181,51 @@ std::string SwatchesOfOneColour(int swatches, bool all) {
     return out + "</book></SwatchBook>";
 }
 
+std::uint32_t Crc32(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string Little(std::uint64_t v, int size) {
+    std::string s;
+    for (int k = 0; k < size; ++k)
+        s += static_cast<char>((v >> (8 * k)) & 0xFF);
+    return s;
+}
+
+// A SwatchBooker bundle of `members` stored members, the book last, the
+// others empty and named by 16 pairs of letters: "Ez" or "FY" (which libzip's
+// name hash cannot tell apart) against "Ez" or "Fz".
+std::string Bundle(int members, bool colliding) {
+    const std::string book =
+        "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier></metadata>"
+        "<values model=\"RGB\">0 0 0</values></color></materials></SwatchBook>";
+    std::string files, directory;
+    for (int i = 0; i < members; ++i) {
+        std::string name = "swatchbook.xml", data;
+        if (i + 1 < members) {
+            name.clear();
+            for (int k = 0; k < 16; ++k)
+                name += (i >> k) & 1 ? "Ez" : colliding ? "FY" : "Fz";
+        } else {
+            data = book;
+        }
+        const std::string common = Little(20, 2) + Little(0, 2) + Little(0, 2) + Little(0, 4) +
+                                   Little(Crc32(data), 4) + Little(data.size(), 4) +
+                                   Little(data.size(), 4) + Little(name.size(), 2) + Little(0, 2);
+        directory += "PK\1\2" + Little(20, 2) + common + Little(0, 2) + Little(0, 2) +
+                     Little(0, 2) + Little(0, 4) + Little(files.size(), 4) + name;
+        files += "PK\3\4" + common + name + data;
+    }
+    return files + directory + "PK\5\6" + Little(0, 4) + Little(members, 2) + Little(members, 2) +
+           Little(directory.size(), 4) + Little(files.size(), 4) + Little(0, 2);
+}
+
 void Import(benchmark::State& state, const std::string& path) {
     RunEach(state, {"/bin/sh", "-c", Tool + " import " + path + " >/dev/null"});
 }
@@ -199,6 +248,11 @@ void ColourInModels(benchmark::State& state, bool distinct) {
 void Swatches(benchmark::State& state, bool all) {
     Import(state, PaletteFile(all ? "swatches-all.xml" : "swatches-one.xml",
                               [&] { return SwatchesOfOneColour(2000, all); }));
+}
+
+void ZipMembers(benchmark::State& state, bool colliding) {
+    Import(state, PaletteFile(colliding ? "colliding.sbz" : "distinct.sbz",
+                              [&] { return Bundle(1024, colliding); }));
 }
 
 // The picker as its entry point makes it, shown and drawn once, then gone.
@@ -245,6 +299,8 @@ IMPORT_ROW("Import/OneColourIn50000Models", ColourInModels, distinct, true);
 IMPORT_ROW("Import/OneColourIn50000OfOneModel", ColourInModels, same, false);
 IMPORT_ROW("Import/SwatchesOfOneColour2000", Swatches, all, true);
 IMPORT_ROW("Import/OneSwatchOfTheColour2000", Swatches, one, false);
+IMPORT_ROW("Import/ZipCollidingNames1024", ZipMembers, colliding, true);
+IMPORT_ROW("Import/ZipDistinctNames1024", ZipMembers, distinct, false);
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--show-picker")
