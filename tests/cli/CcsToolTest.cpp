@@ -1013,7 +1013,9 @@ TEST_F(CcsToolTest, ImportReadsNoMoreThanAPalettesBound) {
             EXPECT_EQ(r.err, "standard input" + tooLarge);
         else
             EXPECT_EQ(r.err.substr(0, 14 + notAPalette.size()), "standard input" + notAPalette);
-        EXPECT_LT(r.peakKb, 300L << 10);
+        // About 260 MB; twice that under AddressSanitizer, whose quarantine
+        // keeps the blocks a growing string lets go. Unbounded, it passes 1 GB.
+        EXPECT_LT(r.peakKb, 768L << 10);
     }
 #endif
 }
