@@ -6,6 +6,17 @@
 //   Million/CcsToolExport      ccs-tool export of the section
 //   Picker/Start16             the picker up to a drawn window, a 16-colour section first
 //   Picker/StartMillion        the same with the million-colour section first
+// Hostile palettes for ccs-tool import, each beside a control of the same size
+// in bytes whose content is benign:
+//   Import/SameName{8000,64000}    colours all of one name   / DistinctNames*
+//   Import/AseGroupsOneName8000    groups all of one name    / AseGroupsDistinct8000
+//   Import/OneColourIn50000Models  a SwatchBooker colour in 50,000 models
+//                                  / OneColourIn50000OfOneModel
+//   Import/SwatchesOfOneColour2000 2,000 swatches of a colour of 40,000 values
+//                                  / OneSwatchOfTheColour2000 (the others name none)
+//   Import/ZipCollidingNames1024   a bundle of as many members as it may have,
+//                                  named to collide in libzip's name table
+//                                  / ZipDistinctNames1024
 // Each whole-program row also gives the program's peak resident size (PeakMB).
 #include "app/Main.h"
 #include "app/SystemServices.h"
@@ -16,10 +27,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +111,150 @@ void PickerStart(benchmark::State& state, int colours) {
             {"XDG_CONFIG_HOME=" + ConfigWith(Script(colours)), "QT_QPA_PLATFORM=offscreen"});
 }
 
+// Palettes for import, written once into the scratch folder.
+std::string PaletteFile(const std::string& name, const std::function<std::string()>& make) {
+    const fs::path path = Dir() / name;
+    if (!fs::exists(path))
+        std::ofstream(path, std::ios::binary) << make();
+    return path.string();
+}
+
+// Four letters that differ for each `i`, or all "a": names of one length.
+std::string Letters(int i, bool distinct) {
+    std::string s(4, 'a');
+    for (int k = 3; distinct && k >= 0; --k, i /= 26)
+        s[k] = static_cast<char>('a' + i % 26);
+    return s;
+}
+
+std::string GimpPalette(int colours, bool distinct) {
+    std::string out = "GIMP Palette\n";
+    for (int i = 0; i < colours; ++i)
+        out += "1 2 3 Swatch " + Letters(i, distinct) + "\n";
+    return out;
+}
+
+std::string Big(std::uint64_t v, int size) {
+    std::string s;
+    for (int k = size - 1; k >= 0; --k)
+        s += static_cast<char>((v >> (8 * k)) & 0xFF);
+    return s;
+}
+
+// Adobe swatches: `groups` groups of one black colour each.
+std::string AseGroups(int groups, bool distinct) {
+    const auto name = [](const std::string& ascii) {
+        std::string s = Big(ascii.size() + 1, 2);
+        for (char c : ascii)
+            s += Big(static_cast<unsigned char>(c), 2);
+        return s + Big(0, 2);
+    };
+    const auto block = [](int type, const std::string& body) {
+        return Big(type, 2) + Big(body.size(), 4) + body;
+    };
+    std::string blocks;
+    for (int i = 0; i < groups; ++i)
+        blocks += block(0xC001, name("Group " + Letters(i, distinct))) +
+                  block(0x0001, name("k") + "RGB " + Big(0, 12) + Big(2, 2)) + block(0xC002, "");
+    return "ASEF" + Big(1, 2) + Big(0, 2) + Big(3 * groups, 4) + blocks;
+}
+
+// One SwatchBooker colour given in `models` unread models, then in RGB.
+std::string OneColourInModels(int models, bool distinct) {
+    std::string out = "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier>"
+                      "</metadata>";
+    for (int i = 0; i < models; ++i)
+        out += "<values model=\"M" + Letters(i, distinct) + "\">0</values>";
+    return out + "<values model=\"RGB\">0 0 0</values></color></materials></SwatchBook>";
+}
+
+// A colour of 40,000 values and `swatches` swatches that all show it, or of
+// which one shows it and the others name no material.
+std::string SwatchesOfOneColour(int swatches, bool all) {
+    std::string out = "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier>"
+                      "</metadata>";
+    for (int i = 0; i < 40000; ++i)
+        out += "<values model=\"RGB\">0 0 0</values>";
+    out += "</color></materials><book>";
+    for (int i = 0; i < swatches; ++i)
+        out += std::string("<swatch material=\"") + (all || i == 0 ? 'c' : 'x') + "\"/>";
+    return out + "</book></SwatchBook>";
+}
+
+std::uint32_t Crc32(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string Little(std::uint64_t v, int size) {
+    std::string s;
+    for (int k = 0; k < size; ++k)
+        s += static_cast<char>((v >> (8 * k)) & 0xFF);
+    return s;
+}
+
+// A SwatchBooker bundle of `members` stored members, the book last, the
+// others empty and named by 16 pairs of letters: "Ez" or "FY" (which libzip's
+// name hash cannot tell apart) against "Ez" or "Fz".
+std::string Bundle(int members, bool colliding) {
+    const std::string book =
+        "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier></metadata>"
+        "<values model=\"RGB\">0 0 0</values></color></materials></SwatchBook>";
+    std::string files, directory;
+    for (int i = 0; i < members; ++i) {
+        std::string name = "swatchbook.xml", data;
+        if (i + 1 < members) {
+            name.clear();
+            for (int k = 0; k < 16; ++k)
+                name += (i >> k) & 1 ? "Ez" : colliding ? "FY" : "Fz";
+        } else {
+            data = book;
+        }
+        const std::string common = Little(20, 2) + Little(0, 2) + Little(0, 2) + Little(0, 4) +
+                                   Little(Crc32(data), 4) + Little(data.size(), 4) +
+                                   Little(data.size(), 4) + Little(name.size(), 2) + Little(0, 2);
+        directory += "PK\1\2" + Little(20, 2) + common + Little(0, 2) + Little(0, 2) +
+                     Little(0, 2) + Little(0, 4) + Little(files.size(), 4) + name;
+        files += "PK\3\4" + common + name + data;
+    }
+    return files + directory + "PK\5\6" + Little(0, 4) + Little(members, 2) + Little(members, 2) +
+           Little(directory.size(), 4) + Little(files.size(), 4) + Little(0, 2);
+}
+
+void Import(benchmark::State& state, const std::string& path) {
+    RunEach(state, {"/bin/sh", "-c", Tool + " import " + path + " >/dev/null"});
+}
+void SameName(benchmark::State& state, int colours) {
+    Import(state, PaletteFile("same" + std::to_string(colours) + ".gpl",
+                              [&] { return GimpPalette(colours, false); }));
+}
+void DistinctNames(benchmark::State& state, int colours) {
+    Import(state, PaletteFile("distinct" + std::to_string(colours) + ".gpl",
+                              [&] { return GimpPalette(colours, true); }));
+}
+void AseGroupsOf(benchmark::State& state, bool distinct) {
+    Import(state, PaletteFile(distinct ? "groups-distinct.ase" : "groups-same.ase",
+                              [&] { return AseGroups(8000, distinct); }));
+}
+void ColourInModels(benchmark::State& state, bool distinct) {
+    Import(state, PaletteFile(distinct ? "models-distinct.xml" : "models-same.xml",
+                              [&] { return OneColourInModels(50000, distinct); }));
+}
+void Swatches(benchmark::State& state, bool all) {
+    Import(state, PaletteFile(all ? "swatches-all.xml" : "swatches-one.xml",
+                              [&] { return SwatchesOfOneColour(2000, all); }));
+}
+
+void ZipMembers(benchmark::State& state, bool colliding) {
+    Import(state, PaletteFile(colliding ? "colliding.sbz" : "distinct.sbz",
+                              [&] { return Bundle(1024, colliding); }));
+}
+
 // The picker as its entry point makes it, shown and drawn once, then gone.
 int ShowPicker(int argc, char** argv) {
     ccp::SystemServices services;
@@ -129,6 +286,21 @@ BENCHMARK_CAPTURE(PickerStart, Million, 1000000)
     ->Name("Picker/StartMillion")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+#define IMPORT_ROW(name, ...)                                                                      \
+    BENCHMARK_CAPTURE(__VA_ARGS__)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()
+IMPORT_ROW("Import/SameName8000", SameName, 8000, 8000);
+IMPORT_ROW("Import/DistinctNames8000", DistinctNames, 8000, 8000);
+IMPORT_ROW("Import/SameName64000", SameName, 64000, 64000);
+IMPORT_ROW("Import/DistinctNames64000", DistinctNames, 64000, 64000);
+IMPORT_ROW("Import/AseGroupsOneName8000", AseGroupsOf, same, false);
+IMPORT_ROW("Import/AseGroupsDistinct8000", AseGroupsOf, distinct, true);
+IMPORT_ROW("Import/OneColourIn50000Models", ColourInModels, distinct, true);
+IMPORT_ROW("Import/OneColourIn50000OfOneModel", ColourInModels, same, false);
+IMPORT_ROW("Import/SwatchesOfOneColour2000", Swatches, all, true);
+IMPORT_ROW("Import/OneSwatchOfTheColour2000", Swatches, one, false);
+IMPORT_ROW("Import/ZipCollidingNames1024", ZipMembers, colliding, true);
+IMPORT_ROW("Import/ZipDistinctNames1024", ZipMembers, distinct, false);
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--show-picker")

@@ -1,6 +1,8 @@
 #include "cli/Palette.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -96,26 +98,41 @@ PaletteColour Colour(Reader& in) {
     const std::size_t at = in.At();
     const std::string model(in.Bytes(4, "a colour's model"));
     const auto called = "colour \"" + c.name + "\"";
-    Rgb rgb{};
-    if (model == "RGB ") {
-        const float r = in.Float("RGB"), g = in.Float("RGB"), b = in.Float("RGB");
-        rgb = {FromGray(r).r, FromGray(g).r, FromGray(b).r};
-    } else if (model == "CMYK") {
-        const float cy = in.Float("CMYK"), m = in.Float("CMYK"), y = in.Float("CMYK"),
-                    k = in.Float("CMYK");
-        rgb = FromCmyk(cy, m, y, k);
-        c.given = "CMYK " + Number(cy) + " " + Number(m) + " " + Number(y) + " " + Number(k);
-    } else if (model == "Gray") {
-        const float white = in.Float("Gray");
-        rgb = FromGray(white);
-        c.given = "Gray " + Number(white);
-    } else if (model == "LAB ") {
-        const float l = in.Float("LAB"), a = in.Float("LAB"), b = in.Float("LAB");
-        rgb = FromLab(l * 100.0, a, b); // L is stored as a fraction
-        c.given = "LAB " + Number(l * 100) + " " + Number(a) + " " + Number(b);
-    } else {
+    std::size_t count;
+    if (model == "RGB " || model == "LAB ")
+        count = 3;
+    else if (model == "CMYK")
+        count = 4;
+    else if (model == "Gray")
+        count = 1;
+    else
         throw PaletteError(0, "byte " + std::to_string(at) + ": " + called +
                                   ": no such colour model: \"" + model + "\"");
+    const std::string what = Trimmed(model);
+    float v[4];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t from = in.At();
+        v[i] = in.Float(what.c_str());
+        if (!std::isfinite(v[i])) // no colour; clipping would make one up
+            throw PaletteError(0, "byte " + std::to_string(from) + ": " + called + ": " + what +
+                                      " value " + Number(v[i]) + " is not a number");
+    }
+    Rgb rgb{};
+    if (model == "RGB ") {
+        rgb = {FromGray(v[0]).r, FromGray(v[1]).r, FromGray(v[2]).r};
+        // A component past 0..1 is clipped, and what was given kept.
+        if (std::any_of(v, v + 3, [](float u) { return u < 0 || u > 1; }))
+            c.given = "RGB " + Number(v[0]) + " " + Number(v[1]) + " " + Number(v[2]);
+    } else if (model == "CMYK") {
+        rgb = FromCmyk(v[0], v[1], v[2], v[3]);
+        c.given =
+            "CMYK " + Number(v[0]) + " " + Number(v[1]) + " " + Number(v[2]) + " " + Number(v[3]);
+    } else if (model == "Gray") {
+        rgb = FromGray(v[0]);
+        c.given = "Gray " + Number(v[0]);
+    } else {
+        rgb = FromLab(v[0] * 100.0, v[1], v[2]); // L is stored as a fraction
+        c.given = "LAB " + Number(v[0] * 100) + " " + Number(v[1]) + " " + Number(v[2]);
     }
     in.Word(2, "a colour's kind"); // global, spot or normal: all one to a script
     c.r = rgb.r, c.g = rgb.g, c.b = rgb.b;
@@ -135,6 +152,7 @@ Palette ReadAsePalette(std::string_view bytes) {
     const std::uint32_t count = in.Word(4, "the number of blocks");
     Palette palette;
     bool inGroup = false;
+    std::size_t entries = 0;
     // Fewer blocks than the count says is a file cut short; more is a writer
     // that counted only its colours, and they are read to the end.
     for (std::uint32_t n = 0; n < count || in.Left() > 0; ++n) {
@@ -147,11 +165,13 @@ Palette ReadAsePalette(std::string_view bytes) {
         in.Limit(end);
         switch (type) {
         case 0x0001:
+            CountEntry(entries, 0);
             (inGroup ? palette.groups.back() : palette.groups[0]).colours.push_back(Colour(in));
             break;
         case 0xC001:
             if (inGroup)
                 in.Fail("a group starts inside a group");
+            CountEntry(entries, 0);
             palette.groups.push_back({Name(in), {}});
             inGroup = true;
             break;

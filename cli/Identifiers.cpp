@@ -92,35 +92,81 @@ bool IsAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The name's letters and digits, accents taken off, each run of other bytes
-// made one blank.
+// Windows-1252's letters and signs at 0x80..0x9F, by code point; its five
+// unassigned bytes stand for the C1 controls Windows maps them to.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+// A letter past ASCII without its accent; empty for anything else.
+std::string_view Unaccented(char32_t c) {
+    if (c >= 0xC0 && c <= 0xFF)
+        return Latin1Letters[c - 0xC0];
+    switch (c) {
+    case 0x0152:
+        return "OE";
+    case 0x0153:
+        return "oe";
+    case 0x0160:
+        return "S";
+    case 0x0161:
+        return "s";
+    case 0x0178:
+        return "Y";
+    case 0x017D:
+        return "Z";
+    case 0x017E:
+        return "z";
+    case 0x0192:
+        return "f";
+    default:
+        return {};
+    }
+}
+
+// The next code point of a UTF-8 text known to be valid, from `i`.
+char32_t NextUtf8(std::string_view s, std::size_t& i) {
+    const auto c = static_cast<unsigned char>(s[i++]);
+    if (c < 0x80)
+        return c;
+    const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    char32_t v = c & (0x3F >> more);
+    for (int k = 0; k < more; ++k)
+        v = (v << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    return v;
+}
+
+// The name's letters and digits, accents taken off, each run of other
+// characters made one blank. The name is read as UTF-8 when it is valid
+// UTF-8, else as Windows-1252, as the picker shows it.
 std::string Words(std::string_view name) {
     std::string out;
-    const auto part = [&] {
-        if (!out.empty() && out.back() != ' ')
-            out += ' ';
-    };
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (IsAsciiAlnum(c)) {
-            out += static_cast<char>(c);
-            continue;
+    const bool utf8 = IsUtf8(name);
+    for (std::size_t i = 0; i < name.size();) {
+        char32_t c;
+        if (utf8) {
+            c = NextUtf8(name, i);
+        } else {
+            c = FromWindows1252(name[i++]);
         }
-        std::string_view letters;
-        if (c == 0xC3 && i + 1 < name.size() &&
-            (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80)
-            letters = Latin1Letters[static_cast<unsigned char>(name[++i]) & 0x3F]; // UTF-8
-        else if (c >= 0xC0)
-            letters = Latin1Letters[c - 0xC0]; // Windows-1252
-        if (letters.empty())
-            part();
-        else
+        if (c < 0x80 && IsAsciiAlnum(static_cast<unsigned char>(c))) {
+            out += static_cast<char>(c);
+        } else if (const std::string_view letters = Unaccented(c); !letters.empty()) {
             out += letters;
+        } else if (!out.empty() && out.back() != ' ') {
+            out += ' ';
+        }
     }
     return out;
 }
 
 } // namespace
+
+char32_t FromWindows1252(char byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    return c >= 0x80 && c < 0xA0 ? Windows1252High[c - 0x80] : c;
+}
 
 std::string PascalIdentifier(std::string_view name, std::string_view prefix) {
     std::string id(prefix);
@@ -135,8 +181,11 @@ std::string PascalIdentifier(std::string_view name, std::string_view prefix) {
     }
     if (id.size() == prefix.size())
         return id + "Unnamed";
-    if (prefix.empty() && (std::isdigit(static_cast<unsigned char>(id[0])) || IsReservedWord(id)))
-        id = id[0] >= '0' && id[0] <= '9' ? "_" + id : id + "_";
+    // A prefix and a word can make a reserved word too: "cl" and "Ass".
+    if (prefix.empty() && std::isdigit(static_cast<unsigned char>(id[0])))
+        id = "_" + id;
+    else if (IsReservedWord(id))
+        id += "_";
     return id;
 }
 

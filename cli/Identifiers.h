@@ -10,9 +10,10 @@ namespace ccp {
 // "50% Gray" gives "50Gray". Each word starts with a capital and keeps the
 // rest of its letters; letters with accents (UTF-8 or Windows-1252) lose
 // them; every other byte parts words. `prefix` goes first ("cl" for a
-// colour). Without one, a name that starts with a digit or is a reserved
-// word gets an underscore; a name with no letter or digit at all gives
-// `prefix` and "Unnamed".
+// colour). Without one, a name that starts with a digit gets an underscore
+// before it; an identifier that is a reserved word, prefix and all ("clAss"),
+// one after it; a name with no letter or digit at all gives `prefix` and
+// "Unnamed".
 std::string PascalIdentifier(std::string_view name, std::string_view prefix = {});
 
 // Whether `name` is a Pascal identifier: an ASCII letter or "_", then ASCII
@@ -21,5 +22,9 @@ bool IsIdentifier(std::string_view name);
 
 // Whether `name` is one of Delphi's reserved words, in any letter case.
 bool IsReservedWord(std::string_view name);
+
+// The code point of a Windows-1252 byte: Latin-1 but for 0x80..0x9F, whose
+// five unassigned bytes stay the C1 controls Windows maps them to.
+char32_t FromWindows1252(char byte);
 
 } // namespace ccp

@@ -1,11 +1,13 @@
 #include "cli/Import.h"
 
 #include "base/Text.h"
+#include "base/TextFile.h"
+#include "base/TextTable.h"
 #include "cli/Identifiers.h"
 #include "cli/Palette.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -51,8 +53,11 @@ std::string Detect(std::string_view bytes) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     const auto first = text.find_first_not_of(" \t\r\n");
+    using namespace std::string_view_literals;
     if ((first != std::string_view::npos && text[first] == '<') ||
-        bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")
+        bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+        bytes.substr(0, 2) == "\0<"sv || bytes.substr(0, 4) == "\0\0\0<"sv ||
+        bytes.substr(0, 4) == "\0\0\xFE\xFF"sv) // UTF-16 or UTF-32, big-endian
         return "xml";
     std::string format = DetectTextPalette(bytes);
     if (format.empty())
@@ -74,80 +79,101 @@ Palette Read(const std::string& bytes, const std::string& format) {
     throw PaletteError(0, "no such format: " + format + " (" + ImportFormats + ")");
 }
 
-// A name that is a Delphi colour constant already ("clMaroon") is kept.
+// A name that is a Delphi colour constant already ("clMaroon") is kept; one
+// that only looks like one ("clAss") is a reserved word.
 bool IsColourConstant(const std::string& name) {
     return name.size() > 2 && name.rfind("cl", 0) == 0 && IsIdentifier(name) &&
-           !(name[2] >= 'a' && name[2] <= 'z');
+           !(name[2] >= 'a' && name[2] <= 'z') && !IsReservedWord(name);
 }
 
-// One section's lines between BEGIN_SECTION and END_SECTION.
-std::string Entries(const std::vector<PaletteColour>& colours, bool keepNames) {
-    struct Named {
-        std::string name, note; // the name written, and what the ";" line keeps
-        int r, g, b;
-    };
-    std::vector<Named> named;
-    for (const auto& e : colours) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "cl%02X%02X%02X", e.r, e.g, e.b);
-        const std::string text = Trimmed(ScriptText(e.name));
-        std::string name = text.empty() ? hex : text; // a name a unit can declare
-        if (!keepNames && !text.empty() && !IsColourConstant(text))
-            name = PascalIdentifier(text, "cl");
-        std::string note = name == text || text.empty() ? std::string() : text;
-        if (!e.given.empty())
-            note += (note.empty() ? "" : " ") + ("(" + ScriptText(e.given) + ")");
-        named.push_back({name, note, e.r, e.g, e.b});
-    }
+// The name an entry is written under before it is numbered (a name a unit
+// can declare), and what its ";" line keeps of the palette.
+struct Written {
+    std::string name, note;
+};
 
+Written NameOf(const PaletteColour& e, bool keepNames) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "cl%02X%02X%02X", e.r, e.g, e.b);
+    std::string text = Trimmed(ScriptText(e.name));
+    Written w{text.empty() ? hex : text, {}};
+    if (!keepNames && !text.empty() && !IsColourConstant(text))
+        w.name = PascalIdentifier(text, "cl");
+    if (w.name != text)
+        w.note = std::move(text);
+    if (!e.given.empty())
+        w.note.append(w.note.empty() ? "(" : " (").append(ScriptText(e.given)).append(")");
+    return w;
+}
+
+// One section's lines between BEGIN_SECTION and END_SECTION, added to `out`.
+void AppendEntries(std::string& out, const std::vector<PaletteColour>& colours, bool keepNames) {
     // A repeated name gets the first free "_2", "_3", ...: free of every name
     // of the section, in any case, so that no later entry takes it back, and
-    // still an identifier when the name is one.
-    std::set<std::string> taken;
-    for (const auto& e : named)
-        taken.insert(UpperCase(e.name));
-    std::set<std::string> given;
-    std::string body;
-    for (auto& e : named) {
-        std::string unique = e.name;
-        if (!given.insert(UpperCase(unique)).second) {
-            for (int k = 2;; ++k) {
-                unique = e.name + "_" + std::to_string(k);
-                if (!taken.count(UpperCase(unique)) && given.insert(UpperCase(unique)).second)
+    // still an identifier when the name is one. Each name remembers the next
+    // number to try: every number below it is taken for good, so a name
+    // given thousands of times costs no more than as many different names.
+    struct Use {
+        bool given = false;   // written already
+        std::size_t next = 2; // the number its next repeat tries first
+    };
+    TextMap<Use> names; // every name of the section and every number given, upper-cased
+    for (const auto& e : colours)
+        names.try_emplace(UpperCase(NameOf(e, keepNames).name));
+    for (const auto& e : colours) {
+        const Written w = NameOf(e, keepNames);
+        std::string unique = w.name;
+        Use& use = names.find(UpperCase(w.name))->second;
+        if (use.given) {
+            for (;; ++use.next) {
+                unique = w.name + "_" + std::to_string(use.next);
+                const auto [it, fresh] = names.try_emplace(UpperCase(unique));
+                if (fresh) {
+                    it->second.given = true;
                     break;
+                }
             }
+            ++use.next;
         }
+        use.given = true;
         // The palette's own name, on a line the reader skips: nothing of the
         // palette is lost.
-        if (!e.note.empty())
-            body += "  ; " + e.note + "\r\n";
+        if (!w.note.empty())
+            out.append("  ; ").append(w.note).append("\r\n");
         char literal[16];
         std::snprintf(literal, sizeof literal, "$00%02X%02X%02X", e.b, e.g, e.r);
-        body += "  COLOR \"" + unique + "\" \"" + literal + "\"\r\n";
+        out.append("  COLOR \"").append(unique).append("\" \"").append(literal).append("\"\r\n");
     }
-    return body;
 }
 
 } // namespace
 
-std::string ImportPalette(const std::string& bytes, const ImportOptions& options) {
+std::string ImportPalette(std::string bytes, const ImportOptions& options) {
     const std::string format = options.format.empty() ? Detect(bytes) : options.format;
     const Palette palette = Read(bytes, format);
+    std::string().swap(bytes); // what was read is in `palette` now: no need to hold both
 
     std::string main = options.section.empty() ? palette.name : options.section;
     if (Trimmed(main).empty())
         main = options.fallback;
     // Sections of one import never hide one another: a group named like the
-    // palette, or like an earlier group, is numbered.
-    std::set<std::string> sections;
+    // palette, or like an earlier group, is numbered, from the number that
+    // name reached last.
+    TextSet sections;
+    TextMap<std::size_t> next;
     std::string out;
     const auto write = [&](std::string name, const std::vector<PaletteColour>& colours) {
         name = Trimmed(ScriptText(name));
         std::string unique = name;
-        for (int k = 2; !sections.insert(UpperCase(unique)).second; ++k)
-            unique = name + " (" + std::to_string(k) + ")";
-        out += "BEGIN_SECTION \"" + unique + "\"\r\n" + Entries(colours, options.keepNames) +
-               "END_SECTION\r\n";
+        if (!sections.insert(UpperCase(unique)).second) {
+            std::size_t& k = next.try_emplace(UpperCase(name), 2).first->second;
+            do
+                unique = name + " (" + std::to_string(k++) + ")";
+            while (!sections.insert(UpperCase(unique)).second);
+        }
+        out.append("BEGIN_SECTION \"").append(unique).append("\"\r\n");
+        AppendEntries(out, colours, options.keepNames);
+        out.append("END_SECTION\r\n");
     };
     bool grouped = false;
     for (std::size_t i = 1; i < palette.groups.size(); ++i)
@@ -161,6 +187,50 @@ std::string ImportPalette(const std::string& bytes, const ImportOptions& options
               group.colours);
     }
     return out;
+}
+
+namespace {
+
+[[noreturn]] void TooLarge() {
+    throw PaletteError(0, "larger than " + std::to_string(MostPaletteBytes >> 20) +
+                              " MB: not a palette this reads");
+}
+
+// Appends a block to what was read, refusing it once the whole would pass
+// the bound: the string never grows past MostPaletteBytes.
+void Append(std::string& bytes, const char* block, std::size_t size) {
+    if (size > MostPaletteBytes - bytes.size())
+        TooLarge();
+    bytes.append(block, size);
+}
+
+} // namespace
+
+std::string ReadPaletteFile(const std::string& path) {
+    for (int reading = 0; reading < ReadingsOfAChangingFile; ++reading) {
+        FileStamp before, after;
+        UniqueFd fd = OpenInputFile(path, &before);
+        if (before.size > static_cast<long long>(MostPaletteBytes))
+            TooLarge();
+        std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(std::max(before.size, 0LL)));
+        char block[65536];
+        while (const std::size_t n = ReadInput(fd, path, block, sizeof block))
+            Append(bytes, block, n);
+        if (StampOf(fd, after) && after == before)
+            return bytes;
+    }
+    RaiseFileChanged();
+}
+
+std::string ReadPaletteInput(std::FILE* in) {
+    std::string bytes;
+    char block[65536];
+    while (const std::size_t n = std::fread(block, 1, sizeof block, in))
+        Append(bytes, block, n);
+    if (std::ferror(in))
+        throw PaletteError(0, "cannot be read");
+    return bytes;
 }
 
 std::string ImportGimpPalette(const std::string& bytes, const std::string& section,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace ccp {
@@ -25,7 +26,14 @@ extern const char* const ImportFormats;
 // which the reader skips; so is a colour the palette gives in another model
 // than RGB. Unnamed entries are named after their value ("clFF8000"); names
 // are made unique within a section. Throws PaletteError.
-std::string ImportPalette(const std::string& bytes, const ImportOptions& options);
+std::string ImportPalette(std::string bytes, const ImportOptions& options);
+
+// A palette's bytes from the file at `path`, or from `in` (standard input),
+// read a block at a time and never past MostPaletteBytes (cli/Palette.h):
+// more is refused with a PaletteError before memory holds more than that.
+// Open and read failures of a file throw EInOutError, as ReadFileBytes does.
+std::string ReadPaletteFile(const std::string& path);
+std::string ReadPaletteInput(std::FILE* in);
 
 // A GIMP palette (.gpl) as one colour script section, its names kept (a
 // quote becomes an apostrophe, which a script cannot hold).

@@ -47,6 +47,21 @@ inline std::string Trimmed(std::string_view s) {
     return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
 }
 
+// The most a palette may hold. The largest palettes people have are a few
+// hundred kilobytes with a few thousand colours; these keep a file that is
+// no palette, or one made to exhaust memory, to a few hundred megabytes.
+inline constexpr std::size_t MostPaletteBytes = 256u << 20; // of the file as read
+inline constexpr std::size_t MostEntries = 1u << 20;        // colours and groups together
+
+// Counts one more colour or group of a palette, and refuses the palette that
+// holds more than MostEntries: each costs a hundred bytes or so, whatever
+// few bytes of the file it took.
+inline void CountEntry(std::size_t& entries, std::size_t line) {
+    if (++entries > MostEntries)
+        throw PaletteError(line, "more than " + std::to_string(MostEntries) +
+                                     " colours and groups: not a palette this reads");
+}
+
 // "gpl", "rgb" or "hex" when the text looks like one of those; empty if not.
 std::string DetectTextPalette(std::string_view bytes);
 

@@ -1,6 +1,5 @@
 #include "cli/Palette.h"
 
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,55 +42,88 @@ using Entry = PaletteColour;
 
 const char* const NotAColour = "not a colour: three numbers from 0 to 255 and a name are expected";
 
-// The palette's lines, a UTF-8 byte-order mark and the line ends taken off.
-std::vector<std::string> Lines(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    std::vector<std::string> lines;
-    std::istringstream in{std::string(bytes)};
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(Trimmed(line));
-    return lines;
+// The palette's lines one at a time, each without its blanks at either end,
+// a UTF-8 byte-order mark taken off: views into the bytes, so that a file of
+// millions of empty lines costs nothing but the walk.
+class Lines {
+  public:
+    explicit Lines(std::string_view bytes) : rest_(bytes) {
+        if (rest_.substr(0, 3) == "\xEF\xBB\xBF")
+            rest_.remove_prefix(3);
+    }
+
+    // The next line and its number (from 1); false after the last.
+    bool Next(std::string_view& line, std::size_t& number) {
+        if (rest_.empty())
+            return false;
+        const auto end = rest_.find('\n');
+        line = TrimmedView(rest_.substr(0, end));
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+        number = ++number_;
+        return true;
+    }
+
+  private:
+    static std::string_view TrimmedView(std::string_view s) {
+        const auto first = s.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos)
+            return {};
+        return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+    }
+
+    std::string_view rest_;
+    std::size_t number_ = 0;
+};
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
 }
 
-Palette ReadGimp(const std::vector<std::string>& lines) {
-    if (lines.empty() || lines[0] != "GIMP Palette")
+Palette ReadGimp(std::string_view bytes) {
+    Lines lines(bytes);
+    std::string_view t;
+    std::size_t n = 0;
+    if (!lines.Next(t, n) || t != "GIMP Palette")
         Fail(1, "a GIMP palette starts with the line \"GIMP Palette\"");
     Palette read;
-    for (std::size_t n = 1; n < lines.size(); ++n) {
-        const std::string& t = lines[n];
-        if (t.empty() || t[0] == '#' || t.rfind("Columns:", 0) == 0)
+    std::size_t entries = 0;
+    while (lines.Next(t, n)) {
+        if (t.empty() || t[0] == '#' || StartsWith(t, "Columns:"))
             continue;
-        if (t.rfind("Name:", 0) == 0) {
+        if (StartsWith(t, "Name:")) {
             if (read.name.empty())
-                read.name = Trimmed(std::string_view(t).substr(5));
+                read.name = Trimmed(t.substr(5));
             continue;
         }
         Entry e;
         std::string_view rest = t;
         if (!ReadComponent(rest, e.r) || !ReadComponent(rest, e.g) || !ReadComponent(rest, e.b))
-            Fail(n + 1, NotAColour);
+            Fail(n, NotAColour);
         e.name = Trimmed(rest);
         if (e.name == "Untitled")
             e.name.clear();
+        CountEntry(entries, n);
         read.groups[0].colours.push_back(std::move(e));
     }
     return read;
 }
 
 // X11's rgb.txt: "R G B name", "!" starting a comment.
-Palette ReadRgbTxt(const std::vector<std::string>& lines) {
+Palette ReadRgbTxt(std::string_view bytes) {
+    Lines lines(bytes);
     Palette read;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string& t = lines[n];
+    std::size_t entries = 0;
+    std::string_view t;
+    for (std::size_t n = 0; lines.Next(t, n);) {
         if (t.empty() || t[0] == '!')
             continue;
         Entry e;
         std::string_view rest = t;
         if (!ReadComponent(rest, e.r) || !ReadComponent(rest, e.g) || !ReadComponent(rest, e.b) ||
             Trimmed(rest).empty())
-            Fail(n + 1, NotAColour);
+            Fail(n, NotAColour);
         e.name = Trimmed(rest);
+        CountEntry(entries, n);
         read.groups[0].colours.push_back(std::move(e));
     }
     return read;
@@ -107,7 +139,16 @@ int HexDigit(char c) {
     return -1;
 }
 
-// "#rrggbb" and an optional name; "#" or "//" starting a comment line.
+// Whether a line of a hex list is a comment: "//", or "#" that no hex digit
+// follows ("# Reds", "#", "#---"). A "#" and a hex digit is a colour, so a
+// mistyped one ("#12345", "#0000FG", "#ffffff,White") is an error rather than
+// a colour quietly lost.
+bool IsHexComment(std::string_view t) {
+    return StartsWith(t, "//") ||
+           (!t.empty() && t[0] == '#' && (t.size() == 1 || HexDigit(t[1]) < 0));
+}
+
+// "#rrggbb" and an optional name.
 bool ReadHexLine(std::string_view t, Entry& e) {
     if (!t.empty() && t[0] == '#')
         t.remove_prefix(1);
@@ -127,18 +168,18 @@ bool ReadHexLine(std::string_view t, Entry& e) {
     return true;
 }
 
-Palette ReadHexList(const std::vector<std::string>& lines) {
+Palette ReadHexList(std::string_view bytes) {
+    Lines lines(bytes);
     Palette read;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string& t = lines[n];
-        if (t.empty() || t.rfind("//", 0) == 0)
+    std::size_t entries = 0;
+    std::string_view t;
+    for (std::size_t n = 0; lines.Next(t, n);) {
+        if (t.empty() || IsHexComment(t))
             continue;
         Entry e;
-        if (!ReadHexLine(t, e)) {
-            if (t[0] == '#')
-                continue; // a comment
-            Fail(n + 1, "not a colour: #rrggbb and a name are expected");
-        }
+        if (!ReadHexLine(t, e))
+            Fail(n, "not a colour: #rrggbb and a name are expected");
+        CountEntry(entries, n);
         read.groups[0].colours.push_back(std::move(e));
     }
     return read;
@@ -146,35 +187,34 @@ Palette ReadHexList(const std::vector<std::string>& lines) {
 
 } // namespace
 
-// Which of the text formats the text is, by its first line that is not empty:
-// the GIMP header, a hex colour, or three numbers; empty for none of them.
+// Which of the text formats the text is, by its first line that is not empty
+// or a comment: the GIMP header, a hex colour, or three numbers; empty for
+// none of them.
 std::string DetectTextPalette(std::string_view bytes) {
-    const std::vector<std::string> lines = Lines(bytes);
-    for (const auto& t : lines) {
-        if (t.empty() || t[0] == '!' || t.rfind("//", 0) == 0)
+    Lines lines(bytes);
+    std::string_view t;
+    for (std::size_t n = 0; lines.Next(t, n);) {
+        if (t.empty() || t[0] == '!' || IsHexComment(t))
             continue;
         if (t == "GIMP Palette")
             return "gpl";
         Entry e;
-        if (ReadHexLine(t, e))
-            return "hex";
+        if (t[0] == '#' || ReadHexLine(t, e))
+            return "hex"; // a "#" colour, well made or not: its line says what is wrong
         std::string_view rest = t;
         if (ReadComponent(rest, e.r))
             return "rgb";
-        if (t[0] == '#')
-            continue;
         break;
     }
     return {};
 }
 
 Palette ReadTextPalette(std::string_view bytes, const std::string& format) {
-    const std::vector<std::string> lines = Lines(bytes);
     if (format == "gpl")
-        return ReadGimp(lines);
+        return ReadGimp(bytes);
     if (format == "rgb")
-        return ReadRgbTxt(lines);
-    return ReadHexList(lines);
+        return ReadRgbTxt(bytes);
+    return ReadHexList(bytes);
 }
 
 } // namespace ccp

@@ -14,6 +14,12 @@ namespace {
 // its headers claim.
 constexpr zip_uint64_t MostUnpacked = 64u << 20;
 
+// The most members a bundle may have. It holds its book and a few profiles
+// and textures; libzip files every member's name in a hash table that
+// anybody can aim at, so names made to collide cost it the square of their
+// number (20,000 of them, a second).
+constexpr std::size_t MostMembers = 1024;
+
 struct Closer {
     void operator()(zip_t* z) const { zip_discard(z); }
     void operator()(zip_file_t* f) const { zip_fclose(f); }
@@ -34,6 +40,15 @@ std::string Why(zip_error_t* error) {
 // SwatchBooker's bundle: a zip holding swatchbook.xml (and maybe profiles and
 // textures, which a script has no use for).
 Palette ReadZippedPalette(std::string_view bytes) {
+    // Every member libzip reads starts with a central directory header's
+    // signature, so their count bounds the members whatever the end record
+    // claims.
+    std::size_t headers = 0;
+    for (auto at = bytes.find("PK\1\2"); at != std::string_view::npos;
+         at = bytes.find("PK\1\2", at + 4))
+        if (++headers > MostMembers)
+            Fail("more than " + std::to_string(MostMembers) +
+                 " members: not a SwatchBooker palette");
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);

@@ -413,21 +413,13 @@ Ended Import(const Args& a, bool firstForm) {
     const std::string& file = rest[0];
     if (firstForm && rest.size() == 2)
         options.section = rest[1];
-    std::string bytes;
-    if (file == "-") {
-        char buffer[65536];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, stdin))
-            bytes.append(buffer, n);
-        if (std::ferror(stdin))
-            throw ccp::Exception("ccs-tool: standard input: cannot be read");
-        options.fallback = "Palette";
-    } else {
-        bytes = Reading(file, [&] { return ccp::ReadFileBytes(file); });
-        options.fallback = std::filesystem::path(file).stem().string();
-    }
+    options.fallback = file == "-" ? "Palette" : std::filesystem::path(file).stem().string();
     std::string text;
     try {
-        text = ccp::ImportPalette(bytes, options);
+        // Read a block at a time up to the bound a palette has.
+        std::string bytes = file == "-" ? ccp::ReadPaletteInput(stdin)
+                                        : Reading(file, [&] { return ccp::ReadPaletteFile(file); });
+        text = ccp::ImportPalette(std::move(bytes), options);
     } catch (const ccp::PaletteError& e) {
         throw ccp::Exception((file == "-" ? std::string("standard input") : file) +
                              (e.line ? ":" + std::to_string(e.line) : std::string()) + ": " +

@@ -1,3 +1,4 @@
+#include "tests/cli/PaletteFiles.h"
 #include "tests/support/Run.h"
 #include "tests/support/TempDir.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <thread>
 #ifndef _WIN32
 #include <unistd.h>
@@ -840,6 +842,12 @@ TEST_F(CcsToolTest, ImportReadsEachFormatIntoNamesThatCompile) {
          {},
          "  COLOR \"clNavy\" \"$00800000\"\r\n  ; begin\r\n  COLOR \"clBegin\" \"$00FFFFFF\"\r\n",
          ""},
+        {"a prefix and a word that make a reserved word, as given or made",
+         "#4b0000 ass\n#4b0000 clAss\n",
+         {},
+         "  ; ass\r\n  COLOR \"clAss_\" \"$0000004B\"\r\n"
+         "  ; clAss\r\n  COLOR \"clClAss\" \"$0000004B\"\r\n",
+         ""},
         {"the format named", "139 0 0 Dark Red\n", {"--format", "rgb"}, clDark, ""},
         {"the wrong format named",
          "139 0 0 Dark Red\n",
@@ -934,6 +942,367 @@ TEST_F(CcsToolTest, ImportGplKeepsThePaletteOrSaysWhy) {
             EXPECT_EQ(r.exitCode, 0) << r.out;
         }
     }
+}
+
+// ccs-tool import of `bytes` saved under `name`, names kept as they are.
+ccp::test::RunResult ImportFile(const TempDir& dir, const std::string& name,
+                                const std::string& bytes) {
+    return RunProgram(Tool, {"import", "--keep-names", "--name", "P", dir.Write(name, bytes)});
+}
+
+// What an import case expects: the entry lines of section P, or, when that is
+// empty, the error after the file's name.
+struct ImportCase {
+    const char* name;
+    std::string file; // its name: the format is seen from the content
+    std::string bytes;
+    std::string body;
+    std::string err;
+};
+
+void ExpectImports(const TempDir& dir, const ImportCase& c) {
+    SCOPED_TRACE(c.name);
+    const auto r = ImportFile(dir, c.file, c.bytes);
+    if (c.body.empty()) {
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, dir / c.file + c.err + "\n");
+    } else {
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "BEGIN_SECTION \"P\"\r\n" + c.body + "END_SECTION\r\n");
+    }
+}
+
+// Each text format's ranges on both sides, and what a hex list takes for a
+// comment: a mistyped colour is an error at its line, never skipped.
+TEST_F(CcsToolTest, ImportTextPalettesTakeEveryValueInRangeAndRefuseTheRest) {
+    const std::string gpl = "GIMP Palette\n", rgb = "0 0 0 black\n";
+    const std::string component =
+        ":2: not a colour: three numbers from 0 to 255 and a name are expected";
+    const std::string hex = ":2: not a colour: #rrggbb and a name are expected";
+    const std::string black = "  COLOR \"black\" \"$00000000\"\r\n";
+    const ImportCase cases[] = {
+        {"gpl 255", "p.gpl", gpl + "255 255 255 top\n", "  COLOR \"top\" \"$00FFFFFF\"\r\n", ""},
+        {"gpl 0", "p.gpl", gpl + "0 0 0 bottom\n", "  COLOR \"bottom\" \"$00000000\"\r\n", ""},
+        {"gpl red 256", "p.gpl", gpl + "256 0 0 x\n", "", component},
+        {"gpl green 256", "p.gpl", gpl + "0 256 0 x\n", "", component},
+        {"gpl blue 256", "p.gpl", gpl + "0 0 256 x\n", "", component},
+        {"gpl red -1", "p.gpl", gpl + "-1 0 0 x\n", "", component},
+        {"gpl blue -1", "p.gpl", gpl + "0 0 -1 x\n", "", component},
+        {"rgb 255", "p.txt", rgb + "255 255 255 white\n",
+         black + "  COLOR \"white\" \"$00FFFFFF\"\r\n", ""},
+        {"rgb red 256", "p.txt", rgb + "256 0 0 x\n", "", component},
+        {"rgb blue 256", "p.txt", rgb + "0 0 256 x\n", "", component},
+        {"rgb green -1", "p.txt", rgb + "0 -1 0 x\n", "", component},
+        {"hex: comments are # and no hex digit, or //", "p.hex",
+         "# Reds\n#\n#---\n// 1 2 3\n#ff0000 Red\n#FFFFFF\n",
+         "  COLOR \"Red\" \"$000000FF\"\r\n  COLOR \"clFFFFFF\" \"$00FFFFFF\"\r\n", ""},
+        {"hex: a digit past F", "p.hex", "#ffffff White\n#0000FG\n", "", hex},
+        {"hex: five digits", "p.hex", "#ffffff White\n#12345\n", "", hex},
+        {"hex: a name glued on", "p.hex", "#ffffff White\n#ffffff,White\n", "", hex},
+        {"hex: only bad lines", "p.hex", "# list\n#12345\n", "", hex},
+    };
+    for (const auto& c : cases)
+        ExpectImports(dir, c);
+}
+
+// Text in UTF-16 (with and without a byte-order mark, either byte order), as
+// the parser would take it.
+std::string Utf16(const std::u16string& text, bool big, bool bom) {
+    std::string out = bom ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+}
+
+// A name the XML parser would change without a word (a lone surrogate
+// dropped, a NUL cutting it short) is an error at its line.
+TEST_F(CcsToolTest, ImportXmlRefusesNamesTheParserWouldMangle) {
+    const auto soc = [](const std::u16string& name) {
+        return u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<office:color-table "
+               u"xmlns:office=\"o\" xmlns:draw=\"d\">\n<draw:color draw:name=\"" +
+               name + u"\" draw:color=\"#ff0000\"/></office:color-table>";
+    };
+    const auto soc8 = [](const std::string& name) {
+        return "<office:color-table xmlns:office=\"o\" xmlns:draw=\"d\">\n<draw:color "
+               "draw:name=\"" +
+               name + "\" draw:color=\"#ff0000\"/></office:color-table>";
+    };
+    const std::string lone = ":3: not well-formed XML: a lone surrogate, which is no character";
+    const std::string nul = ":2: not well-formed XML: a reference to the NUL character, which no "
+                            "name holds";
+    const ImportCase cases[] = {
+        {"UTF-16: a surrogate pair", "p.soc", Utf16(soc(u"R\U0001F3A8d"), false, true),
+         "  COLOR \"R\xF0\x9F\x8E\xA8"
+         "d\" \"$000000FF\"\r\n",
+         ""},
+        {"UTF-16: a lone high surrogate", "p.soc",
+         Utf16(soc(u"R\xD800"
+                   u"d"),
+               false, true),
+         "", lone},
+        {"UTF-16: a lone low surrogate", "p.soc",
+         Utf16(soc(u"R\xDC00"
+                   u"d"),
+               false, true),
+         "", lone},
+        {"UTF-16 big-endian without a mark", "p.soc",
+         Utf16(soc(u"R\xD800"
+                   u"d")
+                   .substr(40),
+               true, false),
+         "", ":2: not well-formed XML: a lone surrogate, which is no character"},
+        {"UTF-16: a high surrogate at the end", "p.soc", Utf16(u"<a/>\xD800", false, true), "",
+         ":1: not well-formed XML: a lone surrogate, which is no character"},
+        {"a reference to a letter", "p.soc", soc8("R&#65;&#x62;d"),
+         "  COLOR \"RAbd\" \"$000000FF\"\r\n", ""},
+        {"&#0;", "p.soc", soc8("Re&#0;d"), "", nul},
+        {"&#x0000;", "p.soc", soc8("Re&#x0000;d"), "", nul},
+        {"a reference that wraps to 0 in 32 bits", "p.soc", soc8("Re&#4294967296;d"), "",
+         ":2: not well-formed XML: a reference to no character (&#4294967296;)"},
+        {"a reference to a surrogate", "p.soc", soc8("Re&#xD800;d"), "",
+         ":2: not well-formed XML: a reference to no character (&#xD800;)"},
+        {"a reference past U+10FFFF", "p.soc", soc8("Re&#x110000;d"), "",
+         ":2: not well-formed XML: a reference to no character (&#x110000;)"},
+        {"a NUL byte", "p.soc", soc8(std::string("Re\0d", 4)), "",
+         ":2: not well-formed XML: a NUL character"},
+    };
+    for (const auto& c : cases)
+        ExpectImports(dir, c);
+}
+
+// Components that are no number are refused; finite ones outside a model's
+// range are clipped, what was given kept on the ";" line, in every model.
+TEST_F(CcsToolTest, ImportRefusesNonFiniteComponentsAndKeepsClippedOnes) {
+    using ccp::test::Ase;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto ase = [](const char* model, std::vector<float> v) {
+        return Ase().Colour(u"c", model, std::move(v)).Bytes();
+    };
+    const auto book = [](const std::string& model, const std::string& values) {
+        return "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier>"
+               "</metadata><values model=\"" +
+               model + "\">" + values + "</values></color></materials></SwatchBook>";
+    };
+    const ImportCase cases[] = {
+        {"ase: RGB in range", "p.ase", ase("RGB ", {0, 0, 1}), "  COLOR \"c\" \"$00FF0000\"\r\n",
+         ""},
+        {"ase: RGB past both ends", "p.ase", ase("RGB ", {-0.5f, 0, 2}),
+         "  ; (RGB -0.5 0 2)\r\n  COLOR \"c\" \"$00FF0000\"\r\n", ""},
+        {"ase: CMYK past 1", "p.ase", ase("CMYK", {2, 0, 0, 0}),
+         "  ; (CMYK 2 0 0 0)\r\n  COLOR \"c\" \"$00FFFF00\"\r\n", ""},
+        {"ase: RGB NaN", "p.ase", ase("RGB ", {nan, 0, 0}), "",
+         ": byte 28: colour \"c\": RGB value nan is not a number"},
+        {"ase: RGB +Inf", "p.ase", ase("RGB ", {0, inf, 0}), "",
+         ": byte 32: colour \"c\": RGB value inf is not a number"},
+        {"ase: CMYK -Inf", "p.ase", ase("CMYK", {0, 0, 0, -inf}), "",
+         ": byte 40: colour \"c\": CMYK value -inf is not a number"},
+        {"ase: Gray NaN", "p.ase", ase("Gray", {nan}), "",
+         ": byte 28: colour \"c\": Gray value nan is not a number"},
+        {"ase: LAB Inf", "p.ase", ase("LAB ", {0.5f, inf, 0}), "",
+         ": byte 32: colour \"c\": LAB value inf is not a number"},
+        {"SwatchBooker: RGB past both ends", "p.xml", book("RGB", "1.5 0 -1"),
+         "  ; (RGB 1.5 0 -1)\r\n  COLOR \"c\" \"$000000FF\"\r\n", ""},
+        {"SwatchBooker: RGB nan", "p.xml", book("RGB", "nan 0 0"), "",
+         ": colour \"c\": RGB takes 3 finite numbers"},
+        {"SwatchBooker: CMYK inf", "p.xml", book("CMYK", "0 0 0 inf"), "",
+         ": colour \"c\": CMYK takes 4 finite numbers"},
+    };
+    for (const auto& c : cases)
+        ExpectImports(dir, c);
+}
+
+// Each model's direction: ink (CMYK, CMY, SwatchBooker's GRAY) darkens from
+// white, light (RGB, Adobe's Gray, L*) brightens from black; and each channel
+// lands where it belongs.
+TEST_F(CcsToolTest, ImportReadsEachModelInItsDirection) {
+    using ccp::test::Ase;
+    const auto ase = [](const char* model, std::vector<float> v) {
+        return Ase().Colour(u"c", model, std::move(v)).Bytes();
+    };
+    const auto book = [](const std::string& model, const std::string& values) {
+        return "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier>"
+               "</metadata><values model=\"" +
+               model + "\">" + values + "</values></color></materials></SwatchBook>";
+    };
+    const auto scribus = [](const std::string& attribute) {
+        return "<SCRIBUSCOLORS><COLOR NAME=\"c\" " + attribute + "/></SCRIBUSCOLORS>";
+    };
+    const std::string white = "$00FFFFFF", black = "$00000000", red = "$000000FF",
+                      cyan = "$00FFFF00";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string literal;
+    } cases[] = {
+        {"SwatchBooker CMYK 0 0 0 0", book("CMYK", "0 0 0 0"), white},
+        {"SwatchBooker CMYK 0 0 0 1", book("CMYK", "0 0 0 1"), black},
+        {"SwatchBooker CMYK 1 0 0 0", book("CMYK", "1 0 0 0"), cyan},
+        {"SwatchBooker CMY 0 0 0", book("CMY", "0 0 0"), white},
+        {"SwatchBooker GRAY 0 (no ink)", book("GRAY", "0"), white},
+        {"SwatchBooker GRAY 1", book("GRAY", "1"), black},
+        {"SwatchBooker RGB 0 0 0", book("RGB", "0 0 0"), black},
+        {"SwatchBooker RGB 1 0 0", book("RGB", "1 0 0"), red},
+        {"SwatchBooker sRGB 1 1 1", book("sRGB", "1 1 1"), white},
+        {"SwatchBooker Lab 100 0 0", book("Lab", "100 0 0"), white},
+        {"SwatchBooker Lab 0 0 0", book("Lab", "0 0 0"), black},
+        {"ase RGB 0 0 0", ase("RGB ", {0, 0, 0}), black},
+        {"ase RGB 1 0 0", ase("RGB ", {1, 0, 0}), red},
+        {"ase CMYK 0 0 0 0", ase("CMYK", {0, 0, 0, 0}), white},
+        {"ase CMYK 0 0 0 1", ase("CMYK", {0, 0, 0, 1}), black},
+        {"ase CMYK 1 0 0 0", ase("CMYK", {1, 0, 0, 0}), cyan},
+        {"ase Gray 0 (no light)", ase("Gray", {0}), black},
+        {"ase Gray 1", ase("Gray", {1}), white},
+        {"ase LAB 1 0 0 (L as a fraction)", ase("LAB ", {1, 0, 0}), white},
+        {"ase LAB 0 0 0", ase("LAB ", {0, 0, 0}), black},
+        {"Scribus CMYK #00000000", scribus("CMYK=\"#00000000\""), white},
+        {"Scribus CMYK #000000ff", scribus("CMYK=\"#000000ff\""), black},
+        {"Scribus CMYK #ff000000", scribus("CMYK=\"#ff000000\""), cyan},
+        {"Scribus RGB #ff0000", scribus("RGB=\"#ff0000\""), red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = ImportFile(dir, "p", c.bytes);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto at = r.out.find("\" \"$");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.substr(at + 3, 9), c.literal);
+    }
+}
+
+// Names in Windows-1252 become identifiers as the picker shows them: at the
+// edges of the bytes it maps, a letter keeps its letter and a sign or a blank
+// parts words. A GIMP name is Windows-1252 when it is not valid UTF-8, and
+// its bytes stay on the ";" line; an XML palette declared Latin-1 is read as
+// Windows-1252 and kept as UTF-8.
+TEST_F(CcsToolTest, ImportReadsWindows1252NamesAtTheEdgesOfTheirRanges) {
+    const struct {
+        const char* name;
+        std::string byte, utf8, id; // the letter's byte, its UTF-8, and the id of x?y
+    } cases[] = {
+        {"0x80, the euro sign", "\x80", "\xE2\x82\xAC", "clXY"},
+        {"0x8A, S with caron", "\x8A", "\xC5\xA0", "clXSy"},
+        {"0x9F, Y with diaeresis", "\x9F", "\xC5\xB8", "clXYy"},
+        {"0xA0, a no-break space", "\xA0", "\xC2\xA0", "clXY"},
+        {"0xBF, an inverted question mark", "\xBF", "\xC2\xBF", "clXY"},
+        {"0xC0, A with grave", "\xC0", "\xC3\x80", "clXAy"},
+        {"0xFF, y with diaeresis", "\xFF", "\xC3\xBF", "clXyy"},
+    };
+    const auto expect = [&](const std::string& file, const std::string& note,
+                            const std::string& id) {
+        const auto r = RunProgram(Tool, {"import", "--name", "P", file});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "BEGIN_SECTION \"P\"\r\n  ; " + note + "\r\n  COLOR \"" + id +
+                             "\" \"$00030201\"\r\nEND_SECTION\r\n");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "x" + c.byte + "y", utf8 = "x" + c.utf8 + "y";
+        expect(dir.Write("p.gpl", "GIMP Palette\n1 2 3 " + name + "\n"), name, c.id);
+        expect(dir.Write("u.gpl", "GIMP Palette\n1 2 3 " + utf8 + "\n"), utf8, c.id);
+        expect(dir.Write("p.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                  "<SCRIBUSCOLORS><COLOR NAME=\"" +
+                                      name + "\" RGB=\"#010203\"/></SCRIBUSCOLORS>"),
+               utf8, c.id);
+    }
+}
+
+// Groups named alike become sections numbered apart, in any letter case,
+// from every section of the import.
+TEST_F(CcsToolTest, ImportNumbersGroupsOfOneNameApart) {
+    using ccp::test::Ase;
+    const std::string bytes = Ase()
+                                  .Group(u"G")
+                                  .Colour(u"a", "RGB ", {0, 0, 0})
+                                  .End()
+                                  .Group(u"g")
+                                  .Colour(u"b", "RGB ", {0, 0, 0})
+                                  .End()
+                                  .Group(u"G (2)")
+                                  .Colour(u"c", "RGB ", {0, 0, 0})
+                                  .End()
+                                  .Group(u"G")
+                                  .Colour(u"d", "RGB ", {0, 0, 0})
+                                  .End()
+                                  .Bytes();
+    const auto r = ImportFile(dir, "p.ase", bytes);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string sections;
+    for (std::size_t at = 0; (at = r.out.find("BEGIN_SECTION ", at)) != std::string::npos; ++at)
+        sections += r.out.substr(at + 14, r.out.find('\r', at) - at - 14) + ";";
+    EXPECT_EQ(sections, "\"G\";\"g (2)\";\"G (2) (2)\";\"G (3)\";");
+}
+
+// The bounds of a zipped palette hold whatever its headers claim: the
+// unpacked size is read to the end of the data, never past the bound, and the
+// members are counted by their headers.
+TEST_F(CcsToolTest, ImportBoundsAZippedPaletteWhateverItsHeadersClaim) {
+    using ccp::test::ClaimingSize;
+    using ccp::test::Zip;
+    constexpr std::size_t most = 64u << 20;
+    const std::string past = Zip({{"swatchbook.xml", std::string(most + 1, ' ')}});
+    const std::string at = Zip({{"swatchbook.xml", std::string(most, ' ')}});
+    const std::string unpacks = ": swatchbook.xml unpacks to more than a palette's 67108864 bytes";
+    std::vector<std::pair<std::string, std::string>> members(1024);
+    for (std::size_t i = 0; i + 1 < members.size(); ++i)
+        members[i].first = "profiles/" + std::to_string(i) + ".icc";
+    members.back() = {"swatchbook.xml",
+                      "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier>"
+                      "</metadata><values model=\"RGB\">0 0 0</values></color></materials>"
+                      "</SwatchBook>"};
+    const std::string fullest = Zip(members);
+    members.insert(members.begin(), {"profiles/x.icc", ""});
+    const ImportCase cases[] = {
+        {"1024 members", "p.sbz", fullest, "  COLOR \"c\" \"$00000000\"\r\n", ""},
+        {"1025 members", "p.sbz", Zip(members), "",
+         ": more than 1024 members: not a SwatchBooker palette"},
+        {"one byte past, said so", "p.sbz", past, "",
+         ": swatchbook.xml would unpack to 67108865 bytes, more than a palette's 67108864"},
+        {"one byte past, claiming 100 bytes", "p.sbz", ClaimingSize(past, 100), "", unpacks},
+        {"one byte past, claiming none", "p.sbz", ClaimingSize(past, 0), "", unpacks},
+        {"at the bound, claiming 100 bytes: read, and found no palette", "p.sbz",
+         ClaimingSize(at, 100), "",
+         ": swatchbook.xml:1: not well-formed XML: No document element found"},
+    };
+    for (const auto& c : cases)
+        ExpectImports(dir, c);
+}
+
+// import reads 256 MB at most, from a file or a pipe, and says so; it never
+// holds more than that (1 GB of NULs once grew it to 3.9 GB).
+TEST_F(CcsToolTest, ImportReadsNoMoreThanAPalettesBound) {
+    constexpr std::uintmax_t most = 256u << 20;
+    const std::string notAPalette = ": not a palette this reads: a GIMP palette";
+    const std::string tooLarge = ": larger than 256 MB: not a palette this reads\n";
+    const std::string file = dir.Write("zeros", "");
+    for (const std::uintmax_t size : {most, most + 1}) {
+        SCOPED_TRACE(size);
+        std::filesystem::resize_file(file, size);
+        const auto r = RunProgram(Tool, {"import", file});
+        EXPECT_EQ(r.exitCode, 1);
+        if (size > most)
+            EXPECT_EQ(r.err, file + tooLarge);
+        else
+            EXPECT_EQ(r.err.substr(0, file.size() + notAPalette.size()), file + notAPalette);
+    }
+#ifndef _WIN32
+    for (const std::uintmax_t size : {most, most + 1, std::uintmax_t{1} << 30}) {
+        SCOPED_TRACE(size);
+        const auto r = RunProgram("/bin/sh", {"-c", "head -c " + std::to_string(size) +
+                                                        " /dev/zero | '" + Tool + "' import -"});
+        EXPECT_EQ(r.exitCode, 1);
+        if (size > most)
+            EXPECT_EQ(r.err, "standard input" + tooLarge);
+        else
+            EXPECT_EQ(r.err.substr(0, 14 + notAPalette.size()), "standard input" + notAPalette);
+        // About 260 MB; twice that under AddressSanitizer, whose quarantine
+        // keeps the blocks a growing string lets go. Unbounded, it passes 1 GB.
+        EXPECT_LT(r.peakKb, 768L << 10);
+    }
+#endif
 }
 
 #ifndef _WIN32 // the Linux settings file, as above
