@@ -307,8 +307,7 @@ int Replace(const std::string& named, const Producer& produce, unsigned newFileM
 
 int ReplaceFile(const std::string& named, const Producer& produce, unsigned newFileMode,
                 bool inPlace, const ReadyCheck& ready) {
-    atomic::Remember(0); // what `produce` or `ready` throws is no result of this one
-    return atomic::Remember(Replace(named, produce, newFileMode, inPlace, ready));
+    return Replace(named, produce, newFileMode, inPlace, ready);
 }
 
 std::string SystemErrorText(int err) {

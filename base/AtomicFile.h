@@ -62,11 +62,6 @@ inline constexpr int GivenUp = -2;
                               unsigned newFileMode = 0666, bool inPlace = true,
                               const ReadyCheck& ready = {});
 
-// What the latest ReplaceFile of the calling thread returned. For a caller
-// handed only the fact of a failure ("Cannot create file %s") by code that
-// did the writing, so that it can still say why.
-int LastReplaceFileResult();
-
 // The system's own text for an error number ReplaceFile returned (an errno;
 // on Windows a system error code): "Input/output error".
 std::string SystemErrorText(int err);

@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::size_t TempDigits = 12;
 
-thread_local int lastResult = 0;
-
 } // namespace
 
 std::string TempPrefix(const std::string& path) {
@@ -65,17 +63,4 @@ int WriteInBlocks(const Producer& produce, const std::function<int(std::string_v
     return err;
 }
 
-int Remember(int result) {
-    lastResult = result;
-    return result;
-}
-
 } // namespace ccp::atomic
-
-namespace ccp {
-
-int LastReplaceFileResult() {
-    return atomic::lastResult;
-}
-
-} // namespace ccp

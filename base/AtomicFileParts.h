@@ -25,8 +25,4 @@ bool IsTempName(const std::string& name, const std::string& prefix);
 [[nodiscard]] int WriteInBlocks(const Producer& produce,
                                 const std::function<int(std::string_view)>& write);
 
-// Keeps `result` as the calling thread's LastReplaceFileResult, and gives it
-// back.
-int Remember(int result);
-
 } // namespace ccp::atomic

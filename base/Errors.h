@@ -34,9 +34,17 @@ class ERegistryException : public Exception {
 };
 
 // A file could not be created for writing.
+// A file that could not be written. The text is the program's own ("Cannot
+// create file %s"); `reason`, when known, is the system's error number of the
+// step that failed, for a caller that says more than the program's text.
 class EFCreateError : public Exception {
   public:
-    using Exception::Exception;
+    explicit EFCreateError(const std::string& text, int reason = 0)
+        : Exception(text), reason_(reason) {}
+    int Reason() const { return reason_; }
+
+  private:
+    int reason_;
 };
 
 // The text the user sees for any failure: the program's own text, or the

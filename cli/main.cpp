@@ -323,8 +323,8 @@ void ExportPalette(const ExportArgs& e) {
     const std::string text = PaletteText(e);
     if (e.out == "-")
         Out(text);
-    else if (ccp::ReplaceFile(e.out, text) != 0) // the reason is added where it is reported
-        throw ccp::EFCreateError("Cannot create file " + e.out);
+    else if (const int err = ccp::ReplaceFile(e.out, text))
+        throw ccp::EFCreateError("Cannot create file " + e.out, err);
 }
 
 // The number (from 1) of the first line where the two texts part.
@@ -597,8 +597,9 @@ bool Flushed() {
 // and the settings file's own error behind "Failed to set data for 'Count'".
 std::string Explained(const std::exception& e) {
     std::string text = ccp::ErrorText(e);
-    if (dynamic_cast<const ccp::EFCreateError*>(&e) && ccp::LastReplaceFileResult() > 0)
-        text += ": " + ccp::SystemErrorText(ccp::LastReplaceFileResult());
+    if (const auto* unwritten = dynamic_cast<const ccp::EFCreateError*>(&e);
+        unwritten && unwritten->Reason() > 0)
+        text += ": " + ccp::SystemErrorText(unwritten->Reason());
     try {
         std::rethrow_if_nested(e);
     } catch (const std::exception& cause) {

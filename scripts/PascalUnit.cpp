@@ -116,8 +116,8 @@ std::string BuildPascalUnit(const std::string& unitName, const std::vector<std::
 }
 
 void WritePascalUnit(const std::string& path, const std::string& text) {
-    if (ReplaceFile(path, text) != 0)
-        throw EFCreateError("Cannot create file " + path);
+    if (const int err = ReplaceFile(path, text))
+        throw EFCreateError("Cannot create file " + path, err);
 }
 
 void ExportPascalUnit(const std::string& path, std::size_t count,
@@ -130,12 +130,12 @@ void ExportPascalUnit(const std::string& path, std::size_t count,
     for (std::size_t i = 0; i < count; ++i)
         values[i] = value(i);
     const std::string unitName = unit.empty() ? UnitNameFor(path) : unit;
-    if (ReplaceFile(path, [&](const ByteSink& write) {
+    if (const int err = ReplaceFile(path, [&](const ByteSink& write) {
             FormatPascalUnit(
                 unitName, count, name, [&](std::size_t i) { return values[i]; }, write);
             return true;
-        }) != 0)
-        throw EFCreateError("Cannot create file " + path);
+        }))
+        throw EFCreateError("Cannot create file " + path, err);
 }
 
 bool ExportSection(const std::string& path, const std::string& fileName,
@@ -174,7 +174,7 @@ bool ExportSection(const std::string& path, const std::string& fileName,
         return true;
     // A pipe takes the unit only once it is known good.
     if (err != InPlaceRefused && err != GivenUp)
-        throw EFCreateError("Cannot create file " + path);
+        throw EFCreateError("Cannot create file " + path, err);
     // A value that fails, a name held twice, or an unusual line: each lookup
     // as the reader makes it.
     const SectionValues values(fileName, sectionName);

@@ -184,8 +184,7 @@ int ReplaceFile(const std::string& named, const std::string& data, unsigned newF
 
 int ReplaceFile(const std::string& path, const Producer& produce, unsigned, bool inPlace,
                 const ReadyCheck& ready) {
-    atomic::Remember(0); // what `produce` or `ready` throws is no result of this one
-    return atomic::Remember(Replace(path, produce, inPlace, ready));
+    return Replace(path, produce, inPlace, ready);
 }
 
 std::string SystemErrorText(int err) {
