@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,6 +30,23 @@ namespace {
     throw ERegistryException("Cannot use the settings " + what + " " + path + ": " + why);
 }
 
+// Whether `gid` is the user's own group, whose only member is the user: then
+// writable by the group is writable by the user alone. Systems that give each
+// user such a group often set a umask of 002, so the folders a user makes are
+// group-writable; ssh makes the same exception.
+bool PrivateGroup(gid_t gid) {
+    if (gid != ::getegid())
+        return false;
+    const passwd* user = ::getpwuid(::geteuid());
+    const group* g = ::getgrgid(gid);
+    if (!user || !g)
+        return false;
+    for (char** member = g->gr_mem; *member; ++member)
+        if (std::strcmp(*member, user->pw_name) != 0)
+            return false;
+    return true;
+}
+
 // Whoever may write the settings chooses the scripts the picker reads and the
 // files it writes, so, as ssh insists for ~/.ssh, they must be the user's own
 // (or root's) and writable by nobody else. Otherwise another user could make
@@ -37,7 +55,7 @@ namespace {
 void CheckOwnership(const std::string& what, const std::string& path, const struct stat& st) {
     if (st.st_uid != ::geteuid() && st.st_uid != 0)
         Refuse(what, path, "it belongs to another user");
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
+    if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !PrivateGroup(st.st_gid)))
         Refuse(what, path, "it is writable by others");
 }
 

@@ -598,8 +598,8 @@ TEST_F(CcsToolRegistryTest, SettingsAnotherUserMayChangeAreRefused) {
          "it is a link made by another user"},
         {"a folder others may write", "mkdir -m 777 ccp", false, "folder",
          "it is writable by others"},
-        {"a folder its group may write", "mkdir -m 770 ccp", false, "folder",
-         "it is writable by others"},
+        {"a folder a shared group may write", "mkdir -m 770 ccp && chgrp nogroup ccp", false,
+         "folder", "it is writable by others"},
         {"another user's settings file",
          "mkdir -m 700 ccp && touch ccp/registry.reg && chown nobody ccp/registry.reg", false,
          "file", "it belongs to another user"},
@@ -647,6 +647,13 @@ TEST_F(CcsToolRegistryTest, SettingsAnotherUserMayChangeAreRefused) {
         }
         EXPECT_EQ(ccp::test::FilesIn(chosen), std::vector<std::string>{}) << "nothing made there";
     }
+    // The user's private group (root's has no other member) is the user:
+    // a folder made under a umask of 002 is theirs alone.
+    const std::string privateGroup = dir / "private";
+    fs::create_directories(privateGroup + "/corvantis-color-picker");
+    fs::permissions(privateGroup + "/corvantis-color-picker", fs::perms(0770));
+    const auto r = RunProgram(Tool, {"register", script}, {"XDG_CONFIG_HOME=" + privateGroup});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     // A folder the tool makes is the user's alone.
     const std::string fresh = dir / "fresh";
     EXPECT_EQ(RunProgram(Tool, {"register", script}, {"XDG_CONFIG_HOME=" + fresh}).exitCode, 0);
