@@ -164,4 +164,29 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
+namespace {
+
+// Windows-1252's letters and signs at 0x80..0x9F, by code point.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+} // namespace
+
+char32_t FromWindows1252(char byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    return c >= 0x80 && c < 0xA0 ? Windows1252High[c - 0x80] : c;
+}
+
+std::string AsUtf8(std::string_view name) {
+    if (IsUtf8(name))
+        return std::string(name);
+    std::string out;
+    out.reserve(name.size() + name.size() / 2);
+    for (char c : name)
+        AppendUtf8(out, FromWindows1252(c));
+    return out;
+}
+
 } // namespace ccp

@@ -33,4 +33,13 @@ void AppendUtf8(std::string& out, char32_t c);
 // Whether `s` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsUtf8(std::string_view s);
 
+// The code point of a Windows-1252 byte, the scripts' own 8-bit text:
+// Latin-1 but for 0x80..0x9F, whose five unassigned bytes stand for the C1
+// controls Windows maps them to.
+char32_t FromWindows1252(char byte);
+
+// A name as UTF-8: as it is when it is UTF-8 already, else read as
+// Windows-1252.
+std::string AsUtf8(std::string_view name);
+
 } // namespace ccp

@@ -6,9 +6,6 @@
 
 namespace ccp {
 
-// Whether `s` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(const std::string& s);
-
 // The core keeps names as the 8-bit bytes the scripts hold; the windows show
 // them here. Scripts come from everywhere: UTF-8 shows as UTF-8, and anything
 // else as Windows-1252, the code page most such scripts were saved in. The

@@ -92,13 +92,6 @@ bool IsAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Windows-1252's letters and signs at 0x80..0x9F, by code point; its five
-// unassigned bytes stand for the C1 controls Windows maps them to.
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-
 // A letter past ASCII without its accent; empty for anything else.
 std::string_view Unaccented(char32_t c) {
     if (c >= 0xC0 && c <= 0xFF)
@@ -162,11 +155,6 @@ std::string Words(std::string_view name) {
 }
 
 } // namespace
-
-char32_t FromWindows1252(char byte) {
-    const auto c = static_cast<unsigned char>(byte);
-    return c >= 0x80 && c < 0xA0 ? Windows1252High[c - 0x80] : c;
-}
 
 std::string PascalIdentifier(std::string_view name, std::string_view prefix) {
     std::string id(prefix);

@@ -23,8 +23,4 @@ bool IsIdentifier(std::string_view name);
 // Whether `name` is one of Delphi's reserved words, in any letter case.
 bool IsReservedWord(std::string_view name);
 
-// The code point of a Windows-1252 byte: Latin-1 but for 0x80..0x9F, whose
-// five unassigned bytes stay the C1 controls Windows maps them to.
-char32_t FromWindows1252(char byte);
-
 } // namespace ccp

@@ -10,24 +10,6 @@ namespace ccp {
 
 namespace {
 
-// A name as UTF-8: as it is when it is UTF-8 already, else read as
-// Windows-1252 (its five unassigned bytes as the C1 controls Windows maps
-// them to).
-std::string Utf8(std::string_view name) {
-    if (IsUtf8(name))
-        return std::string(name);
-    static const char16_t c1[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                    0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    std::string out;
-    for (char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? c1[c - 0x80] : c);
-    }
-    return out;
-}
-
 std::string Hex(std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
     char text[8];
@@ -129,15 +111,15 @@ std::string FormatPalette(const std::string& format, const std::string& section,
     };
     std::string out;
     if (gpl)
-        out = "GIMP Palette\nName: " + lineText(Utf8(section)) + "\n#\n";
+        out = "GIMP Palette\nName: " + lineText(AsUtf8(section)) + "\n#\n";
     else if (css)
-        out = "/* " + lineText(Utf8(section)) + " */\n:root {\n";
+        out = "/* " + lineText(AsUtf8(section)) + " */\n:root {\n";
     else
         out = "{";
     TextSet given; // JSON keys, once each
     bool first = true;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string n = Utf8(name(i));
+        const std::string n = AsUtf8(name(i));
         const std::int32_t v = value(i);
         const auto high = static_cast<std::uint32_t>(v) >> 24;
         if (high != 0) {
