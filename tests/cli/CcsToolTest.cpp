@@ -1533,6 +1533,7 @@ TEST_F(CcsToolTest, ExportFormatsKeepTheirLines) {
     const auto lines = [](const std::string& out) {
         return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
     };
+    const auto gpl = run("gpl"), css = run("css"), json = run("json");
     for (unsigned char b : bytes) {
         char hex[16];
         SCOPED_TRACE(static_cast<int>(b));
@@ -1542,11 +1543,10 @@ TEST_F(CcsToolTest, ExportFormatsKeepTheirLines) {
         const std::string cssName = hex + n + ":";
         std::snprintf(hex, sizeof hex, "\"a\\u%04xb", b);
         const std::string jsonName = hex + n + "\"";
-        EXPECT_NE(run("gpl").out.find("\n  3   2   1\t" + gplName + "\n"), std::string::npos);
-        EXPECT_NE(run("css").out.find("\n  " + cssName + " #030201;\n"), std::string::npos);
-        EXPECT_NE(run("json").out.find("\n  " + jsonName + ": \"#030201\""), std::string::npos);
+        EXPECT_NE(gpl.out.find("\n  3   2   1\t" + gplName + "\n"), std::string::npos);
+        EXPECT_NE(css.out.find("\n  " + cssName + " #030201;\n"), std::string::npos);
+        EXPECT_NE(json.out.find("\n  " + jsonName + ": \"#030201\""), std::string::npos);
     }
-    const auto gpl = run("gpl");
     EXPECT_EQ(gpl.out.substr(0, 33), "GIMP Palette\nName: S x */ y\n#\n  3");
     EXPECT_NE(gpl.out.find("\n# sys */: a system colour ($80000005)\n"), std::string::npos);
     EXPECT_EQ(lines(gpl.out), 3 + bytes.size() + 1);
@@ -1554,13 +1554,12 @@ TEST_F(CcsToolTest, ExportFormatsKeepTheirLines) {
               std::string::npos);
     EXPECT_NE(gpl.err.find("warning: a b10: control characters written as blanks\n"),
               std::string::npos);
-    const auto css = run("css");
     EXPECT_EQ(css.out.substr(0, 24), "/* S x * / y */\n:root {\n");
     EXPECT_NE(css.out.find("\n  /* sys * /: a system colour ($80000005) */\n"), std::string::npos);
     EXPECT_EQ(lines(css.out), 2 + bytes.size() + 1 + 1);
     EXPECT_NE(css.err.find("warning: a b0: a NUL in a name reads back as U+FFFD in CSS\n"),
               std::string::npos);
-    EXPECT_EQ(lines(run("json").out), 1 + bytes.size() + 1);
+    EXPECT_EQ(lines(json.out), 1 + bytes.size() + 1);
 }
 
 } // namespace
