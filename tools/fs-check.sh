@@ -3,7 +3,7 @@
 # systems whose clocks and times are unlike the build machine's: a ramfs
 # (times from the kernel's coarse clock, lagging the real one) and an ext2
 # image with 128-byte inodes (times in whole seconds).
-#   tools/fs-check.sh CORE_TESTS [REPEATS [SLOW_REPEATS]]
+#   tools/fs-check.sh CORE_TESTS [REPEATS [SLOW_REPEATS]]   (SLOW_REPEATS 0: the quick ones only)
 # Needs root (mounts, in a private mount namespace); exits 77 (skipped)
 # without it.
 set -euo pipefail
@@ -49,7 +49,7 @@ run() { # file system, filter, repeats
 }
 for fs in ramfs ext2; do
     run "$fs" "$quick" "$repeats"
-    run "$fs" "$slow" "$slow_repeats"
+    [ "$slow_repeats" -eq 0 ] || run "$fs" "$slow" "$slow_repeats"
 done
 exit $status
 INNER

@@ -44,7 +44,7 @@ class CcsToolTest : public testing::Test {
 TEST_F(CcsToolTest, AListingThatCannotBeWrittenFails) {
     // Far more than a pipe holds, so the reader is gone before it is written.
     std::string many = "BEGIN_SECTION \"Many\"\r\n";
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 8000; ++i) // 200 KB of output at least, where a pipe holds 64 KB
         many += "COLOR \"clColour" + std::to_string(i) + "\" \"" + std::to_string(i) + "\"\r\n";
     const std::string big = dir.Write("many.ccs", many + "END_SECTION\r\n");
     const std::vector<std::string> commands = {
