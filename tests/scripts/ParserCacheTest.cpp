@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "scripts/PascalUnit.h"
 #include "scripts/SectionEntries.h"
+#include "tests/support/Rounds.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST(ParserCacheTest, AnswersAsTheDirectReader) {
     const std::vector<std::string> endings = {"\r\n", "\r", "\n"};
     std::mt19937 rng(12345);
     TempDir dir;
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < ccp::test::Rounds(150); ++round) {
         std::string text;
         const int lines = 1 + static_cast<int>(rng() % 25);
         const auto& pool = round % 3 == 0 ? tidy : fragments;
