@@ -15,6 +15,23 @@
 
 namespace ccp {
 
+namespace {
+
+// A name that a warning repeats on every line it reports, cut to its first
+// 64 bytes (never inside a UTF-8 sequence), so that one long name cannot make
+// lint's output grow with its length times the file's.
+std::string Repeated(const std::string& name) {
+    constexpr std::size_t Most = 64;
+    if (name.size() <= Most)
+        return name;
+    std::size_t cut = Most;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + "...";
+}
+
+} // namespace
+
 std::vector<std::string> LintScript(const std::string& bytes) {
     std::vector<std::string> out;
     auto warn = [&](int line, const std::string& text) {
@@ -49,11 +66,11 @@ std::vector<std::string> LintScript(const std::string& bytes) {
         const std::string_view line = file.ReadLn();
         Section* const carrier = outer;
         const auto names = [&, innermost = inner, count = depth] {
-            const std::string first = "'" + carrier->name + "'";
+            const std::string first = "'" + Repeated(carrier->name) + "'";
             if (count == 1)
                 return first;
             if (count == 2)
-                return first + " and '" + innermost->name + "'";
+                return first + " and '" + Repeated(innermost->name) + "'";
             return first + " and " + std::to_string(count - 1) + " others";
         };
         const SectionWalk::Step step = walk.Next(line);

@@ -139,13 +139,23 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Whether a line of a hex list is a comment: "//", or "#" that no hex digit
-// follows ("# Reds", "#", "#---"). A "#" and a hex digit is a colour, so a
-// mistyped one ("#12345", "#0000FG", "#ffffff,White") is an error rather than
-// a colour quietly lost.
+// Whether a line of a hex list is a comment: "//", or "#" and a word that
+// cannot be meant for a colour ("# Reds", "#", "#---", "#Accents"): one with
+// no decimal digit and some letter past F. A word with a digit, or of hex
+// digits alone, is a colour, so a mistyped one ("#12345", "#0000FG",
+// "#ffffff,White") is an error rather than a colour quietly lost.
 bool IsHexComment(std::string_view t) {
-    return StartsWith(t, "//") ||
-           (!t.empty() && t[0] == '#' && (t.size() == 1 || HexDigit(t[1]) < 0));
+    if (StartsWith(t, "//"))
+        return true;
+    if (t.empty() || t[0] != '#')
+        return false;
+    const std::string_view word = t.substr(1, t.find_first_of(" \t,;", 1) - 1);
+    bool digit = false, allHex = true;
+    for (char c : word) {
+        digit = digit || (c >= '0' && c <= '9');
+        allHex = allHex && HexDigit(c) >= 0;
+    }
+    return word.empty() || (!digit && !allHex);
 }
 
 // "#rrggbb" and an optional name.

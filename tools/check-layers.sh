@@ -177,15 +177,23 @@ done < <(((${#files[@]})) && includes "${files[@]}")
 
 # Hash tables outside their home. Comments are left out; what is left is read
 # token by token, so a `using` or a namespace alias cannot hide the name.
-hashed=()
-for folder in base platform scripts components chrome dialogs app cli tests bench fuzz; do
-    [ -d "$folder" ] && find "$folder" -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' \
+# The open-addressed tables of the two fast paths, which take their probe
+# bound from base/TextTable.h, and the hashes themselves: the only code of the
+# program that may hash text.
+hashers=" base/TextTable.h base/KeyedHash.h base/KeyedHash.cpp scripts/EntryKeys.h scripts/SectionEntries.h scripts/SectionEntries.cpp scripts/Parser.cpp "
+found="${TMPDIR:-/tmp}/check-layers.$$"
+if ! for folder in base platform scripts components chrome dialogs app cli tests bench fuzz; do
+    [ -d "$folder" ] || continue
+    find "$folder" -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' \
         -o -name '*.hxx' -o -name '*.inl' -o -name '*.ipp' -o -name '*.c' -o -name '*.cc' \
         -o -name '*.cpp' -o -name '*.cxx' \) ! -path base/TextTable.h -print0
-done | xargs -0 -r awk '
-    FNR == 1 { comment = 0 }
+done | xargs -0 -r awk -v hashers="$hashers" '
+    FNR == 1 { comment = 0; product = FILENAME !~ /^(tests|bench|fuzz)\// }
     {
+        # Literals first, so that a "//" or "/*" inside one starts no comment.
         line = $0; code = ""
+        gsub(/"([^"\\]|\\.)*"/, "\"\"", line)
+        gsub(/'"'"'([^'"'"'\\]|\\.)*'"'"'/, "'"''"'", line)
         while (line != "") {
             if (comment) {
                 end = index(line, "*/")
@@ -197,13 +205,19 @@ done | xargs -0 -r awk '
             if (block) { code = code substr(line, 1, block - 1); line = substr(line, block + 2); comment = 1; continue }
             code = code line; break
         }
-        if (code ~ /(^|[^A-Za-z0-9_])(unordered_(multi)?(map|set)|hash[ \t]*<|Q(Multi)?Hash|QSet[ \t]*<)/)
+        if (code ~ /(^|[^A-Za-z0-9_])(unordered_(flat_|node_)?(multi)?(map|set)|hash[ \t]*<|Q(Multi)?Hash|QSet[ \t]*<|qHash[ \t]*\()/)
             printf "%s:%d: a hash table outside base/TextTable.h: %s\n", FILENAME, FNR, $0
-    }' >"${TMPDIR:-/tmp}/check-layers.$$" || true
-if [ -s "${TMPDIR:-/tmp}/check-layers.$$" ]; then
-    cat "${TMPDIR:-/tmp}/check-layers.$$"
+        else if (product && index(hashers, " " FILENAME " ") == 0 &&
+                 code ~ /(^|[^A-Za-z0-9_])(HashUpper|KeyedHashUpper|KeyedHash|KeyedStringHash|siphash::Hash)[ \t]*[({<]/)
+            printf "%s:%d: a hash of text outside the tables that bound their probes: %s\n", FILENAME, FNR, $0
+    }' >"$found"; then
+    echo "check-layers: the hash-table check could not read the sources"
     status=1
 fi
-rm -f "${TMPDIR:-/tmp}/check-layers.$$"
+if [ -s "$found" ]; then
+    cat "$found"
+    status=1
+fi
+rm -f "$found"
 [ $status -eq 0 ] && echo "layers: every include points down; no hash table outside its home"
 exit $status

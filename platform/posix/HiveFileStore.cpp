@@ -38,13 +38,26 @@ bool PrivateGroup(gid_t gid) {
     if (gid != ::getegid())
         return false;
     const passwd* user = ::getpwuid(::geteuid());
+    if (!user)
+        return false;
+    const std::string name = user->pw_name;
+    const uid_t uid = user->pw_uid;
     const group* g = ::getgrgid(gid);
-    if (!user || !g)
+    if (!g)
         return false;
     for (char** member = g->gr_mem; *member; ++member)
-        if (std::strcmp(*member, user->pw_name) != 0)
+        if (name != *member)
             return false;
-    return true;
+    // A user whose own group it is belongs to it without being listed.
+    bool alone = true;
+    ::setpwent();
+    while (const passwd* other = ::getpwent())
+        if (other->pw_gid == gid && other->pw_uid != uid) {
+            alone = false;
+            break;
+        }
+    ::endpwent();
+    return alone;
 }
 
 // Whoever may write the settings chooses the scripts the picker reads and the

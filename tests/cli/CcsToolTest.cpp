@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <string>
 #include <thread>
 #ifndef _WIN32
 #include <unistd.h>
@@ -654,6 +656,25 @@ TEST_F(CcsToolRegistryTest, SettingsAnotherUserMayChangeAreRefused) {
     fs::permissions(privateGroup + "/corvantis-color-picker", fs::perms(0770));
     const auto r = RunProgram(Tool, {"register", script}, {"XDG_CONFIG_HOME=" + privateGroup});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    // ... but not once another user has that group as their own, unlisted in
+    // it: seen through a user list of this test's own, mounted over the
+    // system's in a mount namespace of its own.
+    const std::string users = dir / "passwd";
+    fs::copy_file("/etc/passwd", users);
+    {
+        std::ofstream(users, std::ios::app)
+            << "sharer:x:4242:" << ::getegid() << "::/:/bin/false\n";
+    }
+    const auto shared =
+        RunProgram("/usr/bin/unshare", {"-m", "/bin/sh", "-c",
+                                        "mount --make-rprivate / && mount --bind '" + users +
+                                            "' /etc/passwd && XDG_CONFIG_HOME='" + privateGroup +
+                                            "' '" + Tool + "' register " + script});
+    if (shared.err.find("mount") == std::string::npos) {
+        EXPECT_EQ(shared.exitCode, 1);
+        EXPECT_EQ(shared.err, "Cannot use the settings folder " + privateGroup +
+                                  "/corvantis-color-picker: it is writable by others\n");
+    }
     // A folder the tool makes is the user's alone.
     const std::string fresh = dir / "fresh";
     EXPECT_EQ(RunProgram(Tool, {"register", script}, {"XDG_CONFIG_HOME=" + fresh}).exitCode, 0);
@@ -1001,13 +1022,16 @@ TEST_F(CcsToolTest, ImportTextPalettesTakeEveryValueInRangeAndRefuseTheRest) {
         {"rgb red 256", "p.txt", rgb + "256 0 0 x\n", "", component},
         {"rgb blue 256", "p.txt", rgb + "0 0 256 x\n", "", component},
         {"rgb green -1", "p.txt", rgb + "0 -1 0 x\n", "", component},
-        {"hex: comments are # and no hex digit, or //", "p.hex",
-         "# Reds\n#\n#---\n// 1 2 3\n#ff0000 Red\n#FFFFFF\n",
+        {"hex: comments are //, or # and a word no colour could be", "p.hex",
+         "# Reds\n#\n#---\n// 1 2 3\n#Accents\n#Default palette\n#ff0000 Red\n#FFFFFF\n",
          "  COLOR \"Red\" \"$000000FF\"\r\n  COLOR \"clFFFFFF\" \"$00FFFFFF\"\r\n", ""},
         {"hex: a digit past F", "p.hex", "#ffffff White\n#0000FG\n", "", hex},
         {"hex: five digits", "p.hex", "#ffffff White\n#12345\n", "", hex},
         {"hex: a name glued on", "p.hex", "#ffffff White\n#ffffff,White\n", "", hex},
         {"hex: only bad lines", "p.hex", "# list\n#12345\n", "", hex},
+        {"hex: a word of hex digits alone is a colour", "p.hex", "#ffffff White\n#Faded\n", "",
+         hex},
+        {"hex: a word with a digit is a colour", "p.hex", "#ffffff White\n#Blue2\n", "", hex},
     };
     for (const auto& c : cases)
         ExpectImports(dir, c);

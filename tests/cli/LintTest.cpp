@@ -1,6 +1,11 @@
 #include "cli/Lint.h"
 
+#include "tests/support/Run.h"
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,22 +95,27 @@ TEST(LintTest, SaysWhatTheReaderDoes) {
         EXPECT_EQ(ccp::LintScript(c.script), c.warnings) << c.what;
 }
 
-// Thousands of nested sections over thousands of colours: what lint says
-// grows with the file, not with the file times its nesting.
+// Thousands of nested sections under one of a long name, over thousands of
+// colours, given to ccs-tool lint: what it says grows with the file, not
+// with the file times its nesting or the name's length.
 TEST(LintTest, NestedSectionsCostNoMoreThanTheirLines) {
-    std::string script;
     const int count = 2000;
+    std::string script = "BEGIN_SECTION \"" + std::string(100000, 'L') + "\"\r\n";
     for (int i = 0; i < count; ++i)
         script += "BEGIN_SECTION \"Section" + std::to_string(i) + "\"\r\n";
     for (int i = 0; i < count; ++i)
         script += "COLOR \"cl" + std::to_string(i % 50) + "\" \"1\"\r\n";
     script += "END_SECTION\r\n";
-    std::size_t said = 0;
-    const auto warnings = ccp::LintScript(script);
-    for (const auto& w : warnings)
-        said += w.size();
-    EXPECT_EQ(warnings.size(), 2 * count - 1 - 50);
-    EXPECT_LT(said, 200u * 2 * count);
+    ccp::test::TempDir dir;
+    const std::string file = dir.Write("nested.ccs", script);
+    const auto r = ccp::test::RunProgram(CCS_TOOL_PATH, {"lint", file});
+    EXPECT_EQ(r.exitCode, 1);
+    const auto warnings = static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n'));
+    EXPECT_EQ(warnings, 2 * count - 50);
+    EXPECT_LT(r.out.size(), script.size() + 200u * 2 * count);
+    EXPECT_NE(r.out.find(":3: BEGIN_SECTION inside section '" + std::string(64, 'L') +
+                         "...' and 'Section0' starts section 'Section1'"),
+              std::string::npos);
 }
 
 } // namespace
