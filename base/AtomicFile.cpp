@@ -258,20 +258,8 @@ int WriteBesideAndRename(const std::string& path, const Producer& produce, unsig
 
 } // namespace
 
-int ReplaceFile(const std::string& named, const std::string& data, unsigned newFileMode) {
-    return ReplaceFile(
-        named,
-        [&](const ByteSink& write) {
-            write(data);
-            return true;
-        },
-        newFileMode);
-}
-
-namespace {
-
-int Replace(const std::string& named, const Producer& produce, unsigned newFileMode, bool inPlace,
-            const ReadyCheck& ready) {
+int ReplaceFile(const std::string& named, const Producer& produce, unsigned newFileMode,
+                bool inPlace, const ReadyCheck& ready) {
     if (named.empty())
         return ENOENT;
     Target target;
@@ -301,13 +289,6 @@ int Replace(const std::string& named, const Producer& produce, unsigned newFileM
     }
     RemoveAbandonedTemporaries(target.path);
     return WriteBesideAndRename(target.path, produce, newFileMode, replacing, old, ready);
-}
-
-} // namespace
-
-int ReplaceFile(const std::string& named, const Producer& produce, unsigned newFileMode,
-                bool inPlace, const ReadyCheck& ready) {
-    return Replace(named, produce, newFileMode, inPlace, ready);
 }
 
 std::string SystemErrorText(int err) {

@@ -64,3 +64,18 @@ int WriteInBlocks(const Producer& produce, const std::function<int(std::string_v
 }
 
 } // namespace ccp::atomic
+
+namespace ccp {
+
+// The same on either system: a text held whole is handed over in one piece.
+int ReplaceFile(const std::string& path, const std::string& data, unsigned newFileMode) {
+    return ReplaceFile(
+        path,
+        [&](const ByteSink& write) {
+            write(data);
+            return true;
+        },
+        newFileMode);
+}
+
+} // namespace ccp

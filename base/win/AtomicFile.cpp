@@ -135,8 +135,10 @@ int WriteBesideAndMove(const std::string& path, const Producer& produce, const R
     return err;
 }
 
-int Replace(const std::string& path, const Producer& produce, bool inPlace,
-            const ReadyCheck& ready) {
+} // namespace
+
+int ReplaceFile(const std::string& path, const Producer& produce, unsigned, bool inPlace,
+                const ReadyCheck& ready) {
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -168,23 +170,6 @@ int Replace(const std::string& path, const Producer& produce, bool inPlace,
     }
     RemoveAbandonedTemporaries(path);
     return WriteBesideAndMove(path, produce, ready);
-}
-
-} // namespace
-
-int ReplaceFile(const std::string& named, const std::string& data, unsigned newFileMode) {
-    return ReplaceFile(
-        named,
-        [&](const ByteSink& write) {
-            write(data);
-            return true;
-        },
-        newFileMode);
-}
-
-int ReplaceFile(const std::string& path, const Producer& produce, unsigned, bool inPlace,
-                const ReadyCheck& ready) {
-    return Replace(path, produce, inPlace, ready);
 }
 
 std::string SystemErrorText(int err) {
