@@ -1107,17 +1107,10 @@ TEST_F(CcsToolTest, ImportXmlRefusesNamesTheParserWouldMangle) {
 // Components that are no number are refused; finite ones outside a model's
 // range are clipped, what was given kept on the ";" line, in every model.
 TEST_F(CcsToolTest, ImportRefusesNonFiniteComponentsAndKeepsClippedOnes) {
-    using ccp::test::Ase;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const auto ase = [](const char* model, std::vector<float> v) {
-        return Ase().Colour(u"c", model, std::move(v)).Bytes();
-    };
-    const auto book = [](const std::string& model, const std::string& values) {
-        return "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier>"
-               "</metadata><values model=\"" +
-               model + "\">" + values + "</values></color></materials></SwatchBook>";
-    };
+    const auto ase = ccp::test::OneColourAse;
+    const auto book = ccp::test::OneColourBook;
     const ImportCase cases[] = {
         {"ase: RGB in range", "p.ase", ase("RGB ", {0, 0, 1}), "  COLOR \"c\" \"$00FF0000\"\r\n",
          ""},
@@ -1150,15 +1143,8 @@ TEST_F(CcsToolTest, ImportRefusesNonFiniteComponentsAndKeepsClippedOnes) {
 // white, light (RGB, Adobe's Gray, L*) brightens from black; and each channel
 // lands where it belongs.
 TEST_F(CcsToolTest, ImportReadsEachModelInItsDirection) {
-    using ccp::test::Ase;
-    const auto ase = [](const char* model, std::vector<float> v) {
-        return Ase().Colour(u"c", model, std::move(v)).Bytes();
-    };
-    const auto book = [](const std::string& model, const std::string& values) {
-        return "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier>"
-               "</metadata><values model=\"" +
-               model + "\">" + values + "</values></color></materials></SwatchBook>";
-    };
+    const auto ase = ccp::test::OneColourAse;
+    const auto book = ccp::test::OneColourBook;
     const auto scribus = [](const std::string& attribute) {
         return "<SCRIBUSCOLORS><COLOR NAME=\"c\" " + attribute + "/></SCRIBUSCOLORS>";
     };

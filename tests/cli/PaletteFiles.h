@@ -92,4 +92,16 @@ inline std::string ClaimingSize(std::string zip, std::uint32_t claimed) {
     return zip;
 }
 
+// An Adobe swatch file of one colour "c" in `model` ("RGB ", "CMYK", ...).
+inline std::string OneColourAse(const char* model, std::vector<float> values) {
+    return Ase().Colour(u"c", model, std::move(values)).Bytes();
+}
+
+// A SwatchBooker book of one colour "c" given in `model` as `values`.
+inline std::string OneColourBook(const std::string& model, const std::string& values) {
+    return "<SwatchBook><materials><color><metadata><dc:identifier>c</dc:identifier>"
+           "</metadata><values model=\"" +
+           model + "\">" + values + "</values></color></materials></SwatchBook>";
+}
+
 } // namespace ccp::test
