@@ -5,6 +5,9 @@
 #include "base/Path.h"
 #include "base/UniqueFd.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #ifndef _WIN32
 #include <cerrno>
 #include <fcntl.h>
@@ -150,15 +153,22 @@ std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer,
 
 #endif // _WIN32
 
-std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
+namespace {
+
+std::optional<std::string> ReadBytes(const std::string& path, FileStamp* stamp, std::size_t most) {
     for (int reading = 0; reading < ReadingsOfAChangingFile; ++reading) {
         FileStamp st, after;
         UniqueFd fd = OpenInputFile(path, &st);
+        if (st.size > 0 && static_cast<unsigned long long>(st.size) > most)
+            return std::nullopt;
         std::string data;
-        data.reserve(static_cast<std::size_t>(st.size));
+        data.reserve(static_cast<std::size_t>(std::max(st.size, 0LL)));
         char buf[65536];
-        while (const std::size_t n = ReadInput(fd, path, buf, sizeof buf))
+        while (const std::size_t n = ReadInput(fd, path, buf, sizeof buf)) {
+            if (n > most - data.size()) // a file that grew, or a device
+                return std::nullopt;
             data.append(buf, n);
+        }
         if (StampOf(fd, after) && after == st) {
             if (stamp)
                 *stamp = st;
@@ -166,6 +176,16 @@ std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
         }
     }
     RaiseFileChanged();
+}
+
+} // namespace
+
+std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
+    return *ReadBytes(path, stamp, SIZE_MAX);
+}
+
+std::optional<std::string> ReadFileBytesUpTo(const std::string& path, std::size_t most) {
+    return ReadBytes(path, nullptr, most);
 }
 
 TextFile::TextFile(std::unique_ptr<const std::string> data)

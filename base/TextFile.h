@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,10 @@ struct FileStamp;
 // a user's file with the same error texts. `stamp`, when given, receives the
 // identity of the file that was read.
 std::string ReadFileBytes(const std::string& path, FileStamp* stamp = nullptr);
+
+// The same for a file that may hold no more than `most` bytes: nothing when it
+// holds more, found before memory holds more than that.
+std::optional<std::string> ReadFileBytesUpTo(const std::string& path, std::size_t most);
 
 // What tells one version of a file from another without reading it: device,
 // inode, size, modification and change times.

@@ -6,7 +6,6 @@
 #include "cli/Identifiers.h"
 #include "cli/Palette.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -117,11 +116,16 @@ void AppendEntries(std::string& out, const std::vector<PaletteColour>& colours, 
         bool given = false;   // written already
         std::size_t next = 2; // the number its next repeat tries first
     };
+    std::vector<Written> written;
+    written.reserve(colours.size());
     TextMap<Use> names; // every name of the section and every number given, upper-cased
-    for (const auto& e : colours)
-        names.try_emplace(UpperCase(NameOf(e, keepNames).name));
     for (const auto& e : colours) {
-        const Written w = NameOf(e, keepNames);
+        written.push_back(NameOf(e, keepNames));
+        names.try_emplace(UpperCase(written.back().name));
+    }
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const PaletteColour& e = colours[i];
+        const Written& w = written[i];
         std::string unique = w.name;
         Use& use = names.find(UpperCase(w.name))->second;
         if (use.given) {
@@ -207,20 +211,10 @@ void Append(std::string& bytes, const char* block, std::size_t size) {
 } // namespace
 
 std::string ReadPaletteFile(const std::string& path) {
-    for (int reading = 0; reading < ReadingsOfAChangingFile; ++reading) {
-        FileStamp before, after;
-        UniqueFd fd = OpenInputFile(path, &before);
-        if (before.size > static_cast<long long>(MostPaletteBytes))
-            TooLarge();
-        std::string bytes;
-        bytes.reserve(static_cast<std::size_t>(std::max(before.size, 0LL)));
-        char block[65536];
-        while (const std::size_t n = ReadInput(fd, path, block, sizeof block))
-            Append(bytes, block, n);
-        if (StampOf(fd, after) && after == before)
-            return bytes;
-    }
-    RaiseFileChanged();
+    auto bytes = ReadFileBytesUpTo(path, MostPaletteBytes);
+    if (!bytes)
+        TooLarge();
+    return std::move(*bytes);
 }
 
 std::string ReadPaletteInput(std::FILE* in) {
