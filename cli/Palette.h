@@ -40,11 +40,14 @@ class PaletteError : public Exception {
 };
 
 // `s` without the blanks (space, tab, CR, LF) at either end.
-inline std::string Trimmed(std::string_view s) {
+inline std::string_view TrimmedView(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
         return {};
-    return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+inline std::string Trimmed(std::string_view s) {
+    return std::string(TrimmedView(s));
 }
 
 // The most a palette may hold. The largest palettes people have are a few

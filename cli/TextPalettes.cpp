@@ -64,13 +64,6 @@ class Lines {
     }
 
   private:
-    static std::string_view TrimmedView(std::string_view s) {
-        const auto first = s.find_first_not_of(" \t\r\n");
-        if (first == std::string_view::npos)
-            return {};
-        return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-    }
-
     std::string_view rest_;
     std::size_t number_ = 0;
 };
