@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "scripts/ColourScience.h"
 
 #include <cstddef>
 #include <string>
@@ -73,15 +74,5 @@ Palette ReadTextPalette(std::string_view bytes, const std::string& format); // g
 Palette ReadXmlPalette(std::string_view bytes);    // LibreOffice, Scribus, SwatchBooker
 Palette ReadZippedPalette(std::string_view bytes); // SwatchBooker's .sbz
 Palette ReadAsePalette(std::string_view bytes);    // Adobe Swatch Exchange
-
-// Conversions to RGB, each component rounded to 0..255: the usual naive ones
-// for grey and CMYK, the CIE one for L*a*b* (relative to D50, as the swatch
-// formats give it), clipped to sRGB.
-struct Rgb {
-    int r, g, b;
-};
-Rgb FromGray(double white);                           // 0 black .. 1 white
-Rgb FromCmyk(double c, double m, double y, double k); // each 0..1
-Rgb FromLab(double l, double a, double b);            // L 0..100
 
 } // namespace ccp

@@ -1,0 +1,137 @@
+#include "scripts/ColourFind.h"
+
+#include "base/Text.h"
+
+#include <charconv>
+
+namespace ccp {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    const char u = UpperChar(c);
+    return u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
+}
+
+bool AllHex(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return HexValue(c) >= 0; });
+}
+
+// rrggbb or rgb as a $00BBGGRR value.
+std::int32_t FromHexTriple(std::string_view digits) {
+    int c[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        c[i] = digits.size() == 3 ? HexValue(digits[i]) * 17
+                                  : HexValue(digits[2 * i]) * 16 + HexValue(digits[2 * i + 1]);
+    return static_cast<std::int32_t>(ValueOfRgb({c[0], c[1], c[2]}));
+}
+
+std::string_view Blanked(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// rgb(r, g, b), each a decimal 0..255; false when it is not that.
+bool ReadRgbFunction(std::string_view s, std::int32_t& value) {
+    if (s.size() < 5 || UpperCase(s.substr(0, 4)) != "RGB(" || s.back() != ')')
+        return false;
+    s = s.substr(4, s.size() - 5);
+    int c[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = s.find(',');
+        if ((i < 2) != (comma != std::string_view::npos))
+            return false;
+        const std::string_view part = Blanked(s.substr(0, comma));
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), c[i]);
+        if (part.empty() || ec != std::errc() || end != part.data() + part.size() || c[i] < 0 ||
+            c[i] > 255)
+            return false;
+        s = i < 2 ? s.substr(comma + 1) : std::string_view();
+    }
+    value = static_cast<std::int32_t>(ValueOfRgb({c[0], c[1], c[2]}));
+    return true;
+}
+
+// A value as the picker stores colours: an RGB one, or a system colour.
+bool IsColourValue(std::int32_t value) {
+    const auto high = static_cast<std::uint32_t>(value) >> 24;
+    return high == 0 || high == 0x80;
+}
+
+} // namespace
+
+FindQuery ParseFindQuery(std::string_view text, bool colourOnly) {
+    const std::string_view s = Blanked(text);
+    FindQuery q;
+    const auto colour = [&](std::int32_t value) {
+        q.isColour = true;
+        q.value = value;
+        return q;
+    };
+    const auto bad = [&] { return EBadColourQuery("not a colour: " + std::string(text)); };
+    std::int32_t value = 0;
+    if (!s.empty() && s.front() == '#') {
+        const std::string_view digits = s.substr(1);
+        if ((digits.size() != 3 && digits.size() != 6) || !AllHex(digits))
+            throw bad();
+        return colour(FromHexTriple(digits));
+    }
+    if (!s.empty() && s.front() == '$') {
+        if (s.size() > 9 || !TryStrToInt(s, value) || !IsColourValue(value))
+            throw bad();
+        return colour(value);
+    }
+    if (s.size() >= 4 && UpperCase(s.substr(0, 4)) == "RGB(") {
+        if (!ReadRgbFunction(s, value))
+            throw bad();
+        return colour(value);
+    }
+    if (colourOnly) {
+        if (s.size() == 6 && AllHex(s))
+            return colour(FromHexTriple(s));
+        const bool decimal = !s.empty() && std::all_of(s.begin(), s.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+        if (!decimal || !TryStrToInt(s, value) || !IsColourValue(value))
+            throw bad();
+        return colour(value);
+    }
+    q.fragment = std::string(text);
+    return q;
+}
+
+NameFragment::NameFragment(std::string_view fragment) : upper_(UpperCase(fragment)) {
+    if (upper_.size() > 2 && upper_.compare(0, 2, "CL") == 0)
+        afterPrefix_ = upper_.substr(2);
+    fallback_.assign(upper_.size() + 1, 0);
+    for (std::size_t i = 1, k = 0; i < upper_.size(); ++i) {
+        while (k > 0 && upper_[i] != upper_[k])
+            k = fallback_[k];
+        if (upper_[i] == upper_[k])
+            ++k;
+        fallback_[i + 1] = k;
+    }
+}
+
+bool NameFragment::Matches(std::string_view name) const {
+    if (upper_.empty())
+        return true;
+    if (!afterPrefix_.empty() && name.size() >= afterPrefix_.size() &&
+        EqualsUpper(name.substr(0, afterPrefix_.size()), afterPrefix_))
+        return true;
+    std::size_t k = 0;
+    for (const char c : name) {
+        const char u = UpperChar(c);
+        while (k > 0 && u != upper_[k])
+            k = fallback_[k];
+        if (u == upper_[k] && ++k == upper_.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace ccp
