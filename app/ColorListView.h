@@ -17,6 +17,10 @@ class TColorListView : public QAbstractItemView {
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
 
+    // Keeps the bottom `pixels` of the list for something laid over them (the
+    // find field): rows and the scroll bar end above it.
+    void SetBottomMargin(int pixels) { setViewportMargins(0, 0, 0, pixels); }
+
   protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override { return 0; }

@@ -3,6 +3,8 @@
 #include "ui_Main.h"
 
 #include "app/Application.h"
+#include "app/ColorListView.h"
+#include "app/FindPanel.h"
 #include "base/Errors.h"
 #include "chrome/ErrorReport.h"
 #include "chrome/QtText.h"
@@ -19,7 +21,9 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <QPainter>
+#include <QShortcut>
 #include <QTimer>
 
 namespace ccp {
@@ -92,6 +96,30 @@ TChromaForm::TChromaForm(const Services& services, QWidget* parent)
     Bind(ui_->CloseBtn, &QPushButton::clicked, &TChromaForm::CloseBtnClick);
     Bind(ui_->SysMinBtn, &QPushButton::clicked, &TChromaForm::SysMinBtnClick);
     Bind(ui_->SysCloseBtn, &QPushButton::clicked, &TChromaForm::SysCloseBtnClick);
+
+    // The find field lies over the foot of the list while it is open, and the
+    // list's rows end above it: nothing of the window moves.
+    findPanel_ = new TFindPanel(InactiveColor, ui_->ListBoxHolder);
+    const QRect list = ui_->ListBox->geometry();
+    findPanel_->setGeometry(list.left(), list.bottom() + 1 - TFindPanel::Height, list.width(),
+                            TFindPanel::Height);
+    for (const char* keys : {"Ctrl+F", "/"})
+        Bind(new QShortcut(QKeySequence(keys), this), &QShortcut::activated,
+             &TChromaForm::OpenFind);
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(next, &QShortcut::activated, this,
+            [this] { Guard(services_.messages, [this] { FindNext(true); }); });
+    connect(previous, &QShortcut::activated, this,
+            [this] { Guard(services_.messages, [this] { FindNext(false); }); });
+    connect(findPanel_, &TFindPanel::Next, this,
+            [this] { Guard(services_.messages, [this] { FindNext(true); }); });
+    connect(findPanel_, &TFindPanel::Previous, this,
+            [this] { Guard(services_.messages, [this] { FindNext(false); }); });
+    Bind(findPanel_, &TFindPanel::Closed, &TChromaForm::CloseFind);
+    connect(findPanel_, &TFindPanel::TextChanged, this, [this](const QString& text) {
+        Guard(services_.messages, [this, &text] { FindEditChange(text); });
+    });
 
     // Errors while the window is created are reported; the window still opens
     // with whatever was loaded before them.
@@ -253,6 +281,130 @@ void TChromaForm::SysMinBtnClick() {
 void TChromaForm::SysCloseBtnClick() {
     ClickSound.Play();
     QCoreApplication::quit();
+}
+
+bool TChromaForm::FindOpen() const {
+    return findPanel_->isVisible();
+}
+
+ColourPlace TChromaForm::CurrentPlace() const {
+    const QModelIndex item = ui_->ListBox->currentIndex();
+    return {ui_->ColorType->currentIndex(),
+            item.isValid() ? static_cast<std::size_t>(item.row()) : 0};
+}
+
+void TChromaForm::OpenFind() {
+    if (!FindOpen()) {
+        std::vector<std::string> names;
+        for (int i = 0; i < ui_->ColorType->count(); ++i)
+            names.push_back(ComboItemBytes(*ui_->ColorType, i));
+        find_ = std::make_unique<SectionFind>(*SectionCatalogue, std::move(names));
+        findAnchor_ = CurrentPlace();
+        nearest_.clear();
+        ui_->ListBox->SetBottomMargin(TFindPanel::Height);
+        findPanel_->show();
+        findPanel_->raise();
+        if (ui_->ListBox->currentIndex().isValid())
+            ui_->ListBox->scrollTo(ui_->ListBox->currentIndex());
+    }
+    findPanel_->Edit()->setFocus(Qt::ShortcutFocusReason);
+    findPanel_->Edit()->selectAll();
+}
+
+void TChromaForm::CloseFind() {
+    if (!FindOpen())
+        return;
+    findPanel_->hide();
+    ui_->ListBox->SetBottomMargin(0);
+    find_.reset();
+    nearest_.clear();
+    ui_->ListBox->setFocus(Qt::OtherFocusReason);
+    if (ui_->ListBox->currentIndex().isValid())
+        ui_->ListBox->scrollTo(ui_->ListBox->currentIndex());
+}
+
+void TChromaForm::SelectPlace(const ColourPlace& place) {
+    if (place.section != ui_->ColorType->currentIndex()) {
+        ui_->ColorType->setCurrentIndex(place.section);
+        ColorTypeChange();
+    }
+    const QModelIndex item = listItems_->index(static_cast<int>(place.row));
+    ui_->ListBox->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    ui_->ListBox->scrollTo(item);
+}
+
+void TChromaForm::FindEditChange(const QString& text) {
+    if (!find_)
+        return;
+    nearest_.clear();
+    findPanel_->SetStatus({});
+    if (text.isEmpty())
+        return;
+    FindQuery query;
+    try {
+        query = ParseFindQuery(FromQt(text));
+    } catch (const EBadColourQuery&) {
+        // Most likely a colour still being typed.
+        findPanel_->SetStatus("not a colour");
+        return;
+    }
+    if (query.isColour) {
+        FindNearest(query.value);
+        return;
+    }
+    const auto found = find_->NextName(NameFragment(query.fragment), findAnchor_, true, true);
+    if (found)
+        SelectPlace(*found);
+    else
+        findPanel_->SetStatus("not found");
+}
+
+namespace {
+// How many of the colours nearest a typed one F3 steps through.
+constexpr std::size_t NearestShown = 50;
+} // namespace
+
+void TChromaForm::FindNearest(std::int32_t value) {
+    const SystemColors& system = services_.systemColors;
+    nearest_ = find_->Nearest(value, NearestShown, [&system](int index) {
+        const QColor c = system.Color(index);
+        return Rgb{c.red(), c.green(), c.blue()};
+    });
+    nearestAt_ = 0;
+    if (nearest_.empty()) {
+        findPanel_->SetStatus("not found");
+        return;
+    }
+    SelectPlace(nearest_.front().place);
+    findPanel_->SetStatus(QString("ΔE %1").arg(nearest_.front().deltaE, 0, 'f', 2));
+}
+
+void TChromaForm::FindNext(bool forward) {
+    if (!find_)
+        return;
+    if (!nearest_.empty()) {
+        const std::size_t n = nearest_.size();
+        nearestAt_ = (nearestAt_ + (forward ? 1 : n - 1)) % n;
+        SelectPlace(nearest_[nearestAt_].place);
+        findPanel_->SetStatus(QString("ΔE %1").arg(nearest_[nearestAt_].deltaE, 0, 'f', 2));
+        return;
+    }
+    const QString text = findPanel_->Edit()->text();
+    if (text.isEmpty())
+        return;
+    FindQuery query;
+    try {
+        query = ParseFindQuery(FromQt(text));
+    } catch (const EBadColourQuery&) {
+        return;
+    }
+    if (query.isColour)
+        return;
+    const auto found =
+        find_->NextName(NameFragment(query.fragment), CurrentPlace(), forward, false);
+    if (found)
+        SelectPlace(*found);
+    findPanel_->SetStatus(found ? QString() : QString("not found"));
 }
 
 TepMoveForm* TChromaForm::Mover() const {

@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 #include "platform/qt/FileDialogs.h"
 #include "scripts/SectionCatalogue.h"
+#include "scripts/SectionFind.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,14 @@ class TChromaForm : public TBorderlessForm {
     // The selector's text as the core sees it.
     std::string SelectorText() const;
 
+    // The find field under the list: opened with Ctrl+F or "/", closed with
+    // Escape. What is typed moves the selection as it is typed.
+    void OpenFind();
+    void CloseFind();
+    bool FindOpen() const;
+    void FindEditChange(const QString& text);
+    void FindNext(bool forward);
+
     // The colours the list shows.
     const TColorListModel& ListItems() const { return *listItems_; }
 
@@ -70,6 +79,17 @@ class TChromaForm : public TBorderlessForm {
     TColorListModel* listItems_;
     std::set<std::string> reportedDrawErrors_;
     int shownSection_ = -1; // the selector item whose colours the list shows
+
+    class TFindPanel* findPanel_ = nullptr;
+    // While the field is open: what it looks through, where it started, and
+    // for a colour, the colours nearest it in turn.
+    std::unique_ptr<SectionFind> find_;
+    ColourPlace findAnchor_;
+    std::vector<SectionFind::Near> nearest_;
+    std::size_t nearestAt_ = 0;
+    ColourPlace CurrentPlace() const;
+    void SelectPlace(const ColourPlace& place);
+    void FindNearest(std::int32_t value);
 };
 
 } // namespace ccp

@@ -1,0 +1,128 @@
+#include "app/ColorListView.h"
+#include "app/Main.h"
+
+#include "tests/support/Child.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ccp::test::Child;
+
+// Three files; the third repeats the first's section name, so it is hidden.
+class FindFieldTest : public testing::Test {
+  protected:
+    ccp::test::TempDir dir;
+    ccp::test::FakeServices services;
+    std::string a = dir.Write("a.ccs", "BEGIN_SECTION \"Warm\"\r\n"
+                                       "COLOR \"clDustyRose\" \"$007A73C0\"\r\n"
+                                       "COLOR \"clRed\" \"$0000FF\"\r\n"
+                                       "COLOR \"clRoseGold\" \"$0078B7E0\"\r\n"
+                                       "END_SECTION\r\n");
+    std::string b = dir.Write("b.ccs", "BEGIN_SECTION \"Cold\"\r\n"
+                                       "COLOR \"clBlue\" \"$FF0000\"\r\n"
+                                       "COLOR \"clIceRose\" \"$00F0E0FF\"\r\n"
+                                       "COLOR \"clWindow\" \"$80000005\"\r\n"
+                                       "END_SECTION\r\n");
+    std::string c = dir.Write("c.ccs", "BEGIN_SECTION \"warm\"\r\n"
+                                       "COLOR \"clRoseHidden\" \"$00000001\"\r\n"
+                                       "END_SECTION\r\n");
+    std::unique_ptr<ccp::TChromaForm> form;
+
+    void SetUp() override {
+        ccp::test::SetInstalledScripts(services.registry.hive, {a, b, c});
+        form = std::make_unique<ccp::TChromaForm>(services.Get());
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    QLineEdit* Edit() { return Child<QLineEdit>(*form, "FindEdit"); }
+    QString Status() { return Child<QLabel>(*form, "FindStatus")->text(); }
+    // "Section/colour" of the selection.
+    std::string Selected() {
+        const auto* list = Child<ccp::TColorListView>(*form, "ListBox");
+        const QModelIndex item = list->currentIndex();
+        if (!item.isValid() || !list->selectionModel()->isSelected(item))
+            return "none";
+        return form->SelectorText() + "/" + form->ListItems().NameBytes(item.row());
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+};
+
+TEST_F(FindFieldTest, TypingFindsNamesAcrossTheVisibleSectionsAndStepsRound) {
+    auto* list = Child<ccp::TColorListView>(*form, "ListBox");
+    const int rowsClosed = list->viewport()->height();
+    list->setFocus();
+    Key(Qt::Key_Slash);
+    ASSERT_TRUE(Edit()->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), Edit());
+    EXPECT_EQ(list->viewport()->height(), rowsClosed - 21);
+
+    QTest::keyClicks(Edit(), "rose");
+    EXPECT_EQ(Selected(), "Warm/clDustyRose");
+    const char* forward[] = {"Warm/clRoseGold", "Cold/clIceRose", "Warm/clDustyRose"};
+    for (const char* expected : forward) {
+        Key(Qt::Key_F3);
+        EXPECT_EQ(Selected(), expected);
+    }
+    Key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), "Cold/clIceRose");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Selected(), "Warm/clDustyRose");
+
+    // The constants' prefix stands for a name's start; no match leaves the
+    // selection where it was and says so.
+    Edit()->setText("clIce");
+    EXPECT_EQ(Selected(), "Cold/clIceRose");
+    Edit()->setText("roseh");
+    EXPECT_EQ(Selected(), "Cold/clIceRose");
+    EXPECT_EQ(Status(), "not found");
+
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Edit()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->viewport()->height(), rowsClosed);
+    EXPECT_EQ(Selected(), "Cold/clIceRose");
+}
+
+TEST_F(FindFieldTest, AColourSelectsTheNearestAndShowsItsDifference) {
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(Edit()->isVisible());
+    const struct {
+        const char* typed;
+        const char* selected;
+        const char* status;
+    } cases[] = {
+        // The differences as an independent implementation (culori's
+        // differenceCiede2000) gives them.
+        {"#c0737a", "Warm/clDustyRose", "ΔE 0.00"},    {"#c0737b", "Warm/clDustyRose", "ΔE 0.37"},
+        {"rgb(0, 0, 250)", "Cold/clBlue", "ΔE 0.64"},  {"#c07", "Warm/clDustyRose", "ΔE 19.73"},
+        {"#c073", "Warm/clDustyRose", "not a colour"},
+    };
+    for (const auto& c : cases) {
+        Edit()->setText(c.typed);
+        EXPECT_EQ(Selected(), c.selected) << c.typed;
+        EXPECT_EQ(Status().toStdString(), c.status) << c.typed;
+    }
+    // A system colour is compared as the desktop shows it (the fakes' colour
+    // of index i is RGB(i, i, i)).
+    Edit()->setText("#050505");
+    EXPECT_EQ(Selected(), "Cold/clWindow");
+    EXPECT_EQ(Status().toStdString(), "ΔE 0.00");
+    // F3 steps to the next nearest.
+    Key(Qt::Key_F3);
+    EXPECT_EQ(Selected(), "Cold/clBlue");
+}
+
+} // namespace
