@@ -146,7 +146,15 @@ void TChromaForm::FormDestroy() {
 void TChromaForm::LoadColorTables() {
     TRegistry reg(services_.registry);
     ComboBoxStrings selector(*ui_->ColorType);
-    if (!SectionCatalogue->LoadColorTables(reg, selector))
+    bool loaded;
+    try {
+        loaded = SectionCatalogue->LoadColorTables(reg, selector);
+    } catch (...) {
+        DescribeSections(); // those loaded before the failure
+        throw;
+    }
+    DescribeSections();
+    if (!loaded)
         return;
     ui_->ColorType->setCurrentIndex(0);
     ColorTypeChange();
@@ -157,6 +165,26 @@ void TChromaForm::AddColorTable(const std::string& path) {
     SectionCatalogue->AddColorTable(path, selector);
 }
 
+void TChromaForm::DescribeSections() {
+    // A name may be given by several files; every item of it shows the first
+    // file's colours, which nothing else on the window tells.
+    const auto& entries = SectionCatalogue->Items();
+    const int count = std::min(ui_->ColorType->count(), static_cast<int>(entries.size()));
+    hiddenHints_.assign(static_cast<std::size_t>(count), QString());
+    for (int i = 0; i < count; ++i) {
+        const std::string name = ComboItemBytes(*ui_->ColorType, i);
+        const std::string& entry = entries[static_cast<std::size_t>(i)];
+        if (entry.size() <= name.size())
+            continue;
+        const std::string own = entry.substr(name.size() + 1);
+        const std::string first = SectionCatalogue->ResolveFile(name);
+        if (first != own)
+            hiddenHints_[static_cast<std::size_t>(i)] =
+                QString("Colours of %1, whose section of this name hides the one in %2")
+                    .arg(ToQt(first), ToQt(own));
+    }
+}
+
 std::string TChromaForm::SelectorText() const {
     if (ui_->ColorType->currentIndex() < 0)
         return {};
@@ -164,6 +192,8 @@ std::string TChromaForm::SelectorText() const {
 }
 
 void TChromaForm::ColorTypeChange() {
+    const auto item = static_cast<std::size_t>(ui_->ColorType->currentIndex());
+    ui_->ColorType->setToolTip(item < hiddenHints_.size() ? hiddenHints_[item] : QString());
     // Choosing the section already shown keeps the list and its selection.
     if (ui_->ColorType->currentIndex() >= 0 && ui_->ColorType->currentIndex() == shownSection_)
         return;

@@ -75,6 +75,10 @@ class TChromaForm : public TBorderlessForm {
     // An item whose value cannot be read is drawn without its colour, and its
     // error is reported once, after the paint, rather than at every repaint.
     void ReportDrawError(const std::string& text);
+    // The selector's hint while it shows an item whose name an earlier file
+    // gives too: which file's colours show. None for the others.
+    void DescribeSections();
+    std::vector<QString> hiddenHints_;
 
     TColorListModel* listItems_;
     std::set<std::string> reportedDrawErrors_;

@@ -125,4 +125,18 @@ TEST_F(FindFieldTest, AColourSelectsTheNearestAndShowsItsDifference) {
     EXPECT_EQ(Selected(), "Cold/clBlue");
 }
 
+TEST_F(FindFieldTest, ASectionHiddenByAnEarlierFileSaysWhoseColoursItShows) {
+    auto* selector = Child<QComboBox>(*form, "ColorType");
+    ASSERT_EQ(selector->count(), 3);
+    EXPECT_EQ(selector->toolTip(), "");
+    selector->setCurrentIndex(2);
+    form->ColorTypeChange();
+    EXPECT_EQ(selector->toolTip().toStdString(),
+              "Colours of " + a + ", whose section of this name hides the one in " + c);
+    EXPECT_EQ(form->ListItems().NameBytes(0), "clDustyRose");
+    selector->setCurrentIndex(1);
+    form->ColorTypeChange();
+    EXPECT_EQ(selector->toolTip(), "");
+}
+
 } // namespace
