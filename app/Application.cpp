@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
 #include "chrome/ErrorReport.h"
-#include "scripts/Konsts.h"
+#include "scripts/ProgramConstants.h"
 
 #include <QFont>
 #include <QIcon>

@@ -15,7 +15,7 @@
 
 #include "base/Text.h"
 #include "platform/qt/SystemColors.h"
-#include "scripts/Konsts.h"
+#include "scripts/ProgramConstants.h"
 #include "scripts/PascalUnit.h"
 
 #include <QAbstractItemDelegate>

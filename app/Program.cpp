@@ -2,7 +2,7 @@
 #include "app/Main.h"
 #include "app/SystemServices.h"
 #include "base/AtomicFile.h"
-#include "scripts/Konsts.h"
+#include "scripts/ProgramConstants.h"
 
 #include "platform/qt/ClipboardKeeper.h"
 

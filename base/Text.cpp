@@ -189,4 +189,11 @@ std::string AsUtf8(std::string_view name) {
     return out;
 }
 
+std::string_view TrimmedView(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 } // namespace ccp

@@ -17,6 +17,12 @@ inline char UpperChar(char c) {
 bool ContainsUpper(std::string_view haystack, std::string_view upperNeedle);
 bool EqualsUpper(std::string_view s, std::string_view upperOther);
 
+// `s` without the blanks (space, tab, CR, LF) at either end.
+std::string_view TrimmedView(std::string_view s);
+inline std::string Trimmed(std::string_view s) {
+    return std::string(TrimmedView(s));
+}
+
 // The run-time library's integer conversion: leading spaces, then an optionally
 // signed decimal number in the 32-bit range, or "$" and one to eight hex digits
 // (wrapping to negative from $80000000). Nothing may follow the digits.

@@ -40,17 +40,6 @@ class PaletteError : public Exception {
     std::size_t line;
 };
 
-// `s` without the blanks (space, tab, CR, LF) at either end.
-inline std::string_view TrimmedView(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-inline std::string Trimmed(std::string_view s) {
-    return std::string(TrimmedView(s));
-}
-
 // The most a palette may hold. The largest palettes people have are a few
 // hundred kilobytes with a few thousand colours; these keep a file that is
 // no palette, or one made to exhaust memory, to a few hundred megabytes.

@@ -57,14 +57,6 @@ bool IsAtOrBelow(std::string_view path, std::string_view key) {
     return path.size() == key.size() || path[key.size()] == '\\';
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 class Parser {
   public:
     // `unicode`: the text came as UTF-16, the form of the registry editor's
@@ -82,7 +74,7 @@ class Parser {
         bool sawHeader = false;
         std::string key;
         while (NextLine(line)) {
-            std::string_view t = Trim(line);
+            std::string_view t = TrimmedView(line);
             if (!sawHeader) {
                 if (t.empty())
                     continue;
@@ -154,14 +146,14 @@ class Parser {
         } else {
             Fail("expected a key in [brackets] or a value line \"name\"=data");
         }
-        t = Trim(t);
+        t = TrimmedView(t);
         if (t.empty() || t.front() != '=')
             Fail("expected = after the value name");
-        t = Trim(t.substr(1));
+        t = TrimmedView(t.substr(1));
 
         if (!t.empty() && t.front() == '"') {
             std::string data = Quoted(t);
-            if (!Trim(t).empty())
+            if (!TrimmedView(t).empty())
                 Fail("unexpected text after the closing quote");
             hive.SetValue(key, name, REG_SZ, std::move(data));
             return;
@@ -203,13 +195,13 @@ class Parser {
 
     // Comma-separated hex bytes, continued on the next line after a backslash.
     std::string HexBytes(std::string_view t) {
-        std::string joined(Trim(t));
+        std::string joined(TrimmedView(t));
         while (!joined.empty() && joined.back() == '\\') {
             joined.pop_back();
             std::string_view next;
             if (!NextLine(next))
                 Fail("the file ends inside a hex value");
-            joined += Trim(next);
+            joined += TrimmedView(next);
         }
         std::string data;
         std::size_t i = 0;

@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
-#include "scripts/Konsts.h"
+#include "scripts/ProgramConstants.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripts/Konsts.h"
+#include "scripts/ProgramConstants.h"
 #include "scripts/Strings.h"
 
 #include <cstddef>

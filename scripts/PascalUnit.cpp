@@ -4,9 +4,8 @@
 #include "base/Errors.h"
 #include "base/Path.h"
 #include "base/Text.h"
-#include "scripts/Konsts.h"
 #include "scripts/Parser.h"
-#include "scripts/Utils.h"
+#include "scripts/ProgramConstants.h"
 
 #include <algorithm>
 #include <optional>
@@ -29,6 +28,14 @@ const std::string BlankFrameLine = "{" + std::string(FrameWidth - 2, ' ') + "}";
 constexpr const char* CreditLine1 = "Colour constants exported from a Corvantis colour script.";
 constexpr const char* CreditLine2 = "Add the unit to a uses clause to use the names below.";
 constexpr const char* WebAddress = "https://www.corvantis.example/";
+
+// The part of a file name before its first "."; empty when there is none.
+std::string ExtractBaseName(std::string_view fileName) {
+    auto dot = fileName.find('.');
+    if (dot == std::string_view::npos)
+        return {};
+    return std::string(fileName.substr(0, dot));
+}
 
 } // namespace
 

@@ -2,7 +2,7 @@
 
 #include "base/Text.h"
 #include "scripts/EntryKeys.h"
-#include "scripts/Konsts.h"
+#include "scripts/ProgramConstants.h"
 #include "scripts/ScriptLine.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 #include "base/KeyedHash.h"
 
 #include "base/Errors.h"
-#include "scripts/Utils.h"
 
 #include <gtest/gtest.h>
 
@@ -75,13 +74,6 @@ TEST(ColorLiteralTest, EightUpperCaseHexDigitsOfTheTwosComplement) {
 
 TEST(UpperCaseTest, ChangesAsciiLettersOnly) {
     EXPECT_EQ(ccp::UpperCase("abz AZ_09 \xe9\xfc"), "ABZ AZ_09 \xe9\xfc");
-}
-
-TEST(ExtractBaseNameTest, CutsBeforeTheFirstDot) {
-    EXPECT_EQ(ccp::ExtractBaseName("my.colors.pas"), "my");
-    EXPECT_EQ(ccp::ExtractBaseName("Palette.pas"), "Palette");
-    EXPECT_EQ(ccp::ExtractBaseName("nodot"), "");
-    EXPECT_EQ(ccp::ExtractBaseName(".pas"), "");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // from the first half of one and the second half of another.
 #include "base/Errors.h"
 #include "base/TextFile.h"
-#include "scripts/Konsts.h"
+#include "scripts/ProgramConstants.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
 #include "tests/support/NumberedSection.h"

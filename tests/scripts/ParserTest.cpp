@@ -3,7 +3,7 @@
 #include "base/Errors.h"
 #include "base/TextTable.h"
 #include "scripts/EntryKeys.h"
-#include "scripts/Konsts.h"
+#include "scripts/ProgramConstants.h"
 #include "scripts/SectionEntries.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/CollidingNames.h"

@@ -1,7 +1,7 @@
 #include "scripts/PascalUnit.h"
 
 #include "base/Errors.h"
-#include "scripts/Konsts.h"
+#include "scripts/ProgramConstants.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +66,7 @@ TEST(PascalUnitTest, UnitNameIsTheFileNameCutAtTheFirstDot) {
     EXPECT_EQ(ccp::UnitNameFor("/home/u.v/out/Palette.pas"), "Palette");
     EXPECT_EQ(ccp::UnitNameFor("relative.pas"), "relative");
     EXPECT_EQ(ccp::UnitNameFor("/home/u/nodot"), "");
+    EXPECT_EQ(ccp::UnitNameFor("/home/u/.pas"), "");
 }
 
 TEST(PascalUnitTest, ALookupErrorBuildsNothing) {

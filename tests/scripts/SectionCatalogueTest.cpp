@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "scripts/InstalledScripts.h"
-#include "scripts/Konsts.h"
+#include "scripts/ProgramConstants.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/MemoryRegistryStore.h"
 #include "tests/support/TempDir.h"

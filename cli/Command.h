@@ -1,0 +1,86 @@
+#pragma once
+// What every ccs-tool command shares: the command table's type, printing,
+// naming the file an error is about, and the registered scripts as the
+// picker loads them.
+#include "base/Errors.h"
+#include "scripts/SectionCatalogue.h"
+#include "scripts/Strings.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ccp::tool {
+
+using Args = std::vector<std::string>;
+
+inline constexpr std::size_t OneOrMore = static_cast<std::size_t>(-1);
+
+// How a command ended, when it did not fail.
+enum class Ended {
+    Done,
+    Warned,       // warnings were printed: exit status 1, no error text
+    UsageMistake, // the usage text, exit status 2
+};
+
+struct Command {
+    const char* name;
+    std::size_t argCount; // OneOrMore: any number from one
+
+    // Fills `out`; what it added before an error is still printed.
+    Ended (*run)(const Args& args, StringList& out);
+};
+
+// Each family's commands, in the files named after them.
+std::span<const Command> ListCommands();
+std::span<const Command> ExportCommands();
+std::span<const Command> RegisterCommands();
+std::span<const Command> ImportCommands();
+std::span<const Command> LintCommands();
+
+// The error of a file the command read, named: "ccs-tool: PATH: File not
+// found". The picker's own texts stay as they are; only here is there no
+// window to tell which file a text is about.
+[[noreturn]] void FileFailed(const std::string& path, const EInOutError& e);
+
+template <class F> decltype(auto) Reading(const std::string& path, F&& read) {
+    try {
+        return read();
+    } catch (const EInOutError& e) {
+        FileFailed(path, e);
+    }
+}
+
+// Writes to standard output; after the first failed write nothing more is
+// sent, and Flushed reports it.
+void Out(std::string_view bytes);
+// Whether everything printed reached standard output; when it did not, says
+// so on standard error, as any other failure.
+[[nodiscard]] bool Flushed();
+// A line on standard error; nothing for an empty text.
+void Warn(const std::string& warning);
+
+// The registered scripts as the picker loads them: the installed list read
+// entry by entry, each script's sections added as it is read, up to the first
+// script that cannot be read. What came before stays, as in the picker.
+struct Registered {
+    SectionCatalogue catalogue;
+    std::string failure;              // "ccs-tool: PATH: text" of the script that failed
+    std::string failedAt, failedWith; // its path and its error
+    // Each section with the script it came from, in catalogue order.
+    std::vector<std::pair<std::string, std::string>> sections;
+};
+
+// Loads into `out`; a failing registry value throws its own text, with what
+// was loaded before it kept in `out`.
+void LoadRegistered(Registered& out);
+
+// The file the picker's Export reads SECTION from: the first registered file
+// that has it. `warning` receives what to say of a script after it that could
+// not be read.
+std::string RegisteredFile(const std::string& section, std::string* warning = nullptr);
+
+} // namespace ccp::tool
