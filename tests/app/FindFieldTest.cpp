@@ -110,10 +110,10 @@ TEST_F(FindFieldTest, AColourSelectsTheNearestAndShowsItsDifference) {
         {"rgb(0, 0, 250)", "Cold/clBlue", "ΔE 0.64"},  {"#c07", "Warm/clDustyRose", "ΔE 19.73"},
         {"#c073", "Warm/clDustyRose", "not a colour"},
     };
-    for (const auto& c : cases) {
-        Edit()->setText(c.typed);
-        EXPECT_EQ(Selected(), c.selected) << c.typed;
-        EXPECT_EQ(Status().toStdString(), c.status) << c.typed;
+    for (const auto& row : cases) {
+        Edit()->setText(row.typed);
+        EXPECT_EQ(Selected(), row.selected) << row.typed;
+        EXPECT_EQ(Status().toStdString(), row.status) << row.typed;
     }
     // A system colour is compared as the desktop shows it (the fakes' colour
     // of index i is RGB(i, i, i)).
