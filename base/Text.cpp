@@ -196,4 +196,24 @@ std::string_view TrimmedView(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+std::string JsonString(std::string_view text) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string out = "\"";
+    out.reserve(2 + text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += Digits[c >> 4];
+            out += Digits[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
 } // namespace ccp

@@ -48,4 +48,8 @@ char32_t FromWindows1252(char byte);
 // Windows-1252.
 std::string AsUtf8(std::string_view name);
 
+// `text` as a JSON string, quotes included: the quote, the backslash and
+// every control byte escaped; the rest (UTF-8 for valid JSON) as it is.
+std::string JsonString(std::string_view text);
+
 } // namespace ccp

@@ -40,6 +40,7 @@ std::span<const Command> ExportCommands();
 std::span<const Command> RegisterCommands();
 std::span<const Command> ImportCommands();
 std::span<const Command> LintCommands();
+std::span<const Command> FindCommands();
 
 // The error of a file the command read, named: "ccs-tool: PATH: File not
 // found". The picker's own texts stay as they are; only here is there no

@@ -49,25 +49,6 @@ std::string CssName(std::string_view name, bool& lost) {
     return out;
 }
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    out.reserve(2 + text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", c);
-            out += hex;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
 // A name or section on a line of its own that has no escapes (a GPL colour
 // line or header, a comment): every control byte but the tab becomes a blank,
 // since a line feed, a CR or a Ctrl-Z would end the line for some reader and

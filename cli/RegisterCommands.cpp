@@ -8,8 +8,8 @@
 #include "platform/posix/HiveFileStore.h"
 #endif
 #include "scripts/InstalledScripts.h"
-#include "scripts/ProgramConstants.h"
 #include "scripts/Parser.h"
+#include "scripts/ProgramConstants.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -63,6 +63,15 @@ constexpr const char* Usage =
     "                              lines), soc (LibreOffice), scribus, sbz (SwatchBooker), ase\n"
     "                              (Adobe swatch exchange)\n"
     "  import-gpl PALETTE [SECTION]  the same, as first named\n"
+    "  find [--script FILE] [--nearest N] [--format text|json] [--colour] [--all] QUERY\n"
+    "                              colours of the registered scripts (or of FILE alone), as\n"
+    "                              SECTION<tab>NAME<tab>$00BBGGRR<tab>#rrggbb<tab>deltaE: for a\n"
+    "                              colour (#rrggbb, #rgb, $00BBGGRR, rgb(r, g, b); with\n"
+    "                              --colour also rrggbb or a decimal value) those exactly it,\n"
+    "                              then the N nearest by CIEDE2000 (5); else the names that\n"
+    "                              hold QUERY (a leading cl optional), in catalogue order.\n"
+    "                              Sections hidden by an earlier file only with --all, which\n"
+    "                              adds each match's file; exit 1 when nothing matches"
     "  --help                      this text\n"
     "  --version                   the version\n"
     "\n"
@@ -96,7 +105,7 @@ std::string Explained(const std::exception& e) {
 const ccp::tool::Command* Find(const std::string& name) {
     for (const auto family :
          {ccp::tool::ListCommands(), ccp::tool::ExportCommands(), ccp::tool::RegisterCommands(),
-          ccp::tool::ImportCommands(), ccp::tool::LintCommands()})
+          ccp::tool::ImportCommands(), ccp::tool::LintCommands(), ccp::tool::FindCommands()})
         for (const auto& cmd : family)
             if (name == cmd.name)
                 return &cmd;

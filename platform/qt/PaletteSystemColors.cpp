@@ -1,5 +1,7 @@
 #include "platform/qt/SystemColors.h"
 
+#include "platform/SysColors.h"
+
 #include <QApplication>
 #include <QPalette>
 
@@ -10,44 +12,39 @@ namespace ccp {
 
 namespace {
 
-struct Entry {
-    QRgb classic;
-    std::optional<QPalette::ColorRole> role;
-};
-
-// Index order is the platform's: scroll bar, desktop, active caption, ...
-const std::array<Entry, 31> Table{{
-    {qRgb(212, 208, 200), std::nullopt},              // ScrollBar
-    {qRgb(58, 110, 165), std::nullopt},               // Background
-    {qRgb(10, 36, 106), std::nullopt},                // ActiveCaption
-    {qRgb(128, 128, 128), std::nullopt},              // InactiveCaption
-    {qRgb(212, 208, 200), QPalette::Window},          // Menu
-    {qRgb(255, 255, 255), QPalette::Base},            // Window
-    {qRgb(0, 0, 0), std::nullopt},                    // WindowFrame
-    {qRgb(0, 0, 0), QPalette::WindowText},            // MenuText
-    {qRgb(0, 0, 0), QPalette::Text},                  // WindowText
-    {qRgb(255, 255, 255), std::nullopt},              // CaptionText
-    {qRgb(212, 208, 200), std::nullopt},              // ActiveBorder
-    {qRgb(212, 208, 200), std::nullopt},              // InactiveBorder
-    {qRgb(128, 128, 128), std::nullopt},              // AppWorkSpace
-    {qRgb(10, 36, 106), QPalette::Highlight},         // Highlight
-    {qRgb(255, 255, 255), QPalette::HighlightedText}, // HighlightText
-    {qRgb(212, 208, 200), QPalette::Button},          // BtnFace
-    {qRgb(128, 128, 128), QPalette::Dark},            // BtnShadow
-    {qRgb(128, 128, 128), QPalette::PlaceholderText}, // GrayText
-    {qRgb(0, 0, 0), QPalette::ButtonText},            // BtnText
-    {qRgb(212, 208, 200), std::nullopt},              // InactiveCaptionText
-    {qRgb(255, 255, 255), QPalette::Light},           // BtnHighlight
-    {qRgb(64, 64, 64), QPalette::Shadow},             // 3DDkShadow
-    {qRgb(212, 208, 200), QPalette::Midlight},        // 3DLight
-    {qRgb(0, 0, 0), QPalette::ToolTipText},           // InfoText
-    {qRgb(255, 255, 225), QPalette::ToolTipBase},     // InfoBk
-    {qRgb(181, 181, 181), std::nullopt},              // (unnamed)
-    {qRgb(0, 0, 128), QPalette::Link},                // HotLight
-    {qRgb(166, 202, 240), std::nullopt},              // GradientActiveCaption
-    {qRgb(192, 192, 192), std::nullopt},              // GradientInactiveCaption
-    {qRgb(10, 36, 106), std::nullopt},                // MenuHighlight
-    {qRgb(212, 208, 200), std::nullopt},              // MenuBar
+// The palette's role for each index, where it has one.
+const std::array<std::optional<QPalette::ColorRole>, ClassicSysColors.size()> Roles{{
+    std::nullopt,              // ScrollBar
+    std::nullopt,              // Background
+    std::nullopt,              // ActiveCaption
+    std::nullopt,              // InactiveCaption
+    QPalette::Window,          // Menu
+    QPalette::Base,            // Window
+    std::nullopt,              // WindowFrame
+    QPalette::WindowText,      // MenuText
+    QPalette::Text,            // WindowText
+    std::nullopt,              // CaptionText
+    std::nullopt,              // ActiveBorder
+    std::nullopt,              // InactiveBorder
+    std::nullopt,              // AppWorkSpace
+    QPalette::Highlight,       // Highlight
+    QPalette::HighlightedText, // HighlightText
+    QPalette::Button,          // BtnFace
+    QPalette::Dark,            // BtnShadow
+    QPalette::PlaceholderText, // GrayText
+    QPalette::ButtonText,      // BtnText
+    std::nullopt,              // InactiveCaptionText
+    QPalette::Light,           // BtnHighlight
+    QPalette::Shadow,          // 3DDkShadow
+    QPalette::Midlight,        // 3DLight
+    QPalette::ToolTipText,     // InfoText
+    QPalette::ToolTipBase,     // InfoBk
+    std::nullopt,              // (unnamed)
+    QPalette::Link,            // HotLight
+    std::nullopt,              // GradientActiveCaption
+    std::nullopt,              // GradientInactiveCaption
+    std::nullopt,              // MenuHighlight
+    std::nullopt,              // MenuBar
 }};
 
 // The classic table, with the entries Qt's palette has a role for taken from
@@ -55,12 +52,14 @@ const std::array<Entry, 31> Table{{
 class PaletteSystemColors : public SystemColors {
   public:
     QColor Color(int index) const override {
-        if (index < 0 || index >= static_cast<int>(Table.size()))
+        if (index < 0 || index >= static_cast<int>(Roles.size()))
             return Qt::black;
-        const Entry& e = Table[static_cast<std::size_t>(index)];
-        if (e.role)
-            return QApplication::palette().color(QPalette::Active, *e.role);
-        return QColor(e.classic);
+        const auto i = static_cast<std::size_t>(index);
+        if (Roles[i])
+            return QApplication::palette().color(QPalette::Active, *Roles[i]);
+        const std::uint32_t c = ClassicSysColors[i];
+        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                      static_cast<int>((c >> 16) & 0xFF));
     }
 };
 

@@ -1,0 +1,309 @@
+// find: a colour among the registered scripts (or one script), by a fragment
+// of its name or nearest to a colour the user has.
+#include "cli/Command.h"
+
+#include "base/Errors.h"
+#include "base/Text.h"
+#include "base/TextTable.h"
+#include "platform/SysColors.h"
+#include "scripts/ColourFind.h"
+#include "scripts/Parser.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+namespace ccp::tool {
+
+namespace {
+
+struct FindArgs {
+    std::string script, format = "text", query;
+    std::size_t nearest = 5;
+    bool colourOnly = false, all = false;
+};
+
+// Says what is wrong before the usage text follows.
+Ended Mistake(const std::string& what) {
+    Warn("ccs-tool: find: " + what);
+    return Ended::UsageMistake;
+}
+
+std::optional<Ended> Parse(const Args& a, FindArgs& f) {
+    std::vector<std::string> rest;
+    bool options = true;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::string& arg = a[i];
+        if (!options || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            rest.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options = false;
+        } else if (arg == "--colour" || arg == "--color") {
+            f.colourOnly = true;
+        } else if (arg == "--all") {
+            f.all = true;
+        } else if (arg == "--script" || arg == "--format" || arg == "--nearest") {
+            if (i + 1 == a.size())
+                return Mistake(arg + " needs a value");
+            const std::string& value = a[++i];
+            if (arg == "--script") {
+                f.script = value;
+            } else if (arg == "--format") {
+                if (value != "text" && value != "json")
+                    return Mistake("unknown format '" + value + "' (text or json)");
+                f.format = value;
+            } else {
+                const auto [end, ec] =
+                    std::from_chars(value.data(), value.data() + value.size(), f.nearest);
+                if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+                    return Mistake("--nearest needs a count, not '" + value + "'");
+            }
+        } else {
+            return Mistake("unknown option '" + arg + "'");
+        }
+    }
+    if (rest.size() != 1)
+        return Mistake(rest.empty() ? "nothing to find" : "one QUERY only");
+    f.query = rest[0];
+    return std::nullopt;
+}
+
+struct Hit {
+    std::size_t section; // in the order searched
+    std::size_t row;
+    std::string name;
+    std::int32_t value;
+    bool readable;
+    std::optional<double> deltaE; // for a colour query
+};
+
+struct Searched {
+    std::string name, file;
+};
+
+// The colour a value shows as, with a system colour's from this desktop.
+std::optional<Rgb> Shown(std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    if ((u >> 24) == 0)
+        return RgbOfValue(u);
+    if ((u >> 24) == 0x80)
+        return RgbOfValue(DesktopSysColor(static_cast<int>(u & 0xFF)));
+    return std::nullopt;
+}
+
+bool IsSystem(std::int32_t value) {
+    return (static_cast<std::uint32_t>(value) >> 24) == 0x80;
+}
+
+// Every colour of a section with its value, in list order: one pass over the
+// file when it answers for all of them, else the kept reading. `readable` is
+// false for a colour whose value text does not convert.
+void ForEachColour(const Searched& s,
+                   const std::function<void(std::string_view, std::int32_t, bool)>& each,
+                   const std::function<void()>& restart) {
+    if (once::ColorValues(s.file, s.name).Walk([&](std::string_view name, std::int32_t value) {
+            each(name, value, true);
+        }))
+        return;
+    restart();
+    const SectionValues values(s.file, s.name);
+    for (std::size_t i = 0; i < values.Count(); ++i) {
+        std::int32_t value = 0;
+        bool readable = true;
+        try {
+            value = values.ValueOf(i);
+        } catch (const EConvertError&) {
+            readable = false;
+        }
+        each(values.Name(i), value, readable);
+    }
+}
+
+// Control bytes would break a line or a column: tab, line feed and CR as
+// \t, \n and \r, the backslash as \\, the others as \xHH.
+std::string Column(std::string_view text) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == '\\')
+            out += "\\\\";
+        else if (ch == '\t')
+            out += "\\t";
+        else if (ch == '\n')
+            out += "\\n";
+        else if (ch == '\r')
+            out += "\\r";
+        else if (c < 0x20 || c == 0x7F)
+            out += std::string("\\x") + Digits[c >> 4] + Digits[c & 15];
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::string HexOf(const Rgb& c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
+    return text;
+}
+
+void Print(const FindArgs& f, const std::vector<Searched>& sections, const std::vector<Hit>& hits) {
+    const bool json = f.format == "json";
+    if (json)
+        Out("[");
+    bool first = true;
+    for (const Hit& h : hits) {
+        const Searched& s = sections[h.section];
+        const std::optional<Rgb> rgb = h.readable ? Shown(h.value) : std::nullopt;
+        const std::string literal = h.readable ? ColorLiteral(h.value) : std::string();
+        const std::string hex = rgb ? HexOf(*rgb) : std::string();
+        char deltaE[32] = "";
+        if (h.deltaE)
+            std::snprintf(deltaE, sizeof deltaE, "%.2f", *h.deltaE);
+        const bool system = h.readable && IsSystem(h.value);
+        if (json) {
+            const auto orNull = [](const std::string& v) {
+                return v.empty() ? std::string("null") : JsonString(v);
+            };
+            Out(std::string(first ? "\n" : ",\n") +
+                "  {\"section\": " + JsonString(AsUtf8(s.name)) +
+                ", \"name\": " + JsonString(AsUtf8(h.name)) + ", \"literal\": " + orNull(literal) +
+                ", \"hex\": " + orNull(hex) + ", \"deltaE\": " + (h.deltaE ? deltaE : "null") +
+                ", \"file\": " + JsonString(AsUtf8(s.file)) +
+                ", \"system\": " + (system ? "true" : "false") + "}");
+        } else {
+            std::string line = Column(s.name) + "\t" + Column(h.name) + "\t" + literal + "\t" +
+                               hex + "\t" + deltaE;
+            if (f.all)
+                line += "\t" + Column(s.file);
+            if (system)
+                line += "\tsystem colour";
+            Out(line + "\n");
+        }
+        first = false;
+    }
+    if (json)
+        Out(first ? "]\n" : "\n]\n");
+}
+
+Ended Find(const Args& a, StringList&) {
+    FindArgs f;
+    if (const auto mistake = Parse(a, f))
+        return *mistake;
+    FindQuery query;
+    try {
+        query = ParseFindQuery(f.query, f.colourOnly);
+    } catch (const EBadColourQuery& e) {
+        return Mistake(e.what());
+    }
+
+    // The sections searched: each name once, from the first file that gives
+    // it, as the picker shows them; with --all also those it hides.
+    std::vector<Searched> sections;
+    TextSet seen;
+    const auto add = [&](const std::string& name, const std::string& file) {
+        const bool isNew = seen.insert(UpperCase(name)).second;
+        if (isNew || (f.all && f.script.empty()))
+            sections.push_back({name, file});
+    };
+    std::string failure, failedAt, failedWith;
+    if (!f.script.empty()) {
+        StringList names;
+        Reading(f.script, [&] { GetSectionNames(f.script, names); });
+        for (const auto& name : names.Items())
+            add(name, f.script);
+    } else {
+        Registered registered;
+        LoadRegistered(registered);
+        for (const auto& [name, path] : registered.sections)
+            add(name, path);
+        failure = registered.failure;
+        failedAt = registered.failedAt;
+        failedWith = registered.failedWith;
+    }
+
+    std::vector<Hit> hits;
+    std::size_t unreadable = 0;
+    if (!query.isColour) {
+        const NameFragment fragment(query.fragment);
+        for (std::size_t s = 0; s < sections.size(); ++s) {
+            const std::size_t start = hits.size();
+            std::size_t row = 0;
+            Reading(sections[s].file, [&] {
+                ForEachColour(
+                    sections[s],
+                    [&](std::string_view name, std::int32_t value, bool readable) {
+                        if (fragment.Matches(name))
+                            hits.push_back({s, row, std::string(name), value, readable, {}});
+                        ++row;
+                    },
+                    [&] {
+                        hits.resize(start);
+                        row = 0;
+                    });
+            });
+        }
+    } else {
+        const Rgb target = Shown(query.value).value_or(Rgb{0, 0, 0});
+        struct Kept {
+            std::size_t row;
+            std::string name;
+            std::int32_t value;
+        };
+        std::vector<Hit> nearest;
+        for (std::size_t s = 0; s < sections.size(); ++s) {
+            // The nearest of each section; the nearest of all are among them.
+            std::optional<NearestColours<Kept>> local(std::in_place, target, f.nearest);
+            std::size_t row = 0, passed = 0;
+            Reading(sections[s].file, [&] {
+                ForEachColour(
+                    sections[s],
+                    [&](std::string_view name, std::int32_t value, bool readable) {
+                        if (!readable)
+                            ++passed;
+                        else if (const std::optional<Rgb> rgb = Shown(value))
+                            local->Offer(*rgb, [&] { return Kept{row, std::string(name), value}; });
+                        ++row;
+                    },
+                    [&] {
+                        local.emplace(target, f.nearest);
+                        row = passed = 0;
+                    });
+            });
+            for (const auto& e : local->Exact())
+                hits.push_back({s, e.payload.row, e.payload.name, e.payload.value, true, 0.0});
+            for (const auto& n : local->Nearest())
+                nearest.push_back(
+                    {s, n.payload.row, n.payload.name, n.payload.value, true, n.deltaE});
+            unreadable += passed;
+        }
+        std::stable_sort(nearest.begin(), nearest.end(),
+                         [](const Hit& x, const Hit& y) { return *x.deltaE < *y.deltaE; });
+        if (nearest.size() > f.nearest)
+            nearest.resize(f.nearest);
+        hits.insert(hits.end(), nearest.begin(), nearest.end());
+    }
+    if (unreadable > 0)
+        Warn("ccs-tool: warning: " + std::to_string(unreadable) +
+             " colours whose values cannot be read were passed over");
+    if (!failure.empty())
+        Warn("ccs-tool: warning: " + failedAt + ": " + failedWith +
+             " (neither it nor the scripts after it were searched)");
+    Print(f, sections, hits);
+    return hits.empty() ? Ended::Warned : Ended::Done;
+}
+
+const Command Commands[] = {{"find", OneOrMore, Find}};
+
+} // namespace
+
+std::span<const Command> FindCommands() {
+    return Commands;
+}
+
+} // namespace ccp::tool

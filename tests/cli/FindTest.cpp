@@ -1,0 +1,141 @@
+#include "tests/support/Run.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using ccp::test::RunProgram;
+
+const std::string Tool = CCS_TOOL_PATH;
+
+// Two registered scripts; the second's "Warm" is hidden by the first's.
+class FindTest : public testing::Test {
+  protected:
+    ccp::test::TempDir dir;
+    std::string first = dir.Write("first.ccs", "BEGIN_SECTION \"Warm\"\r\n"
+                                               "COLOR \"clDustyRose\" \"$007A73C0\"\r\n"
+                                               "COLOR \"clRed\" \"$0000FF\"\r\n"
+                                               "COLOR \"clIndianRed\" \"$005C5CCD\"\r\n"
+                                               "END_SECTION\r\n"
+                                               "BEGIN_SECTION \"System\"\r\n"
+                                               "COLOR \"clWindow\" \"$80000005\"\r\n"
+                                               "COLOR \"clNone\" \"$1FFFFFFF\"\r\n"
+                                               "END_SECTION\r\n");
+    std::string second = dir.Write("second.ccs", "BEGIN_SECTION \"warm\"\r\n"
+                                                 "COLOR \"clHiddenRose\" \"$007A73C0\"\r\n"
+                                                 "END_SECTION\r\n"
+                                                 "BEGIN_SECTION \"Cold\"\r\n"
+                                                 "COLOR \"clIceRose\" \"$00F0E0FF\"\r\n"
+                                                 "COLOR \"clDusty\tBlue\nGrey\" \"$00806040\"\r\n"
+                                                 "END_SECTION\r\n");
+    std::string env;
+
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "cfg/corvantis-color-picker");
+        dir.Write("cfg/corvantis-color-picker/registry.reg",
+                  "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvantis\\Color Picker\\2.0\\"
+                  "Color Tables]\r\n\"Count\"=dword:00000002\r\n\"Table0\"=\"" +
+                      first + "\"\r\n\"Table1\"=\"" + second + "\"\r\n");
+        env = "XDG_CONFIG_HOME=" + dir / "cfg";
+    }
+    ccp::test::RunResult Find(std::vector<std::string> args) {
+        args.insert(args.begin(), "find");
+        return RunProgram(Tool, args, {env});
+    }
+};
+
+TEST_F(FindTest, AFragmentFindsNamesInTheVisibleSectionsInCatalogueOrder) {
+    auto r = Find({"rose"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\n"
+                     "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\n");
+    // The constants' prefix stands for a name's start; a name's tab and line
+    // feed are written as escapes, so each colour keeps its one line.
+    r = Find({"clDusty"});
+    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\n"
+                     "Cold\tclDusty\\tBlue\\nGrey\t$00806040\t#406080\t\n");
+    // --all also searches the hidden section, and names every match's file.
+    r = Find({"--all", "rose"});
+    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t" + first + "\n" +
+                         "warm\tclHiddenRose\t$007A73C0\t#c0737a\t\t" + second + "\n" +
+                         "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\t" + second + "\n");
+    // No match: as grep, exit 1 and nothing printed.
+    r = Find({"teal"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(FindTest, AColourGivesTheExactMatchesThenTheNearest) {
+    // The differences agree with culori's differenceCiede2000 to four places.
+    auto r = Find({"--nearest", "2", "#c0737a"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t0.00\n"
+                     "Warm\tclIndianRed\t$005C5CCD\t#cd5c5c\t8.24\n"
+                     "Warm\tclRed\t$000000FF\t#ff0000\t22.09\n");
+    // Every form of a colour; a system colour is compared as the desktop
+    // shows it, and marked.
+    for (const char* white : {"#fff", "#FFFFFF", "$00FFFFFF", "rgb(255, 255, 255)"}) {
+        r = Find({"--nearest", "0", white});
+        EXPECT_EQ(r.out, "System\tclWindow\t$80000005\t#ffffff\t0.00\tsystem colour\n") << white;
+    }
+    for (const char* bare : {"c0737a", "8025024"}) {
+        r = Find({"--colour", "--nearest", "0", bare});
+        EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t0.00\n") << bare;
+    }
+    r = Find({"--format", "json", "--nearest", "1", "--script", second, "rgb(192,115,122)"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "[\n  {\"section\": \"warm\", \"name\": \"clHiddenRose\", \"literal\": "
+                     "\"$007A73C0\", \"hex\": \"#c0737a\", \"deltaE\": 0.00, \"file\": \"" +
+                         second +
+                         "\", \"system\": false},\n  {\"section\": \"Cold\", \"name\": "
+                         "\"clIceRose\", \"literal\": \"$00F0E0FF\", \"hex\": "
+                         "\"#ffe0f0\", \"deltaE\": 28.68, \"file\": \"" +
+                         second + "\", \"system\": false}\n]\n");
+}
+
+TEST_F(FindTest, WrongUsageNamesWhatIsWrong) {
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"#12345"}, "ccs-tool: find: not a colour: #12345\n"},
+        {{"rgb(300, 0, 0)"}, "ccs-tool: find: not a colour: rgb(300, 0, 0)\n"},
+        {{"--colour", "dusty"}, "ccs-tool: find: not a colour: dusty\n"},
+        {{"--nearest", "x", "#fff"}, "ccs-tool: find: --nearest needs a count, not 'x'\n"},
+        {{"--format", "xml", "#fff"}, "ccs-tool: find: unknown format 'xml' (text or json)\n"},
+        {{"--near", "#fff"}, "ccs-tool: find: unknown option '--near'\n"},
+        {{"a", "b"}, "ccs-tool: find: one QUERY only\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = Find(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.said;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find("usage:")), c.said);
+    }
+}
+
+TEST_F(FindTest, ASectionTheOnePassCannotAnswerIsReadOnceThroughTheKeptReading) {
+    // A name given twice, and a value that does not convert: the single pass
+    // gives up halfway, and what it found must not count twice.
+    const std::string odd = dir.Write("odd.ccs", "BEGIN_SECTION \"Odd\"\r\n"
+                                                 "COLOR \"clRose\" \"$0000FF\"\r\n"
+                                                 "COLOR \"clBadRose\" \"0x10\"\r\n"
+                                                 "COLOR \"clRose\" \"$00FF00\"\r\n"
+                                                 "END_SECTION\r\n");
+    auto r = Find({"--script", odd, "rose"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Odd\tclRose\t$0000FF00\t#00ff00\t\n"
+                     "Odd\tclBadRose\t\t\t\n"
+                     "Odd\tclRose\t$0000FF00\t#00ff00\t\n");
+    r = Find({"--script", odd, "--nearest", "1", "#00ff00"});
+    EXPECT_EQ(r.out, "Odd\tclRose\t$0000FF00\t#00ff00\t0.00\n"
+                     "Odd\tclRose\t$0000FF00\t#00ff00\t0.00\n");
+    EXPECT_EQ(r.err, "ccs-tool: warning: 1 colours whose values cannot be read were passed over\n");
+}
+
+} // namespace
