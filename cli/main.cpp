@@ -71,7 +71,7 @@ constexpr const char* Usage =
     "                              then the N nearest by CIEDE2000 (5); else the names that\n"
     "                              hold QUERY (a leading cl optional), in catalogue order.\n"
     "                              Sections hidden by an earlier file only with --all, which\n"
-    "                              adds each match's file; exit 1 when nothing matches"
+    "                              adds each match's file; exit 1 when nothing matches\n"
     "  --help                      this text\n"
     "  --version                   the version\n"
     "\n"
