@@ -6,6 +6,12 @@
 //   Million/CcsToolExport      ccs-tool export of the section
 //   Picker/Start16             the picker up to a drawn window, a 16-colour section first
 //   Picker/StartMillion        the same with the million-colour section first
+//   Million/CcsToolFindColour  ccs-tool find '#c0737a' over the registered section
+//   Million/CcsToolFindName    ccs-tool find of a fragment only the last name holds
+//                              (both against Million/CcsToolColors)
+//   PickerFind/Name{16,Million}    the find field's keystroke that moves the selection
+//                                  to the last colour, in the section of that size
+//   PickerFind/Colour{16,Million}  typing a colour that selects the nearest
 // Hostile palettes for ccs-tool import, each beside a control of the same size
 // in bytes whose content is benign:
 //   Import/SameName{8000,64000}    colours all of one name   / DistinctNames*
@@ -23,7 +29,9 @@
 #include "tests/support/Run.h"
 
 #include "bench/Scratch.h"
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -106,6 +114,41 @@ void CcsToolExport(benchmark::State& state) {
     RunEach(state, {Tool, "export", "Ramp", (Dir() / "ramp.pas").string()},
             {"XDG_CONFIG_HOME=" + ConfigWith(Script(1000000))});
 }
+void CcsToolFind(benchmark::State& state, const std::string& query) {
+    RunEach(state, {"/bin/sh", "-c", Tool + " find '" + query + "' >/dev/null"},
+            {"XDG_CONFIG_HOME=" + ConfigWith(Script(1000000))});
+}
+
+// The find field of a picker showing a section of `colours`: each iteration
+// types `query` into the emptied field.
+void PickerFind(benchmark::State& state, int colours, const QString& query) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(ConfigWith(Script(colours))));
+    static int argc = 1;
+    static char name[] = "palette_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    ccp::SystemServices services;
+    ccp::TChromaForm form(services.Get());
+    form.show();
+    QCoreApplication::processEvents();
+    form.OpenFind();
+    auto* edit = form.findChild<QLineEdit*>("FindEdit");
+    auto* list = form.findChild<QAbstractItemView*>("ListBox");
+    for (auto _ : state) {
+        // A field opened afresh: nothing kept from the iteration before.
+        state.PauseTiming();
+        form.CloseFind();
+        edit->clear();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        form.OpenFind();
+        state.ResumeTiming();
+        edit->setText(query);
+    }
+    if (form.ListItems().Count() != colours)
+        state.SkipWithError("the section was not shown");
+}
+
 void PickerStart(benchmark::State& state, int colours) {
     RunEach(state, {Self(), "--show-picker"},
             {"XDG_CONFIG_HOME=" + ConfigWith(Script(colours)), "QT_QPA_PLATFORM=offscreen"});
@@ -278,6 +321,14 @@ BENCHMARK(CcsToolExport)
     ->Name("Million/CcsToolExport")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK_CAPTURE(CcsToolFind, Colour, "#c0737a")
+    ->Name("Million/CcsToolFindColour")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CcsToolFind, Name, "0999999")
+    ->Name("Million/CcsToolFindName")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(PickerStart, 16, 16)
     ->Name("Picker/Start16")
     ->Unit(benchmark::kMillisecond)
@@ -286,6 +337,13 @@ BENCHMARK_CAPTURE(PickerStart, Million, 1000000)
     ->Name("Picker/StartMillion")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+#define FIND_ROW(name, ...)                                                                        \
+    BENCHMARK_CAPTURE(__VA_ARGS__)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()
+FIND_ROW("PickerFind/Name16", PickerFind, name16, 16, "0000015");
+FIND_ROW("PickerFind/NameMillion", PickerFind, nameMillion, 1000000, "0999999");
+FIND_ROW("PickerFind/Colour16", PickerFind, colour16, 16, "#c0737a");
+FIND_ROW("PickerFind/ColourMillion", PickerFind, colourMillion, 1000000, "#c0737a");
 
 #define IMPORT_ROW(name, ...)                                                                      \
     BENCHMARK_CAPTURE(__VA_ARGS__)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()

@@ -79,8 +79,15 @@ template <class Payload> class NearestColours {
         if (count_ == 0)
             return;
         const bool full = nearest_.size() == count_;
-        if (full && LeastDeltaE2000(lab_.L, LightnessOfRgb(colour)) >= nearest_.top().deltaE)
-            return;
+        if (full) {
+            // Most colours are too light or too dark to come nearer: their
+            // luminance says so without a cube root.
+            const double y = LuminanceOfRgb(colour);
+            if (y < lowest_ || y > highest_)
+                return;
+            if (LeastDeltaE2000(lab_.L, LightnessOfRgb(colour)) >= nearest_.top().deltaE)
+                return;
+        }
         const double d = DeltaE2000(lab_, LabOfRgb(colour));
         if (full) {
             if (d >= nearest_.top().deltaE)
@@ -88,6 +95,8 @@ template <class Payload> class NearestColours {
             nearest_.pop();
         }
         nearest_.push({d, order, payload()});
+        if (nearest_.size() == count_)
+            Narrow();
     }
 
     // Exactly the target, in the order offered.
@@ -104,6 +113,28 @@ template <class Payload> class NearestColours {
     }
 
   private:
+    // The luminances of the lightnesses that could still come nearer than
+    // the farthest kept, a little wide: what falls outside is certainly out,
+    // what falls inside is tested exactly. The least difference grows with
+    // the distance in lightness over all of 0..100, so each bound is found by
+    // halving.
+    void Narrow() {
+        const double worst = nearest_.top().deltaE;
+        const auto bound = [&](double far) {
+            if (LeastDeltaE2000(lab_.L, far) < worst)
+                return far;
+            double in = lab_.L, out = far;
+            for (int i = 0; i < 40; ++i) {
+                const double mid = (in + out) / 2;
+                (LeastDeltaE2000(lab_.L, mid) < worst ? in : out) = mid;
+            }
+            return out;
+        };
+        constexpr double Slack = 1e-6;
+        lowest_ = LuminanceOfLightness(bound(0)) - Slack;
+        highest_ = LuminanceOfLightness(bound(100)) + Slack;
+    }
+
     struct Farther {
         bool operator()(const Found& x, const Found& y) const {
             return x.deltaE != y.deltaE ? x.deltaE < y.deltaE : x.order < y.order;
@@ -112,6 +143,7 @@ template <class Payload> class NearestColours {
     Rgb target_;
     Lab lab_;
     std::size_t count_, offered_ = 0;
+    double lowest_ = 0, highest_ = 2;
     std::vector<Found> exact_;
     // The farthest of those kept on top, to be put out by a nearer one.
     std::priority_queue<Found, std::vector<Found>, Farther> nearest_;

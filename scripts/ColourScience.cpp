@@ -72,12 +72,23 @@ Lab LabOfRgb(const Rgb& c) {
     return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
-double LightnessOfRgb(const Rgb& c) {
+double LuminanceOfRgb(const Rgb& c) {
     const auto& lin = LinearTable();
-    const double y = 0.2126729 * lin[static_cast<std::size_t>(c.r & 0xFF)] +
-                     0.7151522 * lin[static_cast<std::size_t>(c.g & 0xFF)] +
-                     0.0721750 * lin[static_cast<std::size_t>(c.b & 0xFF)];
-    return 116 * LabF(y) - 16;
+    return 0.2126729 * lin[static_cast<std::size_t>(c.r & 0xFF)] +
+           0.7151522 * lin[static_cast<std::size_t>(c.g & 0xFF)] +
+           0.0721750 * lin[static_cast<std::size_t>(c.b & 0xFF)];
+}
+
+double LightnessOfRgb(const Rgb& c) {
+    return 116 * LabF(LuminanceOfRgb(c)) - 16;
+}
+
+double LuminanceOfLightness(double l) {
+    if (l > Kappa * Epsilon) {
+        const double f = (l + 16) / 116;
+        return f * f * f;
+    }
+    return l / Kappa;
 }
 
 double DeltaE2000(const Lab& x, const Lab& y) {

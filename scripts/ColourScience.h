@@ -32,8 +32,11 @@ inline std::uint32_t ValueOfRgb(const Rgb& c) {
 Lab LabOfRgb(const Rgb& c);
 
 // The L* of LabOfRgb alone, for a search that can rule a colour out by its
-// lightness before it reckons the rest.
+// lightness before it reckons the rest; and the relative luminance Y it comes
+// from (0..1), and back: L* rises with Y, so a range of L* is one of Y.
 double LightnessOfRgb(const Rgb& c);
+double LuminanceOfRgb(const Rgb& c);
+double LuminanceOfLightness(double l);
 
 // The CIEDE2000 colour difference, with the parametric factors 1.
 double DeltaE2000(const Lab& x, const Lab& y);

@@ -151,29 +151,32 @@ TEST(ColourFindTest, NearestAgreesWithSortingEveryColour) {
     std::vector<Rgb> colours(5000);
     for (auto& c : colours)
         c = {byte(random), byte(random), byte(random)};
-    const Rgb target = colours[1234];
-    colours[4000] = target; // an exact match apart from the nearest
-    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
-        ccp::NearestColours<std::size_t> nearest(target, count);
-        for (std::size_t i = 0; i < colours.size(); ++i)
-            nearest.Offer(colours[i], [i] { return i; });
-        ASSERT_EQ(nearest.Exact().size(), 2u);
-        EXPECT_EQ(nearest.Exact()[0].payload, 1234u);
-        EXPECT_EQ(nearest.Exact()[1].payload, 4000u);
+    // Greys differ by lightness alone, where the bound that rules colours
+    // out is exact: a bound a little too tight loses the nearest.
+    for (int i = 0; i < 256; ++i)
+        colours[static_cast<std::size_t>(4500 + i)] = {255 - i, 255 - i, 255 - i};
+    for (const Rgb target : {colours[1234], Rgb{128, 128, 128}})
+        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+            ccp::NearestColours<std::size_t> nearest(target, count);
+            for (std::size_t i = 0; i < colours.size(); ++i)
+                nearest.Offer(colours[i], [i] { return i; });
+            ASSERT_FALSE(nearest.Exact().empty());
+            for (const auto& e : nearest.Exact())
+                EXPECT_EQ(colours[e.payload], target);
 
-        std::vector<std::pair<double, std::size_t>> all;
-        const Lab lab = ccp::LabOfRgb(target);
-        for (std::size_t i = 0; i < colours.size(); ++i)
-            if (!(colours[i] == target))
-                all.emplace_back(ccp::DeltaE2000(lab, ccp::LabOfRgb(colours[i])), i);
-        std::sort(all.begin(), all.end());
-        const auto found = nearest.Nearest();
-        ASSERT_EQ(found.size(), count);
-        for (std::size_t k = 0; k < count; ++k) {
-            EXPECT_EQ(found[k].payload, all[k].second) << k;
-            EXPECT_DOUBLE_EQ(found[k].deltaE, all[k].first) << k;
+            std::vector<std::pair<double, std::size_t>> all;
+            const Lab lab = ccp::LabOfRgb(target);
+            for (std::size_t i = 0; i < colours.size(); ++i)
+                if (!(colours[i] == target))
+                    all.emplace_back(ccp::DeltaE2000(lab, ccp::LabOfRgb(colours[i])), i);
+            std::sort(all.begin(), all.end());
+            const auto found = nearest.Nearest();
+            ASSERT_EQ(found.size(), count);
+            for (std::size_t k = 0; k < count; ++k) {
+                EXPECT_EQ(found[k].payload, all[k].second) << k;
+                EXPECT_DOUBLE_EQ(found[k].deltaE, all[k].first) << k;
+            }
         }
-    }
 }
 
 } // namespace
