@@ -1,6 +1,8 @@
 #include "cli/Command.h"
 
 #include "base/Errors.h"
+#include "base/Text.h"
+#include "base/TextTable.h"
 #include "platform/Registry.h"
 #include "scripts/InstalledScripts.h"
 
@@ -95,6 +97,18 @@ std::string RegisteredFile(const std::string& section, std::string* warning) {
         *warning = "ccs-tool: warning: " + registered.failedAt + ": " + registered.failedWith +
                    " (neither it nor the scripts after it were read)";
     return registered.catalogue.ResolveFile(section);
+}
+
+void WarnHiddenSections(const Registered& registered,
+                        const std::function<bool(const std::string&)>& about) {
+    TextMap<std::string> first;
+    for (const auto& [name, path] : registered.sections) {
+        const auto [kept, isNew] = first.try_emplace(UpperCase(name), path);
+        if (!isNew && kept->second != path && (!about || about(path) || about(kept->second)))
+            std::fprintf(stderr,
+                         "ccs-tool: warning: section '%s' of %s is hidden by the one of %s\n",
+                         name.c_str(), path.c_str(), kept->second.c_str());
+    }
 }
 
 } // namespace ccp::tool

@@ -7,6 +7,7 @@
 #include "scripts/Strings.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,6 +75,13 @@ struct Registered {
     // Each section with the script it came from, in catalogue order.
     std::vector<std::pair<std::string, std::string>> sections;
 };
+
+// A name an earlier script gives already is never read from a later one: says
+// so on standard error for each such section, "ccs-tool: warning: section 'N'
+// of LATER is hidden by the one of EARLIER", where `about` (when given)
+// accepts either file.
+void WarnHiddenSections(const Registered& registered,
+                        const std::function<bool(const std::string&)>& about = {});
 
 // Loads into `out`; a failing registry value throws its own text, with what
 // was loaded before it kept in `out`.

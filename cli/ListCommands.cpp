@@ -61,16 +61,7 @@ const Command Commands[] = {
              throw;
          }
          copy();
-         // A name an earlier script gives already is never read from a later
-         // one: say which, for nobody expects it.
-         TextMap<std::string> first;
-         for (const auto& [name, path] : registered.sections) {
-             const auto [kept, isNew] = first.try_emplace(UpperCase(name), path);
-             if (!isNew && kept->second != path)
-                 std::fprintf(stderr,
-                              "ccs-tool: warning: section '%s' of %s is hidden by the one of %s\n",
-                              name.c_str(), path.c_str(), kept->second.c_str());
-         }
+         WarnHiddenSections(registered);
          if (!registered.failure.empty())
              throw Exception(registered.failure);
          return Ended::Done;

@@ -85,6 +85,17 @@ const Command Commands[] = {
          });
          for (const auto& path : already)
              std::fprintf(stderr, "%s: already registered\n", path.c_str());
+         // The picker shows a name from its first file only: say what the
+         // new files hide, or what hides them.
+         Registered registered;
+         try {
+             LoadRegistered(registered);
+         } catch (const Exception&) {
+             return Ended::Done; // the list is saved; what cannot be read is said at its use
+         }
+         WarnHiddenSections(registered, [&](const std::string& path) {
+             return std::find(paths.begin(), paths.end(), path) != paths.end();
+         });
          return Ended::Done;
      }},
     {"unregister", OneOrMore,

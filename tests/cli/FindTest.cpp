@@ -138,4 +138,17 @@ TEST_F(FindTest, ASectionTheOnePassCannotAnswerIsReadOnceThroughTheKeptReading) 
     EXPECT_EQ(r.err, "ccs-tool: warning: 1 colours whose values cannot be read were passed over\n");
 }
 
+TEST_F(FindTest, RegisterSaysWhatANewScriptHidesOrIsHiddenBy) {
+    const std::string third = dir.Write("third.ccs", "BEGIN_SECTION \"COLD\"\r\nEND_SECTION\r\n"
+                                                     "BEGIN_SECTION \"New\"\r\nEND_SECTION\r\n");
+    auto r = RunProgram(Tool, {"register", third}, {env});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The warning of the two scripts registered before is not repeated.
+    EXPECT_EQ(r.err, "ccs-tool: warning: section 'COLD' of " + third + " is hidden by the one of " +
+                         second + "\n");
+    const std::string fourth = dir.Write("fourth.ccs", "BEGIN_SECTION \"Lone\"\r\nEND_SECTION\r\n");
+    r = RunProgram(Tool, {"register", fourth}, {env});
+    EXPECT_EQ(r.err, "");
+}
+
 } // namespace
