@@ -248,12 +248,7 @@ std::size_t FirstDifferentLine(const std::string& a, const std::string& b) {
 
 void CheckExport(const ExportArgs& e) {
     const std::string unit = e.format == "pas" ? UnitText(e) : PaletteText(e);
-    std::string current;
-    try {
-        current = ReadFileBytes(e.out);
-    } catch (const EInOutError& error) {
-        throw Exception("ccs-tool: " + e.out + ": " + error.what());
-    }
+    const std::string current = Reading(e.out, [&] { return ReadFileBytes(e.out); });
     if (current != unit)
         throw Exception("ccs-tool: " + e.out + ": differs from the export at line " +
                         std::to_string(FirstDifferentLine(current, unit)));

@@ -119,6 +119,8 @@ TEST_F(CcsToolTest, ErrorsPrintTheTextAndTheirFileAndExitOne) {
          "ccs-tool: " + dir / "no/such.ccs" + ": Invalid filename\n"},
         {{"sections", dir.Path()}, "ccs-tool: " + dir.Path() + ": is a folder\n"},
         {{"import", dir.Path()}, "ccs-tool: " + dir.Path() + ": is a folder\n"},
+        {{"export", "--check", "--script", script, "--unit", "u", "\xe9t\xe9", dir.Path()},
+         "ccs-tool: " + dir.Path() + ": is a folder\n"},
         {{"sections", ""}, "ccs-tool: : I/O error 6\n"},
         {{"lint", dir / "missing.ccs"}, "ccs-tool: " + dir / "missing.ccs" + ": File not found\n"},
     };
