@@ -25,12 +25,11 @@ struct FindArgs {
 };
 
 // Says what is wrong before the usage text follows.
-Ended Mistake(const std::string& what) {
-    Warn("ccs-tool: find: " + what);
-    return Ended::UsageMistake;
+[[noreturn]] void Mistake(const std::string& what) {
+    throw Misuse("find: " + what);
 }
 
-std::optional<Ended> Parse(const Args& a, FindArgs& f) {
+void Parse(const Args& a, FindArgs& f) {
     std::vector<std::string> rest;
     bool options = true;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -47,28 +46,27 @@ std::optional<Ended> Parse(const Args& a, FindArgs& f) {
             f.all = true;
         } else if (arg == "--script" || arg == "--format" || arg == "--nearest") {
             if (i + 1 == a.size())
-                return Mistake(arg + " needs a value");
+                Mistake(arg + " needs a value");
             const std::string& value = a[++i];
             if (arg == "--script") {
                 f.script = value;
             } else if (arg == "--format") {
                 if (value != "text" && value != "json")
-                    return Mistake("unknown format '" + value + "' (text or json)");
+                    Mistake("unknown format '" + value + "' (text or json)");
                 f.format = value;
             } else {
                 const auto [end, ec] =
                     std::from_chars(value.data(), value.data() + value.size(), f.nearest);
                 if (value.empty() || ec != std::errc() || end != value.data() + value.size())
-                    return Mistake("--nearest needs a count, not '" + value + "'");
+                    Mistake("--nearest needs a count, not '" + value + "'");
             }
         } else {
-            return Mistake("unknown option '" + arg + "'");
+            Mistake("unknown option '" + arg + "'");
         }
     }
     if (rest.size() != 1)
-        return Mistake(rest.empty() ? "nothing to find" : "one QUERY only");
+        Mistake(rest.empty() ? "nothing to find" : "one QUERY only");
     f.query = rest[0];
-    return std::nullopt;
 }
 
 struct Hit {
@@ -193,13 +191,12 @@ void Print(const FindArgs& f, const std::vector<Searched>& sections, const std::
 
 Ended Find(const Args& a, StringList&) {
     FindArgs f;
-    if (const auto mistake = Parse(a, f))
-        return *mistake;
+    Parse(a, f);
     FindQuery query;
     try {
         query = ParseFindQuery(f.query, f.colourOnly);
     } catch (const EBadColourQuery& e) {
-        return Mistake(e.what());
+        Mistake(e.what());
     }
 
     // The sections searched: each name once, from the first file that gives

@@ -115,7 +115,7 @@ TEST_F(FindTest, WrongUsageNamesWhatIsWrong) {
         const auto r = Find(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.said;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.substr(0, r.err.find("usage:")), c.said);
+        EXPECT_EQ(r.err.substr(0, r.err.find("usage:")), std::string(c.said) + "\n");
     }
 }
 
