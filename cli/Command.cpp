@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace ccp::tool {
 
@@ -49,6 +51,10 @@ int outError = 0;
 } // namespace
 
 void FileFailed(const std::string& path, const EInOutError& e) {
+    // The system says "access denied" of a folder opened as a file.
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_directory(path, ec))
+        throw Exception("ccs-tool: " + path + ": is a folder");
     throw Exception("ccs-tool: " + path + ": " + e.what());
 }
 
@@ -65,7 +71,7 @@ bool Flushed() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout) && outError == 0)
         return true;
     const int err = outError != 0 ? outError : errno != 0 ? errno : EIO;
-    std::fprintf(stderr, "standard output: %s\n", std::strerror(err));
+    std::fprintf(stderr, "ccs-tool: standard output: %s\n", std::strerror(err));
     return false;
 }
 

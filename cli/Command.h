@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,13 @@ enum class Ended {
     Done,
     Warned,       // warnings were printed: exit status 1, no error text
     UsageMistake, // the usage text, exit status 2
+};
+
+// A command used wrongly: "ccs-tool: " and the text, then the usage, exit
+// status 2. The text names the command and what is wrong with its arguments.
+class Misuse : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 struct Command {

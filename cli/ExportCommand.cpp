@@ -4,7 +4,10 @@
 
 #include "base/AtomicFile.h"
 #include "base/Errors.h"
+#include "base/Path.h"
+#include "base/Text.h"
 #include "base/TextFile.h"
+#include "base/TextTable.h"
 #include "cli/Identifiers.h"
 #include "cli/PaletteExport.h"
 #include "platform/Registry.h"
@@ -28,8 +31,8 @@ namespace {
 // over a large palette. So it is read beside the export, which starts at once
 // on the first script holding the section; the unit takes the old one's place
 // only once the catalogue has come through and named that script too.
-void ExportRegistered(const std::string& section, const std::string& path,
-                      const std::string& unit) {
+void ExportRegistered(const std::string& section, const std::string& path, const std::string& unit,
+                      const NameCheck& check) {
     std::string likely;
     try {
         auto store = CreateUserRegistryStore();
@@ -53,89 +56,184 @@ void ExportRegistered(const std::string& section, const std::string& path,
                     }).share();
         } catch (const std::system_error&) {
         }
-    if (!named.valid() || !ExportSection(
-                              path, likely, section, [&] { return named.get() == likely; }, unit))
+    if (!named.valid() ||
+        !ExportSection(
+            path, likely, section, [&] { return named.get() == likely; }, unit, check))
         ExportSection(path, named.valid() ? named.get() : RegisteredFile(section, &warning),
-                      section, {}, unit);
+                      section, {}, unit, check);
     if (named.valid())
         named.wait(); // the warning is written by the catalogue's thread
     Warn(warning);
 }
 
-// export [--check] [--script FILE] [--unit NAME] SECTION OUT
+// export [--check] [--force] [--format F] [--names designer|constant]
+//        [--script FILE] [--unit NAME] SECTION OUT
 struct ExportArgs {
     bool check = false;
+    bool force = false;         // write a unit that would not compile
+    bool constantNames = false; // the designers' formats take the constants' names
     std::string script, unit, section, out;
-    std::string format = "pas"; // or a designer's format: gpl, css, json
+    std::string format = "pas"; // or a designer's format: gpl, css, json, json-flat, ase
 };
 
-bool ParseExport(const Args& a, ExportArgs& e) {
+// Throws Misuse naming what is wrong.
+ExportArgs ParseExport(const Args& a) {
+    ExportArgs e;
     std::vector<std::string> rest;
+    bool named = false, options = true;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == "--check") {
+        const std::string& arg = a[i];
+        if (!options || arg == "-" || !arg.starts_with("-")) {
+            rest.push_back(arg);
+        } else if (arg == "--") {
+            options = false; // a section whose name starts with "-" follows
+        } else if (arg == "--check") {
             e.check = true;
-        } else if ((a[i] == "--script" || a[i] == "--unit" || a[i] == "--format") &&
-                   i + 1 < a.size()) {
-            (a[i] == "--script" ? e.script : a[i] == "--unit" ? e.unit : e.format) = a[i + 1];
-            ++i;
+        } else if (arg == "--force") {
+            e.force = true;
+        } else if (arg == "--script" || arg == "--unit" || arg == "--format" || arg == "--names") {
+            if (i + 1 == a.size())
+                throw Misuse("export: " + arg + " needs a value");
+            const std::string& v = a[++i];
+            if (arg == "--names") {
+                if (v != "designer" && v != "constant")
+                    throw Misuse("export: --names is designer or constant, not '" + v + "'");
+                e.constantNames = v == "constant";
+                named = true;
+            } else {
+                (arg == "--script" ? e.script : arg == "--unit" ? e.unit : e.format) = v;
+            }
         } else {
-            rest.push_back(a[i]);
+            throw Misuse("export: unknown option '" + arg + "'");
         }
     }
-    if (rest.size() != 2 || (e.check && rest[1] == "-"))
-        return false;
-    // A unit's name means nothing to the other formats.
-    if (e.format != "pas" && (!IsPaletteFormat(e.format) || !e.unit.empty()))
-        return false;
+    if (e.format != "pas" && !IsPaletteFormat(e.format))
+        throw Misuse("export: unknown format '" + e.format +
+                     "' (pas, gpl, css, json, json-flat, ase)");
+    // A unit's name means nothing to the other formats, nor a designer's to a unit.
+    if (e.format != "pas" && !e.unit.empty())
+        throw Misuse("export: --unit names a Delphi unit; --format " + e.format + " has none");
+    if (e.format == "pas" && named)
+        throw Misuse("export: --names is for the designers' formats; a unit's constants keep "
+                     "their names");
+    if (rest.size() != 2)
+        throw Misuse(rest.size() < 2 ? "export: SECTION and OUT are needed"
+                                     : "export: one SECTION and one OUT, not '" + rest[2] + "'");
     e.section = rest[0];
     e.out = rest[1];
+    if (e.check && e.out == "-")
+        throw Misuse("export: --check compares with a file, not standard output");
     // A unit written to a pipe has no file name to be named after.
     if (e.out == "-" && e.unit.empty())
         e.unit = PascalIdentifier(e.section);
-    return true;
+    return e;
 }
 
-// The section as the picker would export it: from the named script, or from
-// the first registered one that has it.
-std::unique_ptr<SectionValues> SectionToExport(const ExportArgs& e) {
+// A unit's or a constant's name that would not compile stops the export
+// before anything is written, unless --force: the unit would only fail in
+// the build that uses it, far from here.
+void CheckUnitName(const ExportArgs& e) {
+    const std::string unit = e.unit.empty() ? UnitNameFor(e.out) : e.unit;
+    if (e.force || e.format != "pas")
+        return;
+    const std::string_view why = WhyNotCompiling(unit);
+    if (why.empty())
+        return;
+    const std::string way = "name it with --unit NAME, or write it anyway with --force";
+    if (!e.unit.empty())
+        throw Exception("ccs-tool: export: the unit name '" + unit + "' " + std::string(why) +
+                        ", so the unit would not compile; " + way);
+    // The compilers want the file named as its unit: a new name for the file
+    // is the way out that needs nothing else.
+    const std::string file = NameOf(e.out);
+    if (unit.empty())
+        throw Exception("ccs-tool: export: OUT's file name '" + file +
+                        "' gives the unit no name (that is what comes before its first '.'), "
+                        "so the unit would not compile; " +
+                        way);
+    throw Exception("ccs-tool: export: the unit name '" + unit + "' (from OUT's file name) " +
+                    std::string(why) +
+                    ", so the unit would not compile; write it to a file named as a unit, such "
+                    "as " +
+                    PascalIdentifier(unit) + file.substr(unit.size()) + ", or " + way);
+}
+
+NameCheck ConstantCheck(const ExportArgs& e) {
+    if (e.force)
+        return {};
+    return [section = e.section](std::string_view name) {
+        if (const std::string_view why = WhyNotCompiling(name); !why.empty())
+            throw Exception("ccs-tool: export: the colour '" + std::string(name) +
+                            "' of section '" + section + "' " + std::string(why) +
+                            ", so the unit would not compile; import the palette without "
+                            "--keep-names, or write it anyway with --force");
+    };
+}
+
+// The section as the picker would export it, from the named script or from
+// the first registered one that has it, with that script's path.
+struct Exported {
+    std::string file;
+    std::unique_ptr<SectionValues> values;
+};
+
+Exported SectionToExport(const ExportArgs& e) {
     if (!e.script.empty())
-        return Reading(e.script,
-                       [&] { return std::make_unique<SectionValues>(e.script, e.section); });
+        return {e.script, Reading(e.script, [&] {
+                    return std::make_unique<SectionValues>(e.script, e.section);
+                })};
     std::string warning;
     const std::string file = RegisteredFile(e.section, &warning);
     auto values = Reading(file, [&] { return std::make_unique<SectionValues>(file, e.section); });
     Warn(warning);
-    return values;
+    return {file, std::move(values)};
 }
 
-// The unit on standard output: every value is looked up first, so a failing
-// one prints nothing of the unit.
-void ExportToStandardOutput(const ExportArgs& e) {
-    const auto values = SectionToExport(e);
+// The unit as text: every value and name is looked up first, so a failing
+// one writes nothing of it.
+std::string UnitText(const ExportArgs& e) {
+    const auto values = SectionToExport(e).values;
+    const NameCheck check = ConstantCheck(e);
     std::vector<std::int32_t> looked(values->Count());
-    for (std::size_t i = 0; i < looked.size(); ++i)
+    for (std::size_t i = 0; i < looked.size(); ++i) {
+        if (check)
+            check(values->Name(i));
         looked[i] = values->ValueOf(i);
+    }
+    std::string unit;
     FormatPascalUnit(
-        e.unit, values->Count(), [&](std::size_t i) { return values->Name(i); },
-        [&](std::size_t i) { return looked[i]; }, [](std::string_view piece) { Out(piece); });
+        e.unit.empty() ? UnitNameFor(e.out) : e.unit, values->Count(),
+        [&](std::size_t i) { return values->Name(i); }, [&](std::size_t i) { return looked[i]; },
+        [&](std::string_view piece) { unit.append(piece); });
+    return unit;
 }
 
 // The section in a designer's format, to OUT or standard output; what has no
 // RGB value is reported on standard error. Every value is looked up first,
-// so a failing one writes nothing.
+// so a failing one writes nothing. Each colour goes by its designer's name,
+// the ";" line import left above it, unless --names constant.
 std::string PaletteText(const ExportArgs& e) {
-    const auto values = SectionToExport(e);
-    std::vector<std::int32_t> looked(values->Count());
+    const Exported exported = SectionToExport(e);
+    const SectionValues& values = *exported.values;
+    std::vector<std::int32_t> looked(values.Count());
     for (std::size_t i = 0; i < looked.size(); ++i)
-        looked[i] = values->ValueOf(i);
+        looked[i] = values.ValueOf(i);
+    TextMap<std::string> designer;
+    if (!e.constantNames)
+        designer = DesignerNames(
+            Reading(exported.file, [&] { return ReadFileBytes(exported.file); }), e.section);
+    const auto name = [&](std::size_t i) -> std::string_view {
+        if (!designer.empty())
+            if (const auto it = designer.find(UpperCase(values.Name(i))); it != designer.end())
+                return it->second;
+        return values.Name(i);
+    };
     return FormatPalette(
-        e.format, e.section, looked.size(), [&](std::size_t i) { return values->Name(i); },
-        [&](std::size_t i) { return looked[i]; },
-        [](const std::string& what) { Warn("ccs-tool: warning: " + what); });
+        e.format, e.section, looked.size(), name, [&](std::size_t i) { return looked[i]; },
+        [](const std::string& what) { Warn("ccs-tool: warning: " + what); }, !e.constantNames);
 }
 
-void ExportPalette(const ExportArgs& e) {
-    const std::string text = PaletteText(e);
+void WriteOut(const ExportArgs& e, const std::string& text) {
     if (e.out == "-")
         Out(text);
     else if (const int err = ReplaceFile(e.out, text))
@@ -149,43 +247,30 @@ std::size_t FirstDifferentLine(const std::string& a, const std::string& b) {
 }
 
 void CheckExport(const ExportArgs& e) {
-    std::string unit;
-    if (e.format == "pas") {
-        const auto values = SectionToExport(e);
-        const auto name = [&](std::size_t i) { return values->Name(i); };
-        const auto value = [&](std::size_t i) { return values->ValueOf(i); };
-        FormatPascalUnit(e.unit.empty() ? UnitNameFor(e.out) : e.unit, values->Count(), name, value,
-                         [&](std::string_view piece) { unit.append(piece); });
-    } else {
-        unit = PaletteText(e);
-    }
-    std::string current;
-    try {
-        current = ReadFileBytes(e.out);
-    } catch (const EInOutError& error) {
-        throw Exception(e.out + ": " + error.what());
-    }
+    const std::string unit = e.format == "pas" ? UnitText(e) : PaletteText(e);
+    const std::string current = Reading(e.out, [&] { return ReadFileBytes(e.out); });
     if (current != unit)
-        throw Exception(e.out + ": differs from the export at line " +
+        throw Exception("ccs-tool: " + e.out + ": differs from the export at line " +
                         std::to_string(FirstDifferentLine(current, unit)));
 }
 
 const Command Commands[] = {
     {"export", OneOrMore,
      [](const Args& a, StringList&) -> Ended {
-         ExportArgs e;
-         if (!ParseExport(a, e))
-             return Ended::UsageMistake;
+         const ExportArgs e = ParseExport(a);
+         CheckUnitName(e);
          if (e.check) {
              CheckExport(e);
          } else if (e.format != "pas") {
-             ExportPalette(e);
+             WriteOut(e, PaletteText(e));
          } else if (e.out == "-") {
-             ExportToStandardOutput(e);
+             WriteOut(e, UnitText(e));
          } else if (e.script.empty()) {
-             ExportRegistered(e.section, e.out, e.unit);
+             ExportRegistered(e.section, e.out, e.unit, ConstantCheck(e));
          } else {
-             Reading(e.script, [&] { ExportSection(e.out, e.script, e.section, {}, e.unit); });
+             Reading(e.script, [&] {
+                 ExportSection(e.out, e.script, e.section, {}, e.unit, ConstantCheck(e));
+             });
          }
          return Ended::Done;
      }},

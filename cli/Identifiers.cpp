@@ -189,4 +189,12 @@ bool IsReservedWord(std::string_view name) {
     return ReservedWords.count(UpperCase(std::string(name))) != 0;
 }
 
+std::string_view WhyNotCompiling(std::string_view name) {
+    if (!IsIdentifier(name))
+        return "is not a Pascal identifier";
+    if (IsReservedWord(name))
+        return "is a reserved word";
+    return {};
+}
+
 } // namespace ccp

@@ -23,4 +23,9 @@ bool IsIdentifier(std::string_view name);
 // Whether `name` is one of Delphi's reserved words, in any letter case.
 bool IsReservedWord(std::string_view name);
 
+// Why a unit or a constant named `name` would not compile: "is not a Pascal
+// identifier", "is a reserved word", or empty when it compiles. Lint and
+// export judge names by this one rule.
+std::string_view WhyNotCompiling(std::string_view name);
+
 } // namespace ccp

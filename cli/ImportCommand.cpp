@@ -15,20 +15,31 @@ namespace ccp::tool {
 namespace {
 
 Ended Import(const Args& a, bool firstForm) {
+    const char* const command = firstForm ? "import-gpl: " : "import: ";
     ImportOptions options;
     std::vector<std::string> rest;
+    bool optionsOpen = !firstForm;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!firstForm && a[i] == "--keep-names") {
+        const std::string& arg = a[i];
+        if (!optionsOpen || arg == "-" || !arg.starts_with("-")) {
+            rest.push_back(arg);
+        } else if (arg == "--") {
+            optionsOpen = false; // a file whose name starts with "-" follows
+        } else if (arg == "--keep-names") {
             options.keepNames = true;
-        } else if (!firstForm && (a[i] == "--format" || a[i] == "--name") && i + 1 < a.size()) {
-            (a[i] == "--format" ? options.format : options.section) = a[i + 1];
-            ++i;
+        } else if (arg == "--format" || arg == "--name") {
+            if (i + 1 == a.size())
+                throw Misuse(command + arg + " needs a value");
+            (arg == "--format" ? options.format : options.section) = a[++i];
         } else {
-            rest.push_back(a[i]);
+            throw Misuse(command + std::string("unknown option '") + arg + "'");
         }
     }
-    if (rest.empty() || rest.size() > (firstForm ? 2u : 1u))
-        return Ended::UsageMistake;
+    if (rest.empty())
+        throw Misuse(command + std::string("a PALETTE is needed"));
+    if (rest.size() > (firstForm ? 2u : 1u))
+        throw Misuse(command + std::string("one PALETTE") + (firstForm ? " and a SECTION" : "") +
+                     ", not '" + rest.back() + "' as well");
     const std::string& file = rest[0];
     if (firstForm && rest.size() == 2)
         options.section = rest[1];

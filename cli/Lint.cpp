@@ -137,11 +137,8 @@ std::vector<std::string> LintScript(const std::string& bytes) {
         if (entry.FirstKey(key))
             given(key);
         entry.ForEachLaterKey(given);
-        if (!IsIdentifier(name))
-            warn(n,
-                 "'" + name + "' is not a Pascal identifier: the exported unit would not compile");
-        else if (IsReservedWord(name))
-            warn(n, "'" + name + "' is a reserved word: the exported unit would not compile");
+        if (const std::string_view why = WhyNotCompiling(name); !why.empty())
+            warn(n, "'" + name + "' " + std::string(why) + ": the exported unit would not compile");
     }
     for (const auto& upper : walk.Open())
         warn(open[upper].start,

@@ -8,8 +8,8 @@
 #include "platform/posix/HiveFileStore.h"
 #endif
 #include "scripts/InstalledScripts.h"
-#include "scripts/ProgramConstants.h"
 #include "scripts/Parser.h"
+#include "scripts/ProgramConstants.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,14 +63,21 @@ const Command Commands[] = {
      [](const Args& a, StringList&) -> Ended {
          const bool force = a[0] == "--force";
          if (force && a.size() == 1)
-             return Ended::UsageMistake;
-         std::vector<std::string> paths;
+             throw Misuse("register: --force needs a FILE");
+         std::vector<std::string> paths, palettes;
          for (std::size_t i = force ? 1 : 0; i < a.size(); ++i) {
+             if (a[i].starts_with("-") && a[i] != "-")
+                 throw Misuse("register: unknown option '" + a[i] + "'" +
+                              (a[i] == "--force" ? " (it comes first)" : ""));
              const std::string path = Absolute(a[i]);
              if (!force) {
                  // Only a script the picker can read goes on the list.
                  StringList sections;
                  Reading(path, [&] { GetSectionNames(path, sections); });
+                 // A palette registered for a script shows nothing in the
+                 // picker, and says nothing there either.
+                 if (sections.Count() == 0)
+                     palettes.push_back(a[i]);
              }
              paths.push_back(path);
          }
@@ -84,14 +91,19 @@ const Command Commands[] = {
                      already.push_back(path);
          });
          for (const auto& path : already)
-             std::fprintf(stderr, "%s: already registered\n", path.c_str());
+             std::fprintf(stderr, "ccs-tool: %s: already registered\n", path.c_str());
+         for (const auto& file : palettes)
+             std::fprintf(stderr,
+                          "ccs-tool: warning: not a colour script: %s has no BEGIN_SECTION; to "
+                          "read a palette, use 'ccs-tool import'\n",
+                          file.c_str());
          return Ended::Done;
      }},
     {"unregister", OneOrMore,
      [](const Args& a, StringList&) -> Ended {
          if (a[0] == "--all") {
              if (a.size() != 1)
-                 return Ended::UsageMistake;
+                 throw Misuse("unregister: --all takes no FILE, not '" + a[1] + "'");
              // Whatever is stored, readable or not, is replaced whole.
              auto store = CreateUserRegistryStore();
              TRegistry reg(*store);

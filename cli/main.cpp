@@ -35,21 +35,28 @@ constexpr const char* Usage =
     "                              ($1FFFFFFF when the colour is not found)\n"
     "  installed                   the registered script files, one path per line\n"
     "  catalogue                   the picker's section catalogue, one name=path per line\n"
-    "  export [--script FILE] [--unit NAME] SECTION OUT\n"
+    "  export [--force] [--script FILE] [--unit NAME] SECTION OUT\n"
     "                              write SECTION of the registered scripts (or of FILE alone)\n"
     "                              to the file OUT as a Delphi unit, as the picker's Export\n"
     "                              does; OUT - is standard output. The unit is named NAME, or\n"
-    "                              after OUT's file name (after SECTION for -)\n"
-    "  export --format gpl|css|json [--script FILE] SECTION OUT\n"
-    "                              the same as a GIMP palette, CSS custom properties or a JSON\n"
-    "                              object of name to #rrggbb; what has no RGB value (a system\n"
-    "                              colour) is written as a comment, or left out of JSON, and\n"
-    "                              reported on stderr\n"
+    "                              after OUT's file name (after SECTION for -). A unit or a\n"
+    "                              colour name that would not compile is refused, with nothing\n"
+    "                              written, unless --force\n"
+    "  export --format F [--names designer|constant] [--script FILE] SECTION OUT\n"
+    "                              the same for designers' tools, F one of gpl (GIMP palette),\n"
+    "                              css (custom properties), json (W3C design tokens), json-flat\n"
+    "                              (an object of name to #rrggbb), ase (Adobe swatch exchange);\n"
+    "                              each colour by the designer's name on its ; line, else its\n"
+    "                              constant's (--names constant: always the constant's). What\n"
+    "                              has no RGB value (a system colour) is written as a comment,\n"
+    "                              or left out of json and ase, and reported on stderr\n"
     "  export --check [--format F] [--script FILE] [--unit NAME] SECTION OUT\n"
     "                              exit 0 when OUT holds exactly what export would write,\n"
     "                              1 with the reason when it does not (for a build's checks)\n"
+    "                              (-- before a SECTION whose name starts with -)\n"
     "  register [--force] FILE...  add scripts to the registered list (as full paths;\n"
-    "                              a missing file is refused unless --force)\n"
+    "                              a missing file is refused unless --force; a file with no\n"
+    "                              section is registered with a warning)\n"
     "  unregister FILE...          take scripts off the registered list\n"
     "  unregister --all            empty the registered list, whatever it holds (also one\n"
     "                              that cannot be read)\n"
@@ -66,8 +73,8 @@ constexpr const char* Usage =
     "  --help                      this text\n"
     "  --version                   the version\n"
     "\n"
-    "Errors print the picker's error text on stderr and exit with 1;\n"
-    "wrong usage exits with 2.\n";
+    "Errors print \"ccs-tool: \" and the picker's error text on stderr and exit\n"
+    "with 1; wrong usage names what is wrong, prints this text and exits with 2.\n";
 
 void Print(const ccp::StringList& list) {
     for (const auto& s : list.Items()) {
@@ -103,9 +110,21 @@ const ccp::tool::Command* Find(const std::string& name) {
     return nullptr;
 }
 
-int UsageError() {
+// The usage, after what was wrong when there is something to name.
+int UsageError(const std::string& what = {}) {
+    if (!what.empty())
+        std::fprintf(stderr, "ccs-tool: %s\n\n", what.c_str());
     std::fputs(Usage, stderr);
     return 2;
+}
+
+// Every failure says it is ours, in front of the picker's own text.
+std::string Prefixed(std::string text) {
+    return text.starts_with("ccs-tool: ") ? text : "ccs-tool: " + text;
+}
+
+std::string Arguments(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " argument" : " arguments");
 }
 
 } // namespace
@@ -129,24 +148,30 @@ int main(int argc, char** argv) {
         return Flushed() ? 0 : 1;
     }
     if (args.empty())
-        return UsageError();
+        return UsageError("a command is needed");
     const ccp::tool::Command* cmd = Find(args[0]);
     if (!cmd)
-        return UsageError();
-    if (cmd->argCount == OneOrMore ? args.size() < 2 : args.size() - 1 != cmd->argCount)
-        return UsageError();
+        return UsageError("unknown command '" + args[0] + "'");
+    const std::size_t given = args.size() - 1;
+    if (cmd->argCount == OneOrMore && given == 0)
+        return UsageError(args[0] + ": arguments are needed");
+    if (cmd->argCount != OneOrMore && given != cmd->argCount)
+        return UsageError(args[0] + ": " + Arguments(cmd->argCount) + " expected, " +
+                          std::to_string(given) + " given");
     ccp::StringList out;
     Ended ended;
     try {
         ended = cmd->run({args.begin() + 1, args.end()}, out);
+    } catch (const ccp::tool::Misuse& e) {
+        return UsageError(e.what());
     } catch (const std::exception& e) {
         Print(out);
         (void)Flushed();
-        std::fprintf(stderr, "%s\n", Explained(e).c_str());
+        std::fprintf(stderr, "%s\n", Prefixed(Explained(e)).c_str());
         return 1;
     }
     if (ended == Ended::UsageMistake)
-        return UsageError();
+        return UsageError(args[0] + ": wrong arguments");
     Print(out);
     const bool printed = Flushed();
     // A warning that could not be written is a failure too; there is no

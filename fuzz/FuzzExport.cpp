@@ -72,10 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The designers' formats: whatever the names hold, each colour takes one
     // line of its own and no line is broken.
     const ccp::SectionValues values(script, section);
-    for (const std::string format : {"gpl", "css", "json"}) {
+    for (const std::string kind : {"gpl", "css", "css-designer", "json", "json-flat"}) {
+        const bool designer = kind == "css-designer";
+        const std::string format = designer ? "css" : kind;
         const std::string out = ccp::FormatPalette(
             format, section, values.Count(), [&](std::size_t i) { return values.Name(i); },
-            [&](std::size_t i) { return values.ValueOf(i); }, [](const std::string&) {});
+            [&](std::size_t i) { return values.ValueOf(i); }, [](const std::string&) {}, designer);
         std::vector<std::string_view> lines;
         for (std::size_t at = 0; at < out.size();) {
             const std::size_t end = out.find('\n', at);
@@ -95,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (format == "css" && lines.size() != 3 + values.Count())
             std::abort();
-        if (format == "json" && lines.size() > 2 + values.Count())
+        if (format == "json-flat" && lines.size() > 2 + values.Count())
+            std::abort();
+        if (format == "json" && lines.size() > 4 + values.Count())
             std::abort();
     }
     return 0;

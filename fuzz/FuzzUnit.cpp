@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.size() < tail.size() ||
         text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
         std::abort();
+    // An empty "const" would not compile: it comes with the first constant.
     std::size_t at = text.find("\r\nconst\r\n");
-    if (at == std::string::npos)
+    if ((at == std::string::npos) != names.empty())
         std::abort();
     for (const auto& n : names) {
         const std::string line = "\r\n " + n + " = " + ccp::ColorLiteral(lookup(n)) + ";\r\n";

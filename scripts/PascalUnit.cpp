@@ -63,7 +63,6 @@ bool FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk,
         "",
         "interface",
         "",
-        "const",
     };
     for (const auto& line : head) {
         write(line);
@@ -74,8 +73,14 @@ bool FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk,
     constexpr std::size_t Handed = 1 << 16;
     std::string lines;
     lines.reserve(Handed);
+    // An empty "const" does not compile: it is written with the first constant.
+    bool declared = false;
     const bool whole = walk([&](std::string_view name, std::int32_t value) {
         static constexpr char Digits[] = "0123456789ABCDEF";
+        if (!declared) {
+            lines += "const\r\n";
+            declared = true;
+        }
         constexpr std::string_view Equals = " = $", End = ";\r\n";
         const std::size_t at = lines.size();
         lines.resize(at + 1 + name.size() + Equals.size() + 8 + End.size());
@@ -94,7 +99,7 @@ bool FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk,
     if (!whole)
         return false;
     write(lines);
-    write("\r\nimplementation\r\n\r\nend.\r\n");
+    write(declared ? "\r\nimplementation\r\n\r\nend.\r\n" : "implementation\r\n\r\nend.\r\n");
     return true;
 }
 
@@ -130,12 +135,15 @@ void WritePascalUnit(const std::string& path, const std::string& text) {
 void ExportPascalUnit(const std::string& path, std::size_t count,
                       const std::function<std::string_view(std::size_t)>& name,
                       const std::function<std::int32_t(std::size_t)>& value,
-                      const std::string& unit) {
+                      const std::string& unit, const NameCheck& check) {
     // Every value first: a lookup that fails must leave every kind of target,
     // a pipe included, without a word of the unit.
     std::vector<std::int32_t> values(count);
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+        if (check)
+            check(name(i));
         values[i] = value(i);
+    }
     const std::string unitName = unit.empty() ? UnitNameFor(path) : unit;
     if (const int err = ReplaceFile(path, [&](const ByteSink& write) {
             FormatPascalUnit(
@@ -147,7 +155,7 @@ void ExportPascalUnit(const std::string& path, std::size_t count,
 
 bool ExportSection(const std::string& path, const std::string& fileName,
                    const std::string& sectionName, const std::function<bool()>& confirm,
-                   const std::string& unit) {
+                   const std::string& unit, const NameCheck& check) {
     // Asked once, before the unit replaces anything and before any error of
     // the export's own is reported: what the caller finds wrong comes first.
     std::optional<bool> confirmed;
@@ -166,7 +174,15 @@ bool ExportSection(const std::string& path, const std::string& fileName,
             path,
             [&](const ByteSink& write) {
                 return FormatPascalUnit(
-                    unitName, [&](const ConstantSink& constant) { return walk.Walk(constant); },
+                    unitName,
+                    [&](const ConstantSink& constant) {
+                        if (!check)
+                            return walk.Walk(constant);
+                        return walk.Walk([&](std::string_view name, std::int32_t value) {
+                            check(name);
+                            constant(name, value);
+                        });
+                    },
                     write);
             },
             0666, false, isRight);
@@ -187,7 +203,7 @@ bool ExportSection(const std::string& path, const std::string& fileName,
     const SectionValues values(fileName, sectionName);
     ExportPascalUnit(
         path, values.Count(), [&](std::size_t i) { return values.Name(i); },
-        [&](std::size_t i) { return values.ValueOf(i); }, unitName);
+        [&](std::size_t i) { return values.ValueOf(i); }, unitName, check);
     return true;
 }
 

@@ -40,6 +40,10 @@ using ConstantWalk = std::function<bool(const ConstantSink&)>;
 // without the closing lines, when the walk gives up.
 bool FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk, const ByteSink& write);
 
+// Asked of each constant's name before the unit is written; what it throws
+// ends the export with nothing written.
+using NameCheck = std::function<void(std::string_view)>;
+
 // Exports the colours of `sectionName` in `fileName` to `path`, with the
 // answers and errors of ExportPascalUnit over that section's lookups, for a
 // command that exports once and ends: a section of a million colours costs a
@@ -52,7 +56,7 @@ bool FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk, con
 // `unit` names the unit; empty: named after `path` (UnitNameFor).
 bool ExportSection(const std::string& path, const std::string& fileName,
                    const std::string& sectionName, const std::function<bool()>& confirm = {},
-                   const std::string& unit = {});
+                   const std::string& unit = {}, const NameCheck& check = {});
 
 // Builds the unit named after `path` and writes it there as it is formatted:
 // what Export does. Every colour is looked up first, so a failing lookup
@@ -61,7 +65,7 @@ bool ExportSection(const std::string& path, const std::string& fileName,
 void ExportPascalUnit(const std::string& path, std::size_t count,
                       const std::function<std::string_view(std::size_t)>& name,
                       const std::function<std::int32_t(std::size_t)>& value,
-                      const std::string& unit = {});
+                      const std::string& unit = {}, const NameCheck& check = {});
 void ExportPascalUnit(const std::string& path, const std::vector<std::string>& colors,
                       const std::function<std::int32_t(const std::string&)>& lookup);
 

@@ -238,7 +238,10 @@ TEST_F(ExportTest, ByteIdenticalToCcsTool) {
     services.fileDialogs.answers.push_back(QString::fromStdString(dir / "gui.pas"));
     picker.ExportBtnClick();
     std::filesystem::create_directories(dir / "cli");
-    auto r = ccp::test::RunProgram(CCS_TOOL_PATH, {"export", "Caf\xE9", dir / "cli/gui.pas"});
+    // Names such as "cr\xE8me" would not compile, which ccs-tool refuses
+    // unless --force; the picker writes what it is asked to.
+    auto r =
+        ccp::test::RunProgram(CCS_TOOL_PATH, {"export", "--force", "Caf\xE9", dir / "cli/gui.pas"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ccp::test::ReadAll(dir / "cli/gui.pas"), ccp::test::ReadAll(dir / "gui.pas"));
     EXPECT_NE(ccp::test::ReadAll(dir / "gui.pas").find(" Neg = $80000000;\r\n"), std::string::npos);

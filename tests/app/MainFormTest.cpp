@@ -298,7 +298,7 @@ TEST_F(MainFormTest, SettingsOthersMayWriteAreReportedAtStart) {
     const auto r =
         ccp::test::RunProgram(CCS_TOOL_PATH, {"installed"}, {"XDG_CONFIG_HOME=" + dir / "cfg"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, error + "\n");
+    EXPECT_EQ(r.err, "ccs-tool: " + error + "\n");
 }
 
 // The command-line tool and the picker read the same settings file the same way.

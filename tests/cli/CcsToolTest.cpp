@@ -62,14 +62,14 @@ TEST_F(CcsToolTest, AListingThatCannotBeWrittenFails) {
     for (const std::string& command : commands) {
         const auto r = RunProgram("/bin/sh", {"-c", "'" + Tool + "' " + command + " >/dev/full"});
         EXPECT_EQ(r.exitCode, 1) << command;
-        EXPECT_TRUE(r.err.ends_with("standard output: No space left on device\n"))
+        EXPECT_TRUE(r.err.ends_with("ccs-tool: standard output: No space left on device\n"))
             << command << ": " << r.err;
     }
     for (const std::string format : {"pas", "gpl", "css", "json"}) {
         const auto r = RunProgram("/bin/sh", {"-c", "{ '" + Tool + "' export --format " + format +
                                                         " --script " + big +
                                                         " Many -; echo \"exit $?\" >&2; } | true"});
-        EXPECT_EQ(r.err, "standard output: Broken pipe\nexit 1\n") << format;
+        EXPECT_EQ(r.err, "ccs-tool: standard output: Broken pipe\nexit 1\n") << format;
     }
     // A warning that cannot be written fails the command as well.
     const std::string env = "XDG_CONFIG_HOME='" + dir / "cfg" + "' ";
@@ -112,12 +112,15 @@ TEST_F(CcsToolTest, ErrorsPrintTheTextAndTheirFileAndExitOne) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"value", script, "Web", "Bad"}, "'0x10' is not a valid integer value\n"},
+        {{"value", script, "Web", "Bad"}, "ccs-tool: '0x10' is not a valid integer value\n"},
         {{"sections", dir / "missing.ccs"},
          "ccs-tool: " + dir / "missing.ccs" + ": File not found\n"},
         {{"colors", dir / "no/such.ccs", "Web"},
          "ccs-tool: " + dir / "no/such.ccs" + ": Invalid filename\n"},
-        {{"sections", dir.Path()}, "ccs-tool: " + dir.Path() + ": File access denied\n"},
+        {{"sections", dir.Path()}, "ccs-tool: " + dir.Path() + ": is a folder\n"},
+        {{"import", dir.Path()}, "ccs-tool: " + dir.Path() + ": is a folder\n"},
+        {{"export", "--check", "--script", script, "--unit", "u", "\xe9t\xe9", dir.Path()},
+         "ccs-tool: " + dir.Path() + ": is a folder\n"},
         {{"sections", ""}, "ccs-tool: : I/O error 6\n"},
         {{"lint", dir / "missing.ccs"}, "ccs-tool: " + dir / "missing.ccs" + ": File not found\n"},
     };
@@ -151,7 +154,8 @@ TEST_F(CcsToolTest, UsageGoesToStderrWithExitTwoAndHelpToStdout) {
           "--check",    "--script", "--unit",    "--format",  "register",  "--force",
           "unregister", "--all",    "lint",      "import",    "--name",    "--keep-names",
           "import-gpl", "--help",   "--version", "gpl",       "css",       "json",
-          "rgb",        "hex",      "soc",       "scribus",   "sbz",       "ase"}) {
+          "json-flat",  "--names",  "rgb",       "hex",       "soc",       "scribus",
+          "sbz",        "ase"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
         EXPECT_NE(manual.find(word), std::string::npos) << word;
     }
@@ -204,10 +208,10 @@ TEST_F(CcsToolRegistryTest, ErrorsKeepWhatWasReadBefore) {
         std::string out;
         std::string err;
     } cases[] = {
-        {"\"Count\"=\"2\"\r\n", "installed", "", "Invalid data type for 'Count'\n"},
-        {"\"Table0\"=\"x\"\r\n", "catalogue", "", "Failed to get data for 'Count'\n"},
+        {"\"Count\"=\"2\"\r\n", "installed", "", "ccs-tool: Invalid data type for 'Count'\n"},
+        {"\"Table0\"=\"x\"\r\n", "catalogue", "", "ccs-tool: Failed to get data for 'Count'\n"},
         {"\"Count\"=dword:2\r\n\"Table0\"=\"" + script + "\"\r\n\"Table1\"=dword:1\r\n",
-         "installed", script + "\n", "Invalid data type for 'Table1'\n"},
+         "installed", script + "\n", "ccs-tool: Invalid data type for 'Table1'\n"},
         {"\"Count\"=dword:2\r\n\"Table0\"=\"" + script + "\"\r\n\"Table1\"=\"/no/such.ccs\"\r\n",
          "catalogue", "Web=" + script + "\n\xe9t\xe9=" + script + "\n",
          "ccs-tool: /no/such.ccs: Invalid filename\n"},
@@ -350,7 +354,12 @@ TEST_F(CcsToolRegistryTest, ExportedSampleUnitsCompileWithFreePascal) {
     for (std::size_t i = 0; i < std::size(reserved); ++i)
         words += "BEGIN_SECTION \"" + std::string(reserved[i]) + "\"\r\nCOLOR \"clWord\" \"" +
                  std::to_string(i) + "\"\r\nEND_SECTION\r\n";
+    // An empty section too: "const" with nothing after it does not compile.
+    words += "BEGIN_SECTION \"Empty\"\r\nEND_SECTION\r\n";
     const std::string wordScript = dir.Write("reserved.ccs", words);
+    auto empty = RunProgram(Tool, {"export", "--script", wordScript, "Empty", dir / "empty.pas"});
+    ASSERT_EQ(empty.exitCode, 0) << empty.err;
+    uses += ", empty";
     for (std::size_t i = 0; i < std::size(reserved); ++i) {
         auto r = RunProgram(Tool, {"export", "--script", wordScript, reserved[i], "-"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -380,19 +389,19 @@ TEST_F(CcsToolRegistryTest, ExportErrorsWriteNothing) {
     // "Bad" holds 0x10, which is no number: the whole export fails.
     auto r = RunProgram(Tool, {"export", "Web", out}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "'0x10' is not a valid integer value\n");
+    EXPECT_EQ(r.err, "ccs-tool: '0x10' is not a valid integer value\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 
     r = RunProgram(Tool, {"export", "\xe9t\xe9", dir / "no/folder/x.pas"}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err,
-              "Cannot create file " + dir / "no/folder/x.pas" + ": No such file or directory\n");
+    EXPECT_EQ(r.err, "ccs-tool: Cannot create file " + dir / "no/folder/x.pas" +
+                         ": No such file or directory\n");
 
     // A mistyped section replaces nothing with an empty unit.
     dir.Write("kept.pas", "the user's unit");
     r = RunProgram(Tool, {"export", "NoSuchSection", dir / "kept.pas"}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "No registered script has a section named 'NoSuchSection'\n");
+    EXPECT_EQ(r.err, "ccs-tool: No registered script has a section named 'NoSuchSection'\n");
     EXPECT_EQ(ccp::test::ReadAll(dir / "kept.pas"), "the user's unit");
 }
 
@@ -459,9 +468,10 @@ TEST_F(CcsToolRegistryTest, ExportToAPipeWaitsForEveryValue) {
     auto env =
         Hive("\"Count\"=dword:1\r\n\"Table0\"=\"" + dir.Write("long.ccs", longer) + "\"\r\n");
     auto r = RunProgram(
-        "/bin/bash", {"-c", Tool + " export Long /dev/stdout | cat; exit ${PIPESTATUS[0]}"}, {env});
+        "/bin/bash",
+        {"-c", Tool + " export --unit u Long /dev/stdout | cat; exit ${PIPESTATUS[0]}"}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "'0x10' is not a valid integer value\n");
+    EXPECT_EQ(r.err, "ccs-tool: '0x10' is not a valid integer value\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -472,11 +482,11 @@ TEST_F(CcsToolRegistryTest, ExportToStandardOutputFeedsThePipe) {
         dir.Write("good.ccs", "BEGIN_SECTION \"S\"\r\nCOLOR \"clRed\" \"255\"\r\n");
     auto env = Hive("\"Count\"=dword:1\r\n\"Table0\"=\"" + good + "\"\r\n");
     for (const std::string& command :
-         {std::string(Tool) + " export S /dev/stdout | cat", // a pipe
-          std::string(Tool) + " export S /dev/stdout"}) {    // a file (RunProgram's)
+         {std::string(Tool) + " export --unit u S /dev/stdout | cat", // a pipe
+          std::string(Tool) + " export --unit u S /dev/stdout"}) {    // a file (RunProgram's)
         auto r = RunProgram("/bin/sh", {"-c", command}, {env});
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out.rfind("unit ;\r\n", 0), 0u) << command << "\n" << r.out;
+        EXPECT_EQ(r.out.rfind("unit u;\r\n", 0), 0u) << command << "\n" << r.out;
         EXPECT_NE(r.out.find(" clRed = $000000FF;\r\n"), std::string::npos);
     }
     EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
@@ -491,17 +501,17 @@ TEST_F(CcsToolRegistryTest, AReaderThatQuitsOrASizeLimitIsAnError) {
         big += "COLOR \"clColour" + std::to_string(i) + "\" \"255\"\r\n";
     auto env = Hive("\"Count\"=dword:1\r\n\"Table0\"=\"" + dir.Write("big.ccs", big) + "\"\r\n");
     auto r = RunProgram("/bin/bash",
-                        {"-c", Tool + " export S /dev/stdout | head -c 100 >/dev/null; "
+                        {"-c", Tool + " export --unit u S /dev/stdout | head -c 100 >/dev/null; "
                                       "exit ${PIPESTATUS[0]}"},
                         {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Cannot create file /dev/stdout: Broken pipe\n");
+    EXPECT_EQ(r.err, "ccs-tool: Cannot create file /dev/stdout: Broken pipe\n");
 
     std::filesystem::create_directory(dir / "out");
     const std::string unit = dir.Write("out/u.pas", "the old unit");
     r = RunProgram("/bin/bash", {"-c", "ulimit -f 1; exec " + Tool + " export S " + unit}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Cannot create file " + unit + ": File too large\n");
+    EXPECT_EQ(r.err, "ccs-tool: Cannot create file " + unit + ": File too large\n");
     EXPECT_EQ(ccp::test::ReadAll(unit), "the old unit");
     EXPECT_EQ(ccp::test::FilesIn(dir / "out"), std::vector<std::string>{"u.pas"});
 }
@@ -527,7 +537,7 @@ TEST_F(CcsToolRegistryTest, RegisterAndUnregisterChangeTheStoredList) {
 
     r = RunProgram(Tool, {"unregister", script, dir / "never.ccs"}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, dir / "never.ccs" + ": not registered\n");
+    EXPECT_EQ(r.err, "ccs-tool: " + dir / "never.ccs" + ": not registered\n");
     EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out,
               script + "\n" + other + "\n" + dir / "later.ccs" + "\n");
     r = RunProgram(Tool, {"unregister", script}, {env});
@@ -632,8 +642,8 @@ TEST_F(CcsToolRegistryTest, SettingsAnotherUserMayChangeAreRefused) {
         const std::string path = c.refused == std::string("folder") ? folder
                                  : c.refused == std::string("file") ? folder + "/registry.reg"
                                                                     : folder + "/registry.reg.lock";
-        const std::string error =
-            "Cannot use the settings " + std::string(c.refused) + " " + path + ": " + c.why + "\n";
+        const std::string error = "ccs-tool: Cannot use the settings " + std::string(c.refused) +
+                                  " " + path + ": " + c.why + "\n";
         const std::string env = "XDG_CONFIG_HOME=" + shared;
         auto r = RunProgram(Tool, {"register", script}, {env});
         EXPECT_EQ(r.exitCode, 1);
@@ -672,7 +682,7 @@ TEST_F(CcsToolRegistryTest, SettingsAnotherUserMayChangeAreRefused) {
                                             "' '" + Tool + "' register " + script});
     if (shared.err.find("mount") == std::string::npos) {
         EXPECT_EQ(shared.exitCode, 1);
-        EXPECT_EQ(shared.err, "Cannot use the settings folder " + privateGroup +
+        EXPECT_EQ(shared.err, "ccs-tool: Cannot use the settings folder " + privateGroup +
                                   "/corvantis-color-picker: it is writable by others\n");
     }
     // A folder the tool makes is the user's alone.
@@ -726,7 +736,7 @@ TEST_F(CcsToolRegistryTest, AFailedStepOfAWriteLeavesTheOldFile) {
                 {env, "LD_PRELOAD=" CCP_FAIL_WRITE_STEP_LIB, "CCP_TEST_FAIL_WRITE_STEP=" + step,
                  "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_EQ(r.err, w.error + ": " + reason + "\n");
+            EXPECT_EQ(r.err, "ccs-tool: " + w.error + ": " + reason + "\n");
             EXPECT_EQ(ccp::test::FilesIn(ccp::FolderOf(w.file)), files);
             if (step.rfind("dirsync", 0) == 0)
                 EXPECT_NE(ccp::test::ReadAll(w.file), old) << "renamed before the flush";
@@ -751,12 +761,12 @@ TEST_F(CcsToolRegistryTest, ExportCheckSaysWhetherTheUnitIsCurrent) {
     const std::string before = ccp::test::ReadAll(unit);
     r = RunProgram(Tool, {"export", "--check", "S", unit}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, unit + ": differs from the export at line 19\n");
+    EXPECT_EQ(r.err, "ccs-tool: " + unit + ": differs from the export at line 19\n");
     EXPECT_EQ(ccp::test::ReadAll(unit), before) << "a check writes nothing";
 
     r = RunProgram(Tool, {"export", "--check", "S", dir / "none.pas"}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, dir / "none.pas" + ": File not found\n");
+    EXPECT_EQ(r.err, "ccs-tool: " + dir / "none.pas" + ": File not found\n");
     EXPECT_EQ(RunProgram(Tool, {"export", "--check", "S"}, {env}).exitCode, 2);
 }
 
@@ -828,8 +838,8 @@ TEST_F(CcsToolTest, ImportGplMakesAColourScriptSection) {
     const std::string bad = dir.Write("bad.gpl", "GIMP Palette\n1 2 3 ok\n1 2 300 too much\n");
     r = RunProgram(Tool, {"import-gpl", bad});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err,
-              bad + ":3: not a colour: three numbers from 0 to 255 and a name are expected\n");
+    EXPECT_EQ(r.err, "ccs-tool: " + bad +
+                         ":3: not a colour: three numbers from 0 to 255 and a name are expected\n");
     r = RunProgram(Tool, {"import-gpl", dir.Write("x.gpl", "JASC-PAL\n")});
     EXPECT_EQ(r.exitCode, 1);
 
@@ -898,7 +908,7 @@ TEST_F(CcsToolTest, ImportReadsEachFormatIntoNamesThatCompile) {
         auto r = RunProgram(Tool, args);
         if (c.body.empty()) {
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_EQ(r.err, palette + c.err);
+            EXPECT_EQ(r.err, "ccs-tool: " + palette + c.err);
             EXPECT_EQ(r.out, "");
             continue;
         }
@@ -955,7 +965,7 @@ TEST_F(CcsToolTest, ImportGplKeepsThePaletteOrSaysWhy) {
         if (c.body.empty()) {
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, palette + c.err);
+            EXPECT_EQ(r.err, "ccs-tool: " + palette + c.err);
             continue;
         }
         EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -994,7 +1004,7 @@ void ExpectImports(const TempDir& dir, const ImportCase& c) {
     if (c.body.empty()) {
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, dir / c.file + c.err + "\n");
+        EXPECT_EQ(r.err, "ccs-tool: " + dir / c.file + c.err + "\n");
     } else {
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, "BEGIN_SECTION \"P\"\r\n" + c.body + "END_SECTION\r\n");
@@ -1301,9 +1311,10 @@ TEST_F(CcsToolTest, ImportReadsNoMoreThanAPalettesBound) {
         const auto r = RunProgram(Tool, {"import", file});
         EXPECT_EQ(r.exitCode, 1);
         if (size > most)
-            EXPECT_EQ(r.err, file + tooLarge);
+            EXPECT_EQ(r.err, "ccs-tool: " + file + tooLarge);
         else
-            EXPECT_EQ(r.err.substr(0, file.size() + notAPalette.size()), file + notAPalette);
+            EXPECT_EQ(r.err.substr(0, 10 + file.size() + notAPalette.size()),
+                      "ccs-tool: " + file + notAPalette);
     }
 #ifndef _WIN32
     for (const std::uintmax_t size : {most, most + 1, std::uintmax_t{1} << 30}) {
@@ -1312,9 +1323,10 @@ TEST_F(CcsToolTest, ImportReadsNoMoreThanAPalettesBound) {
                                                         " /dev/zero | '" + Tool + "' import -"});
         EXPECT_EQ(r.exitCode, 1);
         if (size > most)
-            EXPECT_EQ(r.err, "standard input" + tooLarge);
+            EXPECT_EQ(r.err, "ccs-tool: standard input" + tooLarge);
         else
-            EXPECT_EQ(r.err.substr(0, 14 + notAPalette.size()), "standard input" + notAPalette);
+            EXPECT_EQ(r.err.substr(0, 24 + notAPalette.size()),
+                      "ccs-tool: standard input" + notAPalette);
         // About 260 MB; twice that under AddressSanitizer, whose quarantine
         // keeps the blocks a growing string lets go. Unbounded, it passes 1 GB.
         EXPECT_LT(r.peakKb, 768L << 10);
@@ -1433,7 +1445,7 @@ TEST_F(CcsToolRegistryTest, VersionAndARepeatedRegistrationSaySo) {
     EXPECT_EQ(RunProgram(Tool, {"register", script}, {env}).err, "");
     r = RunProgram(Tool, {"register", script}, {env});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, script + ": already registered\n");
+    EXPECT_EQ(r.err, "ccs-tool: " + script + ": already registered\n");
     EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out, script + "\n");
 }
 
@@ -1444,7 +1456,8 @@ TEST_F(CcsToolRegistryTest, VersionAndARepeatedRegistrationSaySo) {
 namespace {
 
 // A section for designers' tools: what has an RGB value in each format, the
-// rest as a comment (left out of JSON) and on standard error.
+// rest as a comment (left out of JSON) and on standard error. With --names
+// constant, each colour goes by its constant's name, escaped where CSS needs.
 TEST_F(CcsToolTest, ExportWritesDesignersFormats) {
     const std::string s = dir.Write("d.ccs", "BEGIN_SECTION \"Web */\"\r\n"
                                              "COLOR \"Red\" \"255\"\r\n"
@@ -1466,31 +1479,113 @@ TEST_F(CcsToolTest, ExportWritesDesignersFormats) {
          "/* Web * / */\n:root {\n  --Red: #ff0000;\n  /* Face: a system colour ($8000000F) */\n"
          "  --Caf\u00e9\\ \\\\x: #c08040;\n  /* Bad: not an RGB colour ($1FFFFFFF) */\n}\n",
          system + "written as a comment\n" + other + "written as a comment\n"},
-        {"json", "{\n  \"Red\": \"#ff0000\",\n  \"Caf\u00e9 \\\\x\": \"#c08040\"\n}\n",
+        {"json-flat", "{\n  \"Red\": \"#ff0000\",\n  \"Caf\u00e9 \\\\x\": \"#c08040\"\n}\n",
          system + "left out\n" + other + "left out\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        auto r = RunProgram(Tool, {"export", "--format", c.format, "--script", s, "Web */", "-"});
+        const std::vector<std::string> args = {"export",   "--format", c.format, "--names",
+                                               "constant", "--script", s,        "Web */"};
+        auto to = [&](const std::string& out) {
+            auto all = args;
+            all.push_back(out);
+            return all;
+        };
+        auto r = RunProgram(Tool, to("-"));
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
         // To a file, and checked against it.
         const std::string out = dir / (std::string("p.") + c.format);
-        r = RunProgram(Tool, {"export", "--format", c.format, "--script", s, "Web */", out});
+        r = RunProgram(Tool, to(out));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(ccp::test::ReadAll(out), c.out);
-        r = RunProgram(Tool,
-                       {"export", "--check", "--format", c.format, "--script", s, "Web */", out});
+        auto check = to(out);
+        check.insert(check.begin() + 1, "--check");
+        r = RunProgram(Tool, check);
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
-    // A unit's name means nothing to these formats; an unknown format is a mistake.
-    EXPECT_EQ(RunProgram(
-                  Tool, {"export", "--format", "json", "--unit", "U", "--script", s, "Web */", "-"})
-                  .exitCode,
-              2);
-    EXPECT_EQ(
-        RunProgram(Tool, {"export", "--format", "xml", "--script", s, "Web */", "-"}).exitCode, 2);
+}
+
+// Designers get their own names back: the ";" line import keeps above each
+// entry, without the note of another colour model; the constant's name where
+// there is none. CSS makes each an identifier, with the name in a comment
+// where they differ and a repeat numbered apart; design tokens take no "{",
+// "}", "." or leading "$" in a name.
+TEST_F(CcsToolTest, ExportGivesDesignersTheirNames) {
+    const std::string s = dir.Write("t.ccs", "BEGIN_SECTION \"Tango\"\r\n"
+                                             "  ; Butter 1\r\n"
+                                             "  COLOR \"clButter1\" \"$004FE9FC\"\r\n"
+                                             "  ; Butter 2 (CMYK 0 0 0.6 0)\r\n"
+                                             "  COLOR \"clButter2\" \"$0000D4ED\"\r\n"
+                                             "  COLOR \"clPlain\" \"$00000001\"\r\n"
+                                             "  ; $Sky.Blue {x}\r\n"
+                                             "  COLOR \"clSky\" \"$00CF9F72\"\r\n"
+                                             "  ; butter 1\r\n"
+                                             "\r\n" // a note stands right above its entry
+                                             "  COLOR \"clLoose\" \"$00010203\"\r\n"
+                                             "  ; butter (1)\r\n"
+                                             "  COLOR \"clDark\" \"$00010203\"\r\n"
+                                             "END_SECTION\r\n"
+                                             "BEGIN_SECTION \"Other\"\r\n"
+                                             "  ; Not Tango's\r\n"
+                                             "  COLOR \"clSky\" \"1\"\r\n"
+                                             "END_SECTION\r\n");
+    struct {
+        const char* format;
+        std::string out;
+    } cases[] = {
+        {"gpl", "GIMP Palette\nName: Tango\n#\n252 233  79\tButter 1\n237 212   0\tButter 2\n"
+                "  1   0   0\tclPlain\n114 159 207\t$Sky.Blue {x}\n  3   2   1\tclLoose\n"
+                "  3   2   1\tbutter (1)\n"},
+        {"css", "/* Tango */\n:root {\n  --butter-1: #fce94f; /* Butter 1 */\n"
+                "  --butter-2: #edd400; /* Butter 2 */\n  --clPlain: #010000;\n"
+                "  --sky-blue-x: #729fcf; /* $Sky.Blue {x} */\n  --clLoose: #030201;\n"
+                "  --butter-1-2: #030201; /* butter (1) */\n}\n"},
+        {"json", "{\n  \"Tango\": {\n"
+                 "    \"Butter 1\": {\"$type\": \"color\", \"$value\": \"#fce94f\"},\n"
+                 "    \"Butter 2\": {\"$type\": \"color\", \"$value\": \"#edd400\"},\n"
+                 "    \"clPlain\": {\"$type\": \"color\", \"$value\": \"#010000\"},\n"
+                 "    \"_Sky_Blue _x_\": {\"$type\": \"color\", \"$value\": \"#729fcf\"},\n"
+                 "    \"clLoose\": {\"$type\": \"color\", \"$value\": \"#030201\"},\n"
+                 "    \"butter (1)\": {\"$type\": \"color\", \"$value\": \"#030201\"}\n"
+                 "  }\n}\n"},
+        {"json-flat", "{\n  \"Butter 1\": \"#fce94f\",\n  \"Butter 2\": \"#edd400\",\n"
+                      "  \"clPlain\": \"#010000\",\n  \"$Sky.Blue {x}\": \"#729fcf\",\n"
+                      "  \"clLoose\": \"#030201\",\n  \"butter (1)\": \"#030201\"\n}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const auto r =
+            RunProgram(Tool, {"export", "--format", c.format, "--script", s, "Tango", "-"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.format == std::string("json")
+                             ? "ccs-tool: warning: $Sky.Blue {x}: written as _Sky_Blue _x_ "
+                               "(design tokens take no '{', '}', '.' or leading '$' in a name)\n"
+                             : "");
+    }
+    // What designers are given imports back to the same names and colours.
+    const auto gpl =
+        RunProgram(Tool, {"export", "--format", "gpl", "--script", s, "Tango", dir / "t.gpl"});
+    ASSERT_EQ(gpl.exitCode, 0) << gpl.err;
+    const auto back = RunProgram(Tool, {"import", dir / "t.gpl"});
+    EXPECT_NE(back.out.find("  ; Butter 2\r\n  COLOR \"clButter2\" \"$0000D4ED\"\r\n"),
+              std::string::npos)
+        << back.out;
+
+    // A unit's name means nothing to these formats, nor a designer's to a unit;
+    // an unknown format or names is a mistake.
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--format", "json", "--unit", "U"},
+                                               {"--names", "constant"},
+                                               {"--format", "xml"},
+                                               {"--format", "css", "--names", "designers"}}) {
+        auto all = std::vector<std::string>{"export"};
+        all.insert(all.end(), args.begin(), args.end());
+        all.insert(all.end(), {"--script", s, "Tango", "-"});
+        EXPECT_EQ(RunProgram(Tool, all).exitCode, 2) << args[1];
+    }
 }
 
 // A name that is not UTF-8 is Windows-1252, the scripts' own 8-bit text, at
@@ -1510,7 +1605,7 @@ TEST_F(CcsToolTest, NamesThatAreNotUtf8ExportAsWindows1252) {
     for (const auto& c : cases)
         text += std::string("COLOR \"x") + c.bytes + "\" \"1\"\r\n";
     const std::string s = dir.Write("cp1252.ccs", text + "END_SECTION\r\n");
-    const auto r = RunProgram(Tool, {"export", "--format", "json", "--script", s, "S", "-"});
+    const auto r = RunProgram(Tool, {"export", "--format", "json-flat", "--script", s, "S", "-"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const auto& c : cases)
         EXPECT_NE(r.out.find(std::string("\"x") + c.utf8 + "\": \"#010000\""), std::string::npos)
@@ -1534,16 +1629,17 @@ TEST_F(CcsToolTest, ExportFormatsKeepTheirLines) {
                 "\" \"$00010203\"\r\n";
     text += "COLOR \"sys\n*/\" \"$80000005\"\r\nEND_SECTION\r\n";
     const std::string s = dir.Write("ctl.ccs", text);
-    const auto run = [&](const char* format) {
-        const auto r =
-            RunProgram(Tool, {"export", "--format", format, "--script", s, "S\nx */ y", "-"});
+    const auto run = [&](const char* format, const char* names = "constant") {
+        const auto r = RunProgram(Tool, {"export", "--format", format, "--names", names, "--script",
+                                         s, "S\nx */ y", "-"});
         EXPECT_EQ(r.exitCode, 0) << format << r.err;
         return r;
     };
     const auto lines = [](const std::string& out) {
         return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
     };
-    const auto gpl = run("gpl"), css = run("css"), json = run("json");
+    const auto gpl = run("gpl"), css = run("css"), json = run("json-flat");
+    const auto designerCss = run("css", "designer"), tokens = run("json", "designer");
     for (unsigned char b : bytes) {
         char hex[16];
         SCOPED_TRACE(static_cast<int>(b));
@@ -1570,6 +1666,198 @@ TEST_F(CcsToolTest, ExportFormatsKeepTheirLines) {
     EXPECT_NE(css.err.find("warning: a b0: a NUL in a name reads back as U+FFFD in CSS\n"),
               std::string::npos);
     EXPECT_EQ(lines(json.out), 1 + bytes.size() + 1);
+    // A designer's name makes a property of its words, and its comment
+    // holds blanks for what would break it.
+    EXPECT_NE(designerCss.out.find("\n  --a-b10: #030201; /* a b10 */\n"), std::string::npos);
+    EXPECT_EQ(lines(designerCss.out), 2 + bytes.size() + 1 + 1);
+    EXPECT_EQ(lines(tokens.out), 2 + bytes.size() + 2);
 }
+
+// Swatch exchange: one group, the section, whose colours read back with the
+// same names and values, also names past the 16-bit characters and
+// Windows-1252 ones; what has no RGB value is left out and said.
+TEST_F(CcsToolTest, ExportedSwatchExchangeReadsBack) {
+    const std::string s = dir.Write("a.ccs", "BEGIN_SECTION \"Sw\xc3\xa4tches\"\r\n"
+                                             "  ; Butter 1\r\n"
+                                             "  COLOR \"clButter1\" \"$004FE9FC\"\r\n"
+                                             "  COLOR \"clFace\" \"$8000000F\"\r\n"
+                                             "  ; Smile \xf0\x9f\x98\x80\r\n"
+                                             "  COLOR \"clSmile\" \"$00FF8000\"\r\n"
+                                             "  COLOR \"Caf\xe9\" \"$00000000\"\r\n"
+                                             "  COLOR \"clWhite\" \"$00FFFFFF\"\r\n"
+                                             "END_SECTION\r\n");
+    auto r = RunProgram(
+        Tool, {"export", "--format", "ase", "--script", s, "Sw\xc3\xa4tches", dir / "a.ase"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "ccs-tool: warning: clFace: a system colour ($8000000F), left out\n");
+    r = RunProgram(Tool, {"import", "--keep-names", dir / "a.ase"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "BEGIN_SECTION \"Sw\xc3\xa4tches\"\r\n"
+                     "  COLOR \"Butter 1\" \"$004FE9FC\"\r\n"
+                     "  COLOR \"Smile \xf0\x9f\x98\x80\" \"$00FF8000\"\r\n"
+                     "  COLOR \"Caf\xc3\xa9\" \"$00000000\"\r\n"
+                     "  COLOR \"clWhite\" \"$00FFFFFF\"\r\n"
+                     "END_SECTION\r\n");
+    r = RunProgram(Tool, {"export", "--check", "--format", "ase", "--script", s, "Sw\xc3\xa4tches",
+                          dir / "a.ase"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A unit that would not compile is refused before anything is written,
+// naming the name and the way out; --force writes it all the same. Lint
+// judges the names by the same rule.
+TEST_F(CcsToolTest, ExportRefusesAUnitThatWouldNotCompile) {
+    const std::string s = dir.Write("k.ccs", "BEGIN_SECTION \"Kept\"\r\n"
+                                             "COLOR \"clGood\" \"1\"\r\n"
+                                             "COLOR \"Butter 1\" \"$004FE9FC\"\r\n"
+                                             "END_SECTION\r\n"
+                                             "BEGIN_SECTION \"Words\"\r\n"
+                                             "COLOR \"Begin\" \"1\"\r\n"
+                                             "END_SECTION\r\n"
+                                             "BEGIN_SECTION \"Good\"\r\n"
+                                             "COLOR \"clGood\" \"1\"\r\n"
+                                             "END_SECTION\r\n");
+    const std::string unitWay = ", so the unit would not compile; name it with --unit NAME, or "
+                                "write it anyway with --force\n";
+    const std::string constantWay = ", so the unit would not compile; import the palette "
+                                    "without --keep-names, or write it anyway with --force\n";
+    struct {
+        std::vector<std::string> args; // before SECTION and OUT
+        const char* section;
+        std::string out, err;
+    } cases[] = {
+        {{},
+         "Good",
+         dir / "tango-colors.pas",
+         "ccs-tool: export: the unit name 'tango-colors' (from OUT's file name) is not a Pascal "
+         "identifier, so the unit would not compile; write it to a file named as a unit, such as "
+         "TangoColors.pas, or name it with --unit NAME, or write it anyway with --force\n"},
+        {{},
+         "Good",
+         dir / "nodot",
+         "ccs-tool: export: OUT's file name 'nodot' gives the unit no name (that is what comes "
+         "before its first '.')" +
+             unitWay},
+        {{"--unit", "begin"},
+         "Good",
+         dir / "g.pas",
+         "ccs-tool: export: the unit name 'begin' is a reserved word" + unitWay},
+        {{},
+         "Kept",
+         dir / "k.pas",
+         "ccs-tool: export: the colour 'Butter 1' of section 'Kept' is not a Pascal identifier" +
+             constantWay},
+        {{},
+         "Kept",
+         "-",
+         "ccs-tool: export: the colour 'Butter 1' of section 'Kept' is not a Pascal identifier" +
+             constantWay},
+        {{"--check"},
+         "Kept",
+         dir / "k.pas",
+         "ccs-tool: export: the colour 'Butter 1' of section 'Kept' is not a Pascal identifier" +
+             constantWay},
+        {{},
+         "Words",
+         dir / "w.pas",
+         "ccs-tool: export: the colour 'Begin' of section 'Words' is a reserved word" +
+             constantWay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        if (c.out != "-")
+            dir.Write(ccp::NameOf(c.out), "the user's unit");
+        std::vector<std::string> args = {"export", "--script", s};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {c.section, c.out});
+        auto r = RunProgram(Tool, args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        if (c.out != "-") {
+            EXPECT_EQ(ccp::test::ReadAll(c.out), "the user's unit");
+        }
+        if (c.args == std::vector<std::string>{"--check"})
+            continue;
+        args.insert(args.begin() + 1, "--force");
+        r = RunProgram(Tool, args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string unit = c.out == "-" ? r.out : ccp::test::ReadAll(c.out);
+        EXPECT_EQ(unit.rfind("unit ", 0), 0u);
+        EXPECT_NE(unit.find("\r\nimplementation\r\n"), std::string::npos);
+    }
+    // Lint names the same names.
+    const auto lint = RunProgram(Tool, {"lint", s});
+    EXPECT_NE(lint.out.find(":3: 'Butter 1' is not a Pascal identifier"), std::string::npos);
+    EXPECT_NE(lint.out.find(":6: 'Begin' is a reserved word"), std::string::npos);
+#ifndef _WIN32 // the registered list is the Linux settings file
+    // The registered scripts' export, which writes as it reads, refuses the same.
+    const std::string env = "XDG_CONFIG_HOME=" + dir / "cfg";
+    ASSERT_EQ(RunProgram(Tool, {"register", s}, {env}).exitCode, 0);
+    auto r = RunProgram(Tool, {"export", "Kept", dir / "r.pas"}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, cases[3].err); // the colour 'Butter 1'
+    EXPECT_FALSE(std::filesystem::exists(dir / "r.pas"));
+    for (const auto& name : ccp::test::FilesIn(dir.Path()))
+        EXPECT_EQ(name.find(".ccp-tmp-"), std::string::npos) << "left behind: " << name;
+    r = RunProgram(Tool, {"export", "--force", "Kept", dir / "r.pas"}, {env});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(ccp::test::ReadAll(dir / "r.pas").find(" Butter 1 = $004FE9FC;"), std::string::npos);
+#endif
+}
+
+// Mistakes are named: the wrong option or argument before the usage (exit
+// 2), a folder as what it is, a palette given to register as one, and every
+// message as ccs-tool's.
+TEST_F(CcsToolTest, MistakesAreNamed) {
+    struct {
+        std::vector<std::string> args;
+        std::string first; // the first line of standard error
+    } usage[] = {
+        {{}, "ccs-tool: a command is needed"},
+        {{"bogus"}, "ccs-tool: unknown command 'bogus'"},
+        {{"value", script, "Web"}, "ccs-tool: value: 3 arguments expected, 2 given"},
+        {{"export"}, "ccs-tool: export: arguments are needed"},
+        {{"export", "--frmat", "css", "Web", "-"}, "ccs-tool: export: unknown option '--frmat'"},
+        {{"export", "Web", "-", "--script"}, "ccs-tool: export: --script needs a value"},
+        {{"export", "--format", "svg", "Web", "-"},
+         "ccs-tool: export: unknown format 'svg' (pas, gpl, css, json, json-flat, ase)"},
+        {{"export", "Web"}, "ccs-tool: export: SECTION and OUT are needed"},
+        {{"export", "Web", "a.pas", "b.pas"},
+         "ccs-tool: export: one SECTION and one OUT, not 'b.pas'"},
+        {{"import", "--keep-name", "p.gpl"}, "ccs-tool: import: unknown option '--keep-name'"},
+        {{"import", "a.gpl", "b.gpl"}, "ccs-tool: import: one PALETTE, not 'b.gpl' as well"},
+        {{"register", "--force"}, "ccs-tool: register: --force needs a FILE"},
+        {{"unregister", "--all", "x"}, "ccs-tool: unregister: --all takes no FILE, not 'x'"},
+    };
+    for (const auto& c : usage) {
+        const auto r = RunProgram(Tool, c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.first;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first);
+        EXPECT_NE(r.err.find("\nusage: ccs-tool"), std::string::npos) << c.first;
+    }
+    // A section whose name starts with "-" follows "--".
+    const std::string dash =
+        dir.Write("dash.ccs", "BEGIN_SECTION \"-x\"\r\nCOLOR \"clA\" \"1\"\r\nEND_SECTION\r\n");
+    const auto r = RunProgram(Tool, {"export", "--script", dash, "--", "-x", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(" clA = $00000001;"), std::string::npos);
+}
+
+#ifndef _WIN32 // the registered list is the Linux settings file
+TEST_F(CcsToolTest, RegisterSaysAPaletteIsNoScript) {
+    const std::string env = "XDG_CONFIG_HOME=" + dir / "cfg";
+    const std::string palette = dir.Write("p.gpl", "GIMP Palette\n1 2 3 x\n");
+    auto r = RunProgram(Tool, {"register", palette}, {env});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "ccs-tool: warning: not a colour script: " + palette +
+                         " has no BEGIN_SECTION; to read a palette, use 'ccs-tool import'\n");
+    r = RunProgram(Tool, {"register", script}, {env});
+    EXPECT_EQ(r.err, "");
+    r = RunProgram(Tool, {"register", dir.Path()}, {env});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "ccs-tool: " + dir.Path() + ": is a folder\n");
+}
+#endif
 
 } // namespace

@@ -57,7 +57,8 @@ TEST(PascalUnitTest, GoldenText) {
     EXPECT_EQ(ccp::BuildPascalUnit("my", {"clRed", "Minus", "Face", "Missing", "clRed"}, Lookup),
               expected);
     EXPECT_EQ(ccp::BuildPascalUnit("", {}, Lookup).substr(0, 7), "unit ;\r");
-    EXPECT_NE(ccp::BuildPascalUnit("x", {}, Lookup).find("const\r\n\r\nimplementation\r\n"),
+    // No empty "const", which does not compile.
+    EXPECT_NE(ccp::BuildPascalUnit("x", {}, Lookup).find("\r\ninterface\r\n\r\nimplementation\r\n"),
               std::string::npos);
 }
 
