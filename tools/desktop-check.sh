@@ -128,6 +128,10 @@ check_hint() { # check_hint PNG POINTER_X POINTER_Y
     fi
 }
 
+pixel() { # pixel PNG X Y: the colour there, as #RRGGBB
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
+}
+
 drag() { # drag DISPLAY X Y DX DY: a left-button drag in small steps
     local d=$1 x=$2 y=$3 dx=$4 dy=$5 i
     DISPLAY=:$d xdotool mousemove "$x" "$y"
@@ -282,6 +286,21 @@ walk(json.load(sys.stdin))'
     expect "after minimise, sway keeps the main window at" \
         "$(window 'Corvantis Color Picker' | cut -d' ' -f1,2)" "$x2 $y2"
 
+    # A hint on Copy (376,48), the pointer out of the window, then straight onto
+    # Options (376,112): its raised edge (a white top line) shows, although
+    # the program learns where the pointer is only from its own events.
+    local i raised=0
+    for i in 1 2 3; do
+        hover "$d" $((x2 + 408)) $((y2 + 60))
+        DISPLAY=:$d xdotool mousemove 100 100
+        sleep 0.3
+        DISPLAY=:$d xdotool mousemove $((x2 + 408)) $((y2 + 124))
+        sleep 0.8
+        DISPLAY=:$d import -window root "$work/sway-hover.png"
+        [ "$(pixel "$work/sway-hover.png" $((x2 + 381)) $((y2 + 112)))" = "#FFFFFF" ] && raised=$((raised + 1))
+    done
+    expect "Options entered from outside after a hint, raised" "$raised of 3" "3 of 3"
+
     # The section list drops down below its field (8,48, 353 x 21).
     click "$d" $((x2 + 350)) $((y2 + 58))
     sleep 0.8
@@ -371,6 +390,10 @@ check_icewm() {
     expect "Options centred: (1024 - 345) div 2, (768 - 209) div 2" "$ox,$oy" "339,279"
     expect "Options transient for the main window" \
         "$(DISPLAY=:$d xprop -id "$options" WM_TRANSIENT_FOR | sed 's/.*# //')" "$(printf '0x%x' "$main")"
+    # Controls are drawn into their window: no X window inside the main
+    # window or Options while a dialog is open.
+    children() { DISPLAY=:$d xwininfo -id "$1" -tree | sed -n 's/^ *\([0-9]*\) child.*/\1/p'; }
+    expect "X windows inside the main window and Options" "$(children "$main") $(children "$options")" "0 0"
     click "$d" $((ox + 304)) $((oy + 60))
     sleep 1.5
     # The window the window manager lists besides the main window and Options.
