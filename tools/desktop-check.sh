@@ -449,8 +449,9 @@ check_icewm() {
     expect "Options transient for the main window" \
         "$(DISPLAY=:$d xprop -id "$options" WM_TRANSIENT_FOR | sed 's/.*# //')" "$(printf '0x%x' "$main")"
     # Controls are drawn into their window: no X window inside the main
-    # window or Options while a dialog is open.
-    children() { DISPLAY=:$d xwininfo -id "$1" -tree | sed -n 's/^ *\([0-9]*\) child.*/\1/p'; }
+    # window or Options while a dialog is open, but the 1 x 1 one Qt gives
+    # each top-level window under a window manager for _NET_WM_USER_TIME.
+    children() { DISPLAY=:$d xwininfo -id "$1" -tree | grep '^ *0x' | grep -vc '"Qt NET_WM User Time Window"' || true; }
     expect "X windows inside the main window and Options" "$(children "$main") $(children "$options")" "0 0"
     click "$d" $((ox + 304)) $((oy + 60))
     sleep 1.5
