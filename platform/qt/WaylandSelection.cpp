@@ -193,6 +193,7 @@ int ServeWaylandSelection(const std::string& text, int readyFd) {
     wl_registry_add_listener(registry, &RegistryListener, &k);
     if (wl_display_roundtrip(display) < 0 || !k.protocol || !k.seatId) {
         Ready(readyFd, false);
+        wl_registry_destroy(registry);
         wl_display_disconnect(display);
         return k.protocol && k.seatId ? 3 : 2;
     }
@@ -210,17 +211,22 @@ int ServeWaylandSelection(const std::string& text, int readyFd) {
     wl_proxy_add_listener(
         device, reinterpret_cast<void (**)()>(const_cast<DeviceListener*>(&DeviceEvents)), &k);
     wl_proxy_marshal_flags(device, SetSelection, nullptr, 1, 0, source);
-    if (wl_display_roundtrip(display) < 0) {
-        Ready(readyFd, false);
-        wl_display_disconnect(display);
-        return 3;
+    int status = 3;
+    if (wl_display_roundtrip(display) >= 0) {
+        Ready(readyFd, k.state == Keeper::Serving);
+        while (k.state == Keeper::Serving && wl_display_dispatch(display) >= 0) {
+        }
+        if (k.state == Keeper::Replaced)
+            status = 0;
     }
-    Ready(readyFd, k.state == Keeper::Serving);
-    while (k.state == Keeper::Serving && wl_display_dispatch(display) >= 0) {
-    }
-    const bool replaced = k.state == Keeper::Replaced;
+    Ready(readyFd, false);
+    // The compositor lets go of everything with the connection; the client's
+    // side of each object is freed here.
+    for (wl_proxy* proxy : {device, source, manager, seat})
+        wl_proxy_destroy(proxy);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    return replaced ? 0 : 3;
+    return status;
 }
 
 } // namespace ccp
