@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace ccp {
 
@@ -91,6 +92,7 @@ constexpr const char* TextTypes[] = {"text/plain;charset=utf-8", "text/plain", "
 
 struct Keeper {
     const std::string& text;
+    std::vector<wl_proxy*> offers{}; // what the clipboards hold now, unused
     const DataControl* protocol = nullptr;
     std::uint32_t managerId = 0, seatId = 0;
     bool standard = false;
@@ -143,12 +145,26 @@ struct SourceListener {
 };
 const SourceListener SourceEvents{Send, Cancelled};
 
-// What the clipboard holds is of no interest: every offer is let go at once.
-void DataOffer(void*, wl_proxy*, wl_proxy* offer) {
+void DestroyOffer(wl_proxy* offer) {
     wl_proxy_marshal_flags(offer, OfferDestroy, nullptr, wl_proxy_get_version(offer),
                            WL_MARSHAL_FLAG_DESTROY);
 }
-void Selection(void*, wl_proxy*, wl_proxy*) {}
+
+// What the clipboards hold is of no interest. An offer is let go once a
+// clipboard holds something else, after the events that describe it: let go
+// at once, its proxy would outlive the events still on their way to it.
+void DataOffer(void* data, wl_proxy*, wl_proxy* offer) {
+    static_cast<Keeper*>(data)->offers.push_back(offer);
+}
+void Selection(void* data, wl_proxy*, wl_proxy* held) {
+    auto& offers = static_cast<Keeper*>(data)->offers;
+    std::erase_if(offers, [held](wl_proxy* offer) {
+        if (offer == held)
+            return false;
+        DestroyOffer(offer);
+        return true;
+    });
+}
 void Finished(void* data, wl_proxy*) {
     static_cast<Keeper*>(data)->state = Keeper::Failed;
 }
@@ -222,6 +238,9 @@ int ServeWaylandSelection(const std::string& text, int readyFd) {
     Ready(readyFd, false);
     // The compositor lets go of everything with the connection; the client's
     // side of each object is freed here.
+    (void)wl_display_dispatch_pending(display);
+    for (wl_proxy* offer : k.offers)
+        DestroyOffer(offer);
     for (wl_proxy* proxy : {device, source, manager, seat})
         wl_proxy_destroy(proxy);
     wl_registry_destroy(registry);
