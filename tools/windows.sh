@@ -43,7 +43,7 @@ need() { # need COMMAND:PACKAGE...
 need cmake:cmake ninja:ninja-build dpkg-source:dpkg-dev x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
     x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 zip:zip
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || die "missing Debian packages: libz-mingw-w64-dev"
-[ "$step" = qt ] || need wixl:wixl
+[ "$step" = qt ] || need wixl:wixl msiinfo:msitools
 [ "$step" = all ] || [ "$step" = installer ] && need wine:wine64 Xvfb:xvfb xdpyinfo:x11-utils xdotool:xdotool xclip:xclip \
     import:imagemagick unzip:unzip
 
@@ -664,9 +664,16 @@ installer_check() { # installer_check KIND STAGE OLD_MSI NEW_MSI NEW_VERSION
     }
     installed_list() { wine reg query "$key" /v Table0 2>/dev/null | tr -d '\r' | sed -n 's/^ *Table0 *REG_SZ *//p'; }
 
+    # Wine grants what Windows would ask an administrator for: what the MSI
+    # asks for is read from it. Its summary's word count says "no elevated
+    # privileges" (bit 8), and no ALLUSERS asks for an install for everyone.
+    local words
+    words=$(msiinfo suminfo "$old" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
+    expect "the MSI asks for administrator rights" "$([ $((words & 8)) -ne 0 ] && echo no || echo yes)" no
+    expect "the MSI's ALLUSERS" "$(msiinfo export "$old" Property | sed -n 's/^ALLUSERS\t//p')" ""
     status=0
     wine msiexec /i "$(winepath -w "$old")" /qn >>"$work/wine.log" 2>&1 || status=$?
-    expect "msiexec /i $(basename "$old") /qn, as a user without administrator rights" "$status" 0
+    expect "msiexec /i $(basename "$old") /qn" "$status" 0
     expect "installed into $folder: the $(files "$stage" | wc -l) staged files, by name" \
         "$(files "$folder" | md5sum)" "$(files "$stage" | md5sum)"
     expect "the Start-menu entry" "$(test -f "$(winepath -u "$lnk")" && echo there)" there
