@@ -170,7 +170,7 @@ void THintManager::ShowHint() {
     }
     // The hint belongs to the control's window: a Wayland compositor places a
     // hint only beside a window of the program, and takes it away with it.
-    window_->winId();
+    (void)TopLevelWinId(*window_);
     if (QWindow* hint = window_->windowHandle())
         hint->setTransientParent(control_->window()->windowHandle());
     window_->ActivateHint(at, text);

@@ -1,6 +1,6 @@
 #include "components/StyledButton.h"
 
-#include <QCursor>
+#include <QHoverEvent>
 #include <QPainter>
 
 namespace ccp {
@@ -22,21 +22,41 @@ void TStyledButton::SetFontColor(const QColor& color) {
     repaint();
 }
 
-void TStyledButton::enterEvent(QEnterEvent* event) {
-    QPushButton::enterEvent(event);
-    update();
+// The pointer's position is never asked of the system: a Wayland compositor
+// tells a program where the pointer is only by the events it sends, so the
+// global position may be stale (after a hint, or once the pointer has been in
+// another program's window).
+bool TStyledButton::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+        SetHot(true);
+        break;
+    case QEvent::HoverMove:
+        // A move over the button also says so: an enter is not sent again
+        // when a modal dialog above it closes. Held, the button gets the moves
+        // off it too.
+        SetHot(rect().contains(static_cast<QHoverEvent*>(e)->position().toPoint()));
+        break;
+    case QEvent::Leave:
+    case QEvent::HoverLeave:
+    case QEvent::Hide:
+    // A button whose click opened a modal dialog hears no leave when the
+    // pointer moves on meanwhile.
+    case QEvent::WindowBlocked:
+        SetHot(false);
+        break;
+    default:
+        break;
+    }
+    return QPushButton::event(e);
 }
 
-void TStyledButton::leaveEvent(QEvent* event) {
-    QPushButton::leaveEvent(event);
+void TStyledButton::SetHot(bool hot) {
+    if (hot == hot_)
+        return;
+    hot_ = hot;
     update();
-}
-
-bool TStyledButton::Hot() const {
-    // Qt's "under the mouse" is not enough: a held button keeps the pointer
-    // grabbed and no leave comes while it is dragged off, and a button whose
-    // click opened a modal dialog hears no leave when the pointer moves on.
-    return underMouse() && rect().contains(mapFromGlobal(QCursor::pos()));
 }
 
 namespace {

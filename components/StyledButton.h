@@ -31,13 +31,17 @@ class TStyledButton : public QPushButton {
     QColor FontColor() const;
     // Repaints at once, as the component does when its font changes.
     void SetFontColor(const QColor& color);
-    // Whether the pointer is over the button now (pressed or not).
-    bool Hot() const;
+    // Whether the pointer is over the button now (pressed or not), as the
+    // pointer's own events to the button tell it.
+    bool Hot() const { return hot_; }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+
+  private:
+    void SetHot(bool hot);
+    bool hot_ = false;
 };
 
 } // namespace ccp

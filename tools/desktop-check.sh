@@ -22,7 +22,7 @@ case "$which_checks" in all | sway | icewm) ;; *)
     ;;
 esac
 
-packages=(sway qt6-wayland xvfb xdotool x11-utils imagemagick icewm python3)
+packages=(sway qt6-wayland wl-clipboard clipman xvfb xdotool x11-utils imagemagick icewm python3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
@@ -128,6 +128,10 @@ check_hint() { # check_hint PNG POINTER_X POINTER_Y
     fi
 }
 
+pixel() { # pixel PNG X Y: the colour there, as #RRGGBB
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
+}
+
 drag() { # drag DISPLAY X Y DX DY: a left-button drag in small steps
     local d=$1 x=$2 y=$3 dx=$4 dy=$5 i
     DISPLAY=:$d xdotool mousemove "$x" "$y"
@@ -163,7 +167,7 @@ check_sway() {
     local d run="$work/sway-run" home="$work/sway-home" config="$work/sway-config"
     start_xvfb sway
     d=$display
-    mkdir -p "$run" "$home"
+    mkdir -p "$run" "$home/.local/share"
     chmod 700 "$run"
     make_config "$config"
     cat >"$work/sway.conf" <<EOF
@@ -282,6 +286,21 @@ walk(json.load(sys.stdin))'
     expect "after minimise, sway keeps the main window at" \
         "$(window 'Corvantis Color Picker' | cut -d' ' -f1,2)" "$x2 $y2"
 
+    # A hint on Copy (376,48), the pointer out of the window, then straight onto
+    # Options (376,112): its raised edge (a white top line) shows, although
+    # the program learns where the pointer is only from its own events.
+    local i raised=0
+    for i in 1 2 3; do
+        hover "$d" $((x2 + 408)) $((y2 + 60))
+        DISPLAY=:$d xdotool mousemove 100 100
+        sleep 0.3
+        DISPLAY=:$d xdotool mousemove $((x2 + 408)) $((y2 + 124))
+        sleep 0.8
+        DISPLAY=:$d import -window root "$work/sway-hover.png"
+        [ "$(pixel "$work/sway-hover.png" $((x2 + 381)) $((y2 + 112)))" = "#FFFFFF" ] && raised=$((raised + 1))
+    done
+    expect "Options entered from outside after a hint, raised" "$raised of 3" "3 of 3"
+
     # The section list drops down below its field (8,48, 353 x 21).
     click "$d" $((x2 + 350)) $((y2 + 58))
     sleep 0.8
@@ -296,9 +315,67 @@ walk(json.load(sys.stdin))'
     DISPLAY=:$d import -window root "$work/sway-hint.png"
     check_hint "$work/sway-hint.png" 1000 295
 
-    # Close (376,176) ends the program.
-    click "$d" $((570 + 408)) $((235 + 188))
-    if wait_for bash -c "! kill -0 $picker_pid 2>/dev/null"; then pass "Close ended the program"; else fail "Close did not end the program"; fi
+    # Close (376,176) ends the program; the colour copied before stays on the
+    # clipboard, served by the keeper, until another program copies.
+    keeper_round "" 570 235 "$picker_pid"
+
+    # Again with a clipboard manager watching the clipboard.
+    (cd "$work" && exec "${as_user[@]}" "${env[@]}" WAYLAND_DISPLAY="$wayland" \
+        HOME="$home" wl-paste -t text --watch clipman store >"$work/clipman.log" 2>&1) &
+    pids+=($!)
+    (cd "$work" && exec "${as_user[@]}" "${env[@]}" WAYLAND_DISPLAY="$wayland" QT_QPA_PLATFORM=wayland \
+        XDG_CONFIG_HOME="$config" "$picker" >"$work/sway-picker2.log" 2>&1) &
+    picker_pid=$!
+    pids+=("$picker_pid")
+    if wait_for has_window 'Corvantis Color Picker'; then
+        sleep 0.5
+        read -r x y _ <<<"$(window 'Corvantis Color Picker')"
+        keeper_round "with clipman: " "$x" "$y" "$picker_pid"
+    else
+        fail "the picker did not start again"
+    fi
+}
+
+# A colour copied with Alt+P, then Close at (376,176): wl-paste gives the
+# literal at once and 5 s later, another wl-copy takes the clipboard over, and
+# no process of the picker is left (a zombie no one reaps, in a container
+# without an init, does not count). Runs inside check_sway.
+keeper_round() { # keeper_round LABEL X Y PICKER_PID
+    local label=$1 x=$2 y=$3 pid=$4 copied keeper
+    wl() { "${as_user[@]}" "${env[@]}" WAYLAND_DISPLAY="$wayland" "$@"; }
+    click "$d" $((x + 100)) $((y + 150))
+    DISPLAY=:$d xdotool key alt+p
+    sleep 0.5
+    copied=$(wl timeout 5 wl-paste -n 2>&1 || true)
+    click "$d" $((x + 408)) $((y + 188))
+    if wait_for bash -c "! kill -0 $pid 2>/dev/null || grep -q '^[0-9]* ([^)]*) Z' /proc/$pid/stat"; then
+        pass "${label}Close ended the program"
+    else
+        fail "${label}Close did not end the program"
+    fi
+    case "$copied" in '$'[0-9A-F]*) ;; *) fail "${label}Alt+P copied no literal: $copied" ;; esac
+    expect "${label}wl-paste at once after Close" "$(wl timeout 5 wl-paste -n 2>&1 || true)" "$copied"
+    sleep 5
+    expect "${label}wl-paste 5 s after Close" "$(wl timeout 5 wl-paste -n 2>&1 || true)" "$copied"
+    keeper=$(pgrep -f -- "^$picker --keep-clipboard" | head -1 || true)
+    expect "${label}windows of the picker left" "$(windows | grep -c . || true)" "0"
+    (cd "$work" && exec "${as_user[@]}" "${env[@]}" WAYLAND_DISPLAY="$wayland" \
+        wl-copy --foreground "another program's text" >/dev/null 2>&1) &
+    pids+=($!)
+    local i
+    for i in $(seq 50); do
+        [ "$(wl timeout 5 wl-paste -n 2>/dev/null)" = "another program's text" ] && break
+        sleep 0.1
+    done
+    expect "${label}wl-paste after another wl-copy" "$(wl timeout 5 wl-paste -n 2>&1 || true)" "another program's text"
+    # A clipboard manager may have taken the clipboard over before Close
+    # (clipman serves every copy itself): then no keeper was needed.
+    echo "        keeper after Close: ${keeper:-none}"
+    if wait_for bash -c "! pgrep -f -- '^$picker' >/dev/null"; then
+        pass "${label}no process of the picker left once another program copied"
+    else
+        fail "${label}still running: $(pgrep -af -- "^$picker" | tr '\n' ' ')"
+    fi
 }
 
 # ---- X11: icewm ------------------------------------------------------------
@@ -371,6 +448,11 @@ check_icewm() {
     expect "Options centred: (1024 - 345) div 2, (768 - 209) div 2" "$ox,$oy" "339,279"
     expect "Options transient for the main window" \
         "$(DISPLAY=:$d xprop -id "$options" WM_TRANSIENT_FOR | sed 's/.*# //')" "$(printf '0x%x' "$main")"
+    # Controls are drawn into their window: no X window inside the main
+    # window or Options while a dialog is open, but the 1 x 1 one Qt gives
+    # each top-level window under a window manager for _NET_WM_USER_TIME.
+    children() { DISPLAY=:$d xwininfo -id "$1" -tree | grep '^ *0x' | grep -vc '"Qt NET_WM User Time Window"' || true; }
+    expect "X windows inside the main window and Options" "$(children "$main") $(children "$options")" "0 0"
     click "$d" $((ox + 304)) $((oy + 60))
     sleep 1.5
     # The window the window manager lists besides the main window and Options.

@@ -3,7 +3,9 @@
 # they need, and tries the zip under Wine on a virtual X display.
 #   tools/windows.sh          Qt (cached), the programs, the zip, the Wine check
 #   tools/windows.sh qt       only Qt
-#   tools/windows.sh build    Qt, the programs and the zip; no Wine check
+#   tools/windows.sh build    Qt, the programs, the zip and the MSI; no Wine check
+#   tools/windows.sh installer the installer alone, checked under Wine without
+#                             Qt: ccs-tool.exe and a stand-in for the picker
 # The Wine check runs on a display of its own (Xvfb; CCP_WIN_DISPLAY=N picks
 # :N), in a fresh Wine prefix, and keeps its screenshots in
 # build-windows/screenshots; look at them. CCP_WIN_KEEP=1 keeps its folder too.
@@ -14,8 +16,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 step=${1:-all}
-case "$step" in all | qt | build) ;; *)
-    sed -n '2,13p' "$0" >&2
+case "$step" in all | qt | build | installer) ;; *)
+    sed -n '2,15p' "$0" >&2
     exit 2
     ;;
 esac
@@ -41,7 +43,8 @@ need() { # need COMMAND:PACKAGE...
 need cmake:cmake ninja:ninja-build dpkg-source:dpkg-dev x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
     x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64 zip:zip
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || die "missing Debian packages: libz-mingw-w64-dev"
-[ "$step" = all ] && need wine:wine64 Xvfb:xvfb xdpyinfo:x11-utils xdotool:xdotool xclip:xclip \
+[ "$step" = qt ] || need wixl:wixl msiinfo:msitools
+[ "$step" = all ] || [ "$step" = installer ] && need wine:wine64 Xvfb:xvfb xdpyinfo:x11-utils xdotool:xdotool xclip:xclip \
     import:imagemagick unzip:unzip
 
 # --- Qt ----------------------------------------------------------------------
@@ -156,24 +159,21 @@ imports() { "$mingw-objdump" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
 # Where a DLL of ours to ship is: Qt's, or the compiler's run time. The
 # system's own DLLs are found in neither, and stay behind.
 find_dll() {
-    local found
-    found=$(find "$qt_prefix/bin" -maxdepth 1 -iname "$1" -print -quit)
+    local found=
+    [ -d "$qt_prefix/bin" ] && found=$(find "$qt_prefix/bin" -maxdepth 1 -iname "$1" -print -quit)
     [ -n "$found" ] || found=$("$mingw-g++-posix" -print-file-name="$1")
     # A name the compiler does not know comes back bare: never look for it
     # in the current folder.
     case $found in /*) [ -f "$found" ] && echo "$found" ;; *) return 1 ;; esac
 }
 
-make_zip() {
-    local stage="$build/stage/$name" plugin dll path found queue=() seen=" "
-    rm -rf "$build/stage" "$zip"
-    mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/samples"
-    cp "$build/programs/corvantis-color-picker.exe" "$build/programs/ccs-tool.exe" "$stage/"
-    # The Windows platform, its native style, and the reader of the .ico icon.
-    for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll; do
-        cp "$qt_prefix/plugins/$plugin" "$stage/$plugin"
-    done
-    queue=("$stage"/*.exe "$stage"/*/*.dll)
+# Completes a folder holding the programs (and Qt's plugins): the DLLs they
+# import that are not the system's, stripped, the samples, and the notices of
+# the libraries linked into ccs-tool.exe.
+ship_with() { # ship_with STAGE
+    local stage=$1 dll path found queue=() seen=" "
+    queue=("$stage"/*.exe)
+    for path in "$stage"/*/*.dll; do [ -e "$path" ] && queue+=("$path"); done
     while [ ${#queue[@]} -gt 0 ]; do
         path=${queue[0]}
         queue=("${queue[@]:1}")
@@ -188,15 +188,128 @@ make_zip() {
     done
     find "$stage" -iname '*.dll' -exec "$mingw-strip" --strip-unneeded {} +
     "$mingw-strip" --strip-all "$stage"/*.exe
+    mkdir -p "$stage/samples" "$stage/licenses"
     cp "$here"/samples/*.ccs "$stage/samples/"
-    # The notices of the libraries linked into ccs-tool.exe.
-    mkdir -p "$stage/licenses"
     cp "$build/sources/pugixml/LICENSE.md" "$stage/licenses/pugixml.txt"
     cp "$build/sources/libzip/LICENSE" "$stage/licenses/libzip.txt"
     cp /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licenses/zlib.txt"
+}
+
+make_zip() {
+    local stage="$build/stage/$name" plugin
+    rm -rf "$build/stage" "$zip"
+    mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/samples"
+    cp "$build/programs/corvantis-color-picker.exe" "$build/programs/ccs-tool.exe" "$stage/"
+    # The Windows platform, its native style, and the reader of the .ico icon.
+    for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll; do
+        cp "$qt_prefix/plugins/$plugin" "$stage/$plugin"
+    done
+    ship_with "$stage"
     (cd "$build/stage" && zip -qr9 "$zip" "$name")
     log "$zip: $(du -h "$zip" | cut -f 1); $(find "$stage" -type f | wc -l) files:"
     (cd "$stage" && find . -type f -not -path './samples/*' | sort | sed 's|^\./|    |')
+}
+
+# --- the installer --------------------------------------------------------------
+
+# Ties every version of the installer together: a newer MSI finds the older
+# installation by it and replaces it. Never change it.
+upgrade_code=A1C2F7CE-84EF-4E9D-9098-9F1DE49173FE
+msi="$build/$name.msi"
+
+xml() { # xml TEXT: escaped for an attribute
+    local t=${1//&/&amp;}
+    t=${t//</&lt;}
+    t=${t//>/&gt;}
+    printf '%s' "${t//\"/&quot;}"
+}
+# A name for the installer's tables, and a component GUID, from a path: the
+# same path gets the same ones in every version, as an upgrade needs.
+msi_id() { printf '%s_%s' "$1" "$(printf '%s' "$2" | sha1sum | cut -c 1-20)"; }
+msi_guid() {
+    local h
+    h=$(printf '%s:%s' "$upgrade_code" "$1" | sha1sum | tr 'a-f' 'A-F')
+    printf '%s-%s-5%s-8%s-%s' "${h:0:8}" "${h:8:4}" "${h:13:3}" "${h:17:3}" "${h:20:12}"
+}
+
+# The MSI of a staged folder: installed for the user who runs it, needing no
+# administrator, into %LOCALAPPDATA%\Programs\Corvantis Color Picker, with a
+# Start-menu entry for the picker and an entry under installed programs. An
+# upgrade removes the older version first (MajorUpgrade); an uninstall removes
+# what was installed and leaves the registered list in the registry alone.
+make_msi() { # make_msi STAGE VERSION OUT
+    local stage=$1 ver=$2 out=$3 wxs="$build/msi/picker-$2.wxs" dir file rel first refs=""
+    mkdir -p "$build/msi"
+    # wixl takes a source file's path as relative to the description's folder.
+    local from
+    from=$(realpath --relative-to="$build/msi" "$stage")
+    local reg='Software\Corvantis\Color Picker\Installer'
+    {
+        cat <<WXS
+<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Corvantis Color Picker" Manufacturer="Corvantis" Version="$ver"
+           Language="1033" Codepage="1252" UpgradeCode="$upgrade_code">
+    <Package InstallerVersion="500" Compressed="yes" InstallScope="perUser"
+             Description="Corvantis Color Picker $ver" Manufacturer="Corvantis"/>
+    <MajorUpgrade DowngradeErrorMessage="A newer version of Corvantis Color Picker is already installed."/>
+    <Media Id="1" Cabinet="picker.cab" EmbedCab="yes"/>
+    <Icon Id="picker.ico" SourceFile="$(xml "$(realpath --relative-to="$build/msi" "$here/resources/icons/ccp.ico")")"/>
+    <Property Id="ARPPRODUCTICON" Value="picker.ico"/>
+    <Property Id="ARPNOMODIFY" Value="1"/>
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="LocalAppDataFolder">
+        <Directory Id="UserPrograms" Name="Programs">
+          <Directory Id="INSTALLDIR" Name="Corvantis Color Picker">
+WXS
+        # One component per file, keyed by the file; the folders one deep.
+        for dir in "" $(cd "$stage" && find . -mindepth 1 -maxdepth 1 -type d -printf '%P\n' | sort); do
+            [ -z "$dir" ] || echo "            <Directory Id=\"$(msi_id D "$dir")\" Name=\"$(xml "$dir")\">"
+            first=yes
+            while IFS= read -r file; do
+                rel=${dir:+$dir/}$file
+                echo "              <Component Id=\"$(msi_id C "$rel")\" Guid=\"$(msi_guid "$rel")\">"
+                echo "                <File Id=\"$(msi_id F "$rel")\" Name=\"$(xml "$file")\" Source=\"$(xml "$from/$rel")\" KeyPath=\"yes\"/>"
+                # The folder goes with its files.
+                [ -z "$first" ] || echo "                <RemoveFolder Id=\"$(msi_id R "${dir:-.}")\" On=\"uninstall\"/>"
+                first=
+                echo "              </Component>"
+                refs+="      <ComponentRef Id=\"$(msi_id C "$rel")\"/>"$'\n'
+            done < <(cd "$stage/$dir" && find . -mindepth 1 -maxdepth 1 -type f -printf '%P\n' | sort)
+            [ -z "$dir" ] || echo "            </Directory>"
+        done
+        cat <<WXS
+          </Directory>
+        </Directory>
+      </Directory>
+      <Directory Id="ProgramMenuFolder"/>
+    </Directory>
+    <DirectoryRef Id="ProgramMenuFolder">
+      <Component Id="StartMenu" Guid="$(msi_guid "start menu")">
+        <Shortcut Id="PickerShortcut" Name="Corvantis Color Picker" Description="Pick a colour from the registered colour scripts"
+                  Target="[INSTALLDIR]corvantis-color-picker.exe" WorkingDirectory="INSTALLDIR"/>
+WXS
+        cat <<WXS
+        <RegistryValue Root="HKCU" Key="$(xml "$reg")" Name="Version" Type="string" Value="$ver" KeyPath="yes"/>
+      </Component>
+    </DirectoryRef>
+    <Feature Id="Picker" Title="Corvantis Color Picker" Level="1">
+      <ComponentRef Id="StartMenu"/>
+$refs    </Feature>
+  </Product>
+</Wix>
+WXS
+    } >"$wxs"
+    wixl -a x64 -o "$out" "$wxs" >"$build/msi/wixl-$ver.log" 2>&1 ||
+        { cat "$build/msi/wixl-$ver.log" >&2; die "wixl failed on $wxs"; }
+    log "$out: $(du -h "$out" | cut -f 1), version $ver"
+}
+
+# The version an upgrade is tried with: one more in the third field.
+next_version() {
+    local a b c
+    IFS=. read -r a b c <<<"$1"
+    echo "$a.${b:-0}.$((${c:-0} + 1))"
 }
 
 # --- the smoke test under Wine --------------------------------------------------
@@ -262,6 +375,37 @@ choose_file() { # choose_file TITLE WINDOWS_PATH
     wait_for no_window "$1" || fail "the file dialog '$1' stays open"
 }
 
+# A display of our own: a free one, or the one named.
+start_display() {
+    if [ -n "${CCP_WIN_DISPLAY:-}" ]; then
+        # Never the user's own desktop: a display that answers already is in use.
+        if xdpyinfo -display ":$CCP_WIN_DISPLAY" >/dev/null 2>&1; then
+            die "display :$CCP_WIN_DISPLAY is in use; name a free one"
+        fi
+        Xvfb ":$CCP_WIN_DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        pids+=($!)
+        export DISPLAY=":$CCP_WIN_DISPLAY"
+    else
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        pids+=($!)
+        wait_for test -s "$work/display" || die "Xvfb did not start"
+        DISPLAY=":$(cat "$work/display")"
+        export DISPLAY
+    fi
+    wait_for xdpyinfo || die "no X display $DISPLAY"
+}
+
+# A fresh Wine prefix in $work, without the .NET and HTML engines it would
+# offer to install, and without ALSA, so that no sound device is found.
+fresh_prefix() {
+    own_prefix="$work/wine"
+    export WINEPREFIX="$own_prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winealsa.drv=d;mscoree,mshtml=d"
+    local started
+    started=$(date +%s)
+    wineboot -i >"$work/wine.log" 2>&1 || die "wineboot failed (log: $work/wine.log)"
+    echo "  Wine prefix made in $(($(date +%s) - started)) s"
+}
+
 smoke_test() {
     log "smoke test under Wine"
     work=$(mktemp -d "${TMPDIR:-/tmp}/ccp-win-smoke.XXXXXX")
@@ -292,32 +436,9 @@ smoke_test() {
     XDG_CONFIG_HOME="$work/linux-config" "$linux_tool" export "$first" "$work/ref/first.pas"
     XDG_CONFIG_HOME="$work/linux-config" "$linux_tool" export "$second" "$work/ref/second.pas"
 
-    # A display of our own: a free one, or the one named.
-    if [ -n "${CCP_WIN_DISPLAY:-}" ]; then
-        # Never the user's own desktop: a display that answers already is in use.
-        if xdpyinfo -display ":$CCP_WIN_DISPLAY" >/dev/null 2>&1; then
-            die "display :$CCP_WIN_DISPLAY is in use; name a free one"
-        fi
-        Xvfb ":$CCP_WIN_DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-        pids+=($!)
-        export DISPLAY=":$CCP_WIN_DISPLAY"
-    else
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-        pids+=($!)
-        wait_for test -s "$work/display" || die "Xvfb did not start"
-        DISPLAY=":$(cat "$work/display")"
-        export DISPLAY
-    fi
-    wait_for xdpyinfo || die "no X display $DISPLAY"
+    start_display
 
-    # A fresh Wine prefix, without the .NET and HTML engines it would offer to
-    # install, and without ALSA, so that no sound device is found.
-    own_prefix="$work/wine"
-    export WINEPREFIX="$own_prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winealsa.drv=d;mscoree,mshtml=d"
-    local started
-    started=$(date +%s)
-    wineboot -i >"$work/wine.log" 2>&1 || die "wineboot failed (log: $work/wine.log)"
-    echo "  Wine prefix made in $(($(date +%s) - started)) s"
+    fresh_prefix
     (cd "$work" && unzip -q "$zip")
     local app="$work/$name" key='HKCU\Software\Corvantis\Color Picker\2.0\Color Tables'
     local sample basic
@@ -438,6 +559,8 @@ smoke_test() {
     exec 7>&-
 
     system_colours "$app"
+    make_msi "$build/stage/$name" "$next" "$build/msi/upgrade-$next.msi"
+    installer_check picker "$build/stage/$name" "$msi" "$build/msi/upgrade-$next.msi" "$next"
     echo "screenshots: $shots"
     [ "$failures" -eq 0 ] || die "$failures smoke test check(s) failed"
     log "smoke test passed"
@@ -505,6 +628,133 @@ system_colours() { # system_colours APP_FOLDER
     wait_for not_running "$picker" || fail "Close leaves the picker running"
 }
 
+# The MSI under Wine, in the prefix made before: a per-user install with
+# msiexec /qn, the files, the Start-menu entry and the entry under installed
+# programs; the picker started from its Start-menu entry; an upgrade by an MSI
+# of a higher version; an uninstall; and a list of what is left. KIND is
+# picker (the real one) or standin (tools/win/standin.c).
+installer_check() { # installer_check KIND STAGE OLD_MSI NEW_MSI NEW_VERSION
+    local kind=$1 stage=$2 old=$3 new=$4 newver=$5
+    local key='HKCU\Software\Corvantis\Color Picker\2.0\Color Tables' kept
+    local installer_key='HKCU\Software\Corvantis\Color Picker\Installer'
+    kept=$(winepath -w "$here/samples/basic16.ccs")
+    log "the installer under Wine"
+    winvar() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
+    local folder lnk status
+    folder=$(winepath -u "$(winvar LOCALAPPDATA)\\Programs\\Corvantis Color Picker")
+    lnk="$(winvar APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Corvantis Color Picker.lnk"
+    # The user's registered list: no install, upgrade or uninstall touches it.
+    {
+        wine reg delete "$key" /f || true
+        wine reg add "$key" /v Count /t REG_DWORD /d 1 /f
+        wine reg add "$key" /v Table0 /t REG_SZ /d "$kept" /f
+    } >>"$work/wine.log" 2>&1
+    files() { (cd "$1" 2>/dev/null && find . -type f | sort | sed 's|^\./||'); }
+    # name|version of each entry under installed programs that is the picker's
+    entries() {
+        local k
+        for k in 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+            'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
+            wine reg query "$k" /s 2>/dev/null | tr -d '\r' | awk '
+                /^HK/ { if (name ~ /Corvantis/) print name "|" version; name = version = "" }
+                $1 == "DisplayName" { $1 = $2 = ""; sub(/^ +/, ""); name = $0 }
+                $1 == "DisplayVersion" { version = $3 }
+                END { if (name ~ /Corvantis/) print name "|" version }'
+        done
+    }
+    installed_list() { wine reg query "$key" /v Table0 2>/dev/null | tr -d '\r' | sed -n 's/^ *Table0 *REG_SZ *//p'; }
+
+    # Wine grants what Windows would ask an administrator for: what the MSI
+    # asks for is read from it. Its summary's word count says "no elevated
+    # privileges" (bit 8), and no ALLUSERS asks for an install for everyone.
+    local words
+    words=$(msiinfo suminfo "$old" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
+    expect "the MSI asks for administrator rights" "$([ $((words & 8)) -ne 0 ] && echo no || echo yes)" no
+    expect "the MSI's ALLUSERS" "$(msiinfo export "$old" Property | sed -n 's/^ALLUSERS\t//p')" ""
+    status=0
+    wine msiexec /i "$(winepath -w "$old")" /qn >>"$work/wine.log" 2>&1 || status=$?
+    expect "msiexec /i $(basename "$old") /qn" "$status" 0
+    expect "installed into $folder: the $(files "$stage" | wc -l) staged files, by name" \
+        "$(files "$folder" | md5sum)" "$(files "$stage" | md5sum)"
+    expect "the Start-menu entry" "$(test -f "$(winepath -u "$lnk")" && echo there)" there
+    expect "under installed programs" "$(entries)" "Corvantis Color Picker|$version"
+    expect "the installed ccs-tool.exe lists the registered script" \
+        "$(wine "$folder/ccs-tool.exe" installed 2>&1 | tr -d '\r')" "$kept"
+
+    # Started as a user starts it: from the Start menu.
+    if [ "$kind" = standin ]; then
+        local report
+        report="$(winepath -u "$(winvar LOCALAPPDATA)")/ccp-standin.txt"
+        rm -f "$report"
+        # start waits for the shortcut's program only on some Wine versions.
+        wine start /wait "$lnk" >>"$work/wine.log" 2>&1 || true
+        wait_for test -s "$report" || true
+        expect "the Start-menu entry started, in its folder" "$(tr -d '\r' <"$report" 2>/dev/null | paste -sd '|')" \
+            "$(winepath -w "$folder/corvantis-color-picker.exe")|$(winepath -w "$folder")"
+    else
+        wine start "$lnk" >>"$work/wine.log" 2>&1 || true
+        if wait_for has_window "Corvantis Color Picker"; then
+            sleep 2
+            local x y w h
+            read -r x y w h <<<"$(geometry "$(window "Corvantis Color Picker")")"
+            expect "the installed picker, from the Start menu: main window size" "$w x $h" "449 x 297"
+            shot installed
+            xdotool mousemove $((x + 60)) $((y + 105)) click 1
+            sleep 0.5
+            keys alt+c
+            wait_for no_window "Corvantis Color Picker" || fail "Close leaves the installed picker open"
+        else
+            fail "the installed picker's window did not appear"
+        fi
+    fi
+
+    status=0
+    wine msiexec /i "$(winepath -w "$new")" /qn >>"$work/wine.log" 2>&1 || status=$?
+    expect "upgraded by msiexec /i $(basename "$new") /qn" "$status" 0
+    expect "after the upgrade, under installed programs, once" "$(entries)" "Corvantis Color Picker|$newver"
+    expect "after the upgrade, the installed files" "$(files "$folder" | md5sum)" "$(files "$stage" | md5sum)"
+
+    # The older MSI over the newer installation: refused, nothing changed.
+    status=0
+    wine msiexec /i "$(winepath -w "$old")" /qn >>"$work/wine.log" 2>&1 || status=$?
+    expect "msiexec /i $(basename "$old") over it" "$([ "$status" -ne 0 ] && echo refused || echo installed)" refused
+    expect "after that, under installed programs" "$(entries)" "Corvantis Color Picker|$newver"
+
+    status=0
+    wine msiexec /x "$(winepath -w "$new")" /qn >>"$work/wine.log" 2>&1 || status=$?
+    expect "msiexec /x $(basename "$new") /qn" "$status" 0
+    echo "  left after the uninstall:"
+    local left
+    left=$( (
+        find "$folder" 2>/dev/null
+        test -e "$(winepath -u "$lnk")" && winepath -u "$lnk"
+        entries || true
+        if wine reg query "$installer_key" >/dev/null 2>&1; then echo "$installer_key"; fi
+    ) | sed 's/^/        /')
+    echo "${left:-        nothing}"
+    expect "left of the installation" "$left" ""
+    expect "the registered list after the uninstall" "$(installed_list)" "$kept"
+}
+
+# ccs-tool.exe from the toolkit-free Windows build and the stand-in picker,
+# staged as the programs are for the zip, into $build/stage-standin.
+stage_standin() {
+    log "ccs-tool.exe and a stand-in for the picker (log: $build/tool.log)"
+    mkdir -p "$build"
+    "$here/tools/debian-source.sh" "$build/sources" pugixml libzip
+    { nice -n 10 cmake -S "$here" -B "$build/tool" -G Ninja --toolchain "$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCCP_WIN_SOURCES="$build/sources" \
+        -DCCP_BUILD_TESTS=OFF -DCCP_BUILD_BENCH=OFF &&
+        nice -n 10 cmake --build "$build/tool" -j "$jobs" --target ccs-tool; } >"$build/tool.log" 2>&1 ||
+        { tail -n 30 "$build/tool.log" >&2; die "building ccs-tool.exe failed"; }
+    standin_stage="$build/stage-standin/$name"
+    rm -rf "$build/stage-standin"
+    mkdir -p "$standin_stage"
+    cp "$build/tool/ccs-tool.exe" "$standin_stage/"
+    "$mingw-gcc-posix" -O2 -Wall -o "$standin_stage/corvantis-color-picker.exe" "$here/tools/win/standin.c"
+    ship_with "$standin_stage"
+}
+
 same() { # same WHAT FILE REFERENCE
     if [ ! -e "$2" ]; then
         fail "$1: nothing written"
@@ -528,9 +778,24 @@ own_prefix=
 
 trap cleanup EXIT
 mkdir -p "$cache"
+next=$(next_version "$version")
+if [ "$step" = installer ]; then
+    # No Qt: the installer's mechanics with ccs-tool.exe and a stand-in.
+    stage_standin
+    make_msi "$standin_stage" "$version" "$build/msi/standin-$version.msi"
+    make_msi "$standin_stage" "$next" "$build/msi/standin-$next.msi"
+    work=$(mktemp -d "${TMPDIR:-/tmp}/ccp-win-installer.XXXXXX")
+    start_display
+    fresh_prefix
+    installer_check standin "$standin_stage" "$build/msi/standin-$version.msi" "$build/msi/standin-$next.msi" "$next"
+    [ "$failures" -eq 0 ] || die "$failures installer check(s) failed"
+    log "installer check passed"
+    exit 0
+fi
 build_qt
 [ "$step" = qt ] && exit 0
 build_programs
 make_zip
+make_msi "$build/stage/$name" "$version" "$msi"
 [ "$step" = build ] && exit 0
 smoke_test

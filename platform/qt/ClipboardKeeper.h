@@ -12,19 +12,29 @@ namespace ccp {
 // SAVE_TARGETS protocol) and nothing more is done. Without one, a small
 // keeper (the program itself, started with KeeperOption and the text) takes
 // the clipboard over and serves it until another program takes the clipboard,
-// then ends. Elsewhere the system keeps the data (Windows), or a clipboard
-// manager must (Wayland).
+// then ends.
+//
+// On Wayland a program may set the clipboard only while one of its windows
+// has the keyboard focus, so Qt cannot serve it without a window. The keeper
+// there is the same program without Qt's platform: it sets the clipboard
+// through the compositor's data-control protocol (WaylandSelection.h) and
+// serves it the same way, with or without a clipboard manager. A compositor
+// without that protocol (GNOME's) gets no keeper.
+//
+// On Windows the system keeps the data.
 class ClipboardKeeper {
   public:
     static constexpr const char* KeeperOption = "--keep-clipboard";
 
     // Before the application object goes: starts the keeper when the program
-    // owns the clipboard on X11 and no clipboard manager will take it, and
-    // waits until it has. The keeper's process number, or 0 when none runs.
+    // owns the clipboard, on Wayland or on X11 where no clipboard manager will
+    // take it, and waits until it has. The keeper's process number, or 0 when
+    // none runs.
     static qint64 KeepAfterExit();
 
     // The keeper's own life: owns the clipboard with `text` until another
     // program takes it. Runs its own event loop; returns the exit status.
+    // QT_QPA_PLATFORM, which KeepAfterExit sets, says which clipboard.
     static int Serve(int& argc, char** argv, const QString& text);
 };
 

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdint>
+
 namespace ccp {
 
 namespace {
@@ -83,6 +85,11 @@ void FixSize(QWidget& window) {
     window.setFixedSize(window.size());
 }
 
+WId TopLevelWinId(QWidget& window) {
+    window.createWinId();
+    return window.internalWinId();
+}
+
 void KeepTitleEmpty(QWidget& window) {
     if (!window.windowTitle().isEmpty())
         return;
@@ -98,18 +105,20 @@ void KeepTitleEmpty(QWidget& window) {
     xcb_connection_t* c = x11::Connection();
     if (!c)
         return;
-    window.winId();
+    (void)TopLevelWinId(window);
     new EmptyTitleKeeper(window, c);
 #endif
 }
 
-void KeepOffTaskbar([[maybe_unused]] QWidget& window) {
+void KeepOffTaskbar(QWidget& window) {
+    // Made on every platform alike, so that what making it does to the owner's
+    // controls is the same everywhere.
+    [[maybe_unused]] const auto id = static_cast<std::uint32_t>(TopLevelWinId(window));
 #ifdef CCP_HAVE_XCB
     // The state a window is mapped with; Qt adds its own states to it.
     xcb_connection_t* c = x11::Connection();
     if (!c)
         return;
-    const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t state = x11::Atom(c, "_NET_WM_STATE"),
                      skip = x11::Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <qwindowdefs.h>
 
 class QWidget;
 class QWindow;
@@ -38,6 +39,13 @@ QPoint CentredOn(const QRect& screen, const QSize& size);
 // told its minimum and maximum, so that it floats the window at that size and
 // offers no resize or maximise.
 void FixSize(QWidget& window);
+
+// The window system's handle of the top-level `window`, made now if it is not
+// made yet. winId() makes it too, but marks the window native, and Qt then
+// makes every control of the window's parent (a dialog's owner) a native
+// window of its own: an X window, or a Wayland subsurface with its own pointer
+// focus, each.
+WId TopLevelWinId(QWidget& window);
 
 // Makes the window system show `window`, whose title is empty, with an empty
 // title where the toolkit would fill in the program's name: on X11 the title

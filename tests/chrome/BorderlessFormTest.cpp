@@ -1,12 +1,14 @@
 #include "chrome/BorderlessForm.h"
 
 #include "chrome/EPCtrls.h"
+#include "components/HintStyler.h"
 #include "components/StyledButton.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/FakeWindowSystem.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -28,8 +30,9 @@ const QColor Grey{162, 154, 130};
 // button that ends its modal display.
 class TestForm : public TBorderlessForm {
   public:
-    TestForm(const ccp::Services& s, int width, const QString& caption, int height = 60)
-        : TBorderlessForm(s) {
+    TestForm(const ccp::Services& s, int width, const QString& caption, int height = 60,
+             QWidget* owner = nullptr)
+        : TBorderlessForm(s, owner) {
         resize(width, height);
         setWindowTitle(caption);
         setFont(QFont("MS Sans Serif"));
@@ -397,6 +400,37 @@ TEST_F(BorderlessFormTest, AModalDialogTakesTheActivationAndGivesItBack) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     EXPECT_TRUE(main->TitleActive);
     EXPECT_FALSE(dialog->TitleActive);
+}
+
+// Controls are drawn into their window. A control that is a native window of
+// its own is an X window (a Wayland subsurface with its own pointer focus);
+// Qt makes every control of a window native once a window it owns is asked
+// for its handle the wrong way.
+TEST_F(BorderlessFormTest, AfterAHintAndADialogEveryControlIsStillPartOfItsWindow) {
+    auto main = Make(300, "Main");
+    main->other->setToolTip("Other");
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ccp::THintManager& hints = ccp::THintManager::Instance();
+    hints.HintPause = 1;
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), main->other->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(main->other, &enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hints.HintWindow().isVisible(); }, 5000));
+    hints.CancelHint();
+
+    TestForm dialog(services.Get(), 200, "Dialog", 60, main.get());
+    QTimer::singleShot(0, [&] { QTest::mouseClick(dialog.closeBtn, Qt::LeftButton); });
+    (void)dialog.ShowModal();
+
+    for (const QWidget* window :
+         {static_cast<QWidget*>(main.get()), static_cast<QWidget*>(&dialog)})
+        for (const QWidget* control : window->findChildren<QWidget*>()) {
+            if (control->isWindow())
+                continue;
+            EXPECT_FALSE(control->testAttribute(Qt::WA_NativeWindow))
+                << control->metaObject()->className();
+            EXPECT_EQ(control->windowHandle(), nullptr) << control->metaObject()->className();
+        }
 }
 
 TEST_F(BorderlessFormTest, ActivationLeavesTheKeyboardFocusWhereItWas) {

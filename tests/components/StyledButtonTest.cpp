@@ -3,6 +3,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -13,8 +14,7 @@ using ccp::TStyledButton;
 
 struct FaceCase {
     const char* name;
-    bool hot;         // Qt has the button under the mouse
-    bool pointerOver; // the pointer is over it
+    bool entered; // the pointer entered the button
     bool pressed;
     QColor face;
     QColor topLeft;     // the edge pixel at the top-left corner
@@ -28,8 +28,10 @@ TEST_P(StyledButtonFace, FaceAndEdgeFollowThePointerAndThePress) {
     TStyledButton button;
     button.resize(65, 25);
     button.setText("Co&py");
-    button.setAttribute(Qt::WA_UnderMouse, c.hot);
-    QCursor::setPos(button.mapToGlobal(c.pointerOver ? QPoint(10, 10) : QPoint(300, 300)));
+    if (c.entered) {
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), button.mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(&button, &enter);
+    }
     button.setDown(c.pressed);
     const QImage image = button.grab().toImage();
     EXPECT_EQ(image.pixelColor(4, 4), c.face);
@@ -48,49 +50,77 @@ const QColor Face{239, 233, 224}, Down{210, 210, 193}, Border{160, 150, 131};
 
 INSTANTIATE_TEST_SUITE_P(
     States, StyledButtonFace,
-    testing::Values(FaceCase{"Idle", false, false, false, Face, Border, Border},
-                    FaceCase{"UnderThePointer", true, true, false, Face, Qt::white, Qt::black},
-                    FaceCase{"Pressed", true, true, true, Down, Qt::black, Qt::white},
-                    // Its click opened a modal dialog, and the pointer moved on
-                    // meanwhile: Qt still has it under the mouse.
-                    FaceCase{"LeftWithoutALeave", true, false, false, Face, Border, Border}),
+    testing::Values(FaceCase{"Idle", false, false, Face, Border, Border},
+                    FaceCase{"UnderThePointer", true, false, Face, Qt::white, Qt::black},
+                    FaceCase{"Pressed", true, true, Down, Qt::black, Qt::white}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A window with one button, and the pointer's events as the window system
+// delivers them, through the platform's own path. The system's idea of the
+// global pointer position is put far away and left there: a Wayland
+// compositor does not keep it current.
+struct PointerWindow {
+    PointerWindow() : button(new TStyledButton(&window)) {
+        window.resize(200, 60);
+        button->setGeometry(10, 10, 65, 25);
+        window.show();
+        QCursor::setPos(-1000, -1000);
+    }
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QWindow* w = window.windowHandle();
+        qt_handleMouseEvent(w, at, w->mapToGlobal(at), held,
+                            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type,
+                            Qt::NoModifier, time += 100);
+    }
+    QColor Edge() { return button->grab().toImage().pixelColor(0, 0); }
+
+    QWidget window;
+    TStyledButton* button;
+    int time = 5000;
+};
 
 // A press, then moves with the button held: the pointer stays grabbed by the
 // button and no leave arrives while it is dragged off.
 TEST(StyledButtonTest, IsHotOnlyWhileThePointerIsOverIt) {
-    QWidget window;
-    window.resize(200, 60);
-    auto* button = new TStyledButton(&window);
-    button->setGeometry(10, 10, 65, 25);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QWindow* w = window.windowHandle();
-    int time = 5000;
-    // Through the platform's own path, as the window system delivers input.
-    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-        const QPoint global = w->mapToGlobal(at);
-        QCursor::setPos(global);
-        qt_handleMouseEvent(w, at, global, held,
-                            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type,
-                            Qt::NoModifier, time += 100);
-    };
-    auto edge = [&] { return button->grab().toImage().pixelColor(0, 0); };
-    send(QEvent::MouseMove, {20, 20}, Qt::NoButton);
-    ASSERT_TRUE(button->underMouse());
-    EXPECT_EQ(edge(), QColor(Qt::white)) << "under the pointer: raised";
-    send(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
-    EXPECT_EQ(edge(), QColor(Qt::black)) << "pressed: sunken";
-    send(QEvent::MouseMove, {150, 20}, Qt::LeftButton);
+    PointerWindow p;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+    TStyledButton* button = p.button;
+    p.Send(QEvent::MouseMove, {20, 20}, Qt::NoButton);
+    EXPECT_EQ(p.Edge(), QColor(Qt::white)) << "under the pointer: raised";
+    p.Send(QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+    EXPECT_EQ(p.Edge(), QColor(Qt::black)) << "pressed: sunken";
+    p.Send(QEvent::MouseMove, {150, 20}, Qt::LeftButton);
     EXPECT_FALSE(button->Hot());
-    EXPECT_EQ(edge(), Border) << "dragged off: neither raised nor sunken";
-    send(QEvent::MouseMove, {30, 22}, Qt::LeftButton);
-    EXPECT_EQ(edge(), QColor(Qt::black)) << "back on it: sunken again";
-    send(QEvent::MouseMove, {150, 22}, Qt::LeftButton);
-    EXPECT_EQ(edge(), Border);
-    send(QEvent::MouseButtonRelease, {150, 22}, Qt::NoButton);
+    EXPECT_EQ(p.Edge(), Border) << "dragged off: neither raised nor sunken";
+    p.Send(QEvent::MouseMove, {30, 22}, Qt::LeftButton);
+    EXPECT_EQ(p.Edge(), QColor(Qt::black)) << "back on it: sunken again";
+    p.Send(QEvent::MouseMove, {150, 22}, Qt::LeftButton);
+    EXPECT_EQ(p.Edge(), Border);
+    p.Send(QEvent::MouseButtonRelease, {150, 22}, Qt::NoButton);
     EXPECT_FALSE(button->isDown());
-    EXPECT_EQ(edge(), Border);
+    EXPECT_EQ(p.Edge(), Border);
+    p.Send(QEvent::MouseMove, {30, 22}, Qt::NoButton);
+    EXPECT_EQ(p.Edge(), QColor(Qt::white)) << "entered again after the release";
+}
+
+// A click that opens a modal dialog: the pointer moves on over the dialog,
+// and the button beneath hears no leave. Once the dialog closes, the button is
+// hot again only when the pointer comes back onto it.
+TEST(StyledButtonTest, AModalDialogTakesTheHoverAwayUntilThePointerComesBack) {
+    PointerWindow p;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+    p.Send(QEvent::MouseMove, {20, 20}, Qt::NoButton);
+    ASSERT_EQ(p.Edge(), QColor(Qt::white));
+    QWidget dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.resize(100, 100);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(p.Edge(), Border) << "beneath a modal dialog";
+    dialog.hide();
+    EXPECT_EQ(p.Edge(), Border) << "the pointer has not come back yet";
+    p.Send(QEvent::MouseMove, {22, 20}, Qt::NoButton);
+    EXPECT_EQ(p.Edge(), QColor(Qt::white));
 }
 
 // A shown, active window with the button under test and another beside it to
