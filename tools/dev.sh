@@ -72,7 +72,9 @@ build() {
 }
 
 # The whole suite once more, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer: any finding fails the run.
+# UndefinedBehaviorSanitizer: any finding fails the run. The checks of the
+# sources alone (layering, the desktop metadata) run no program of ours, so
+# the first run's word on them stands.
 sanitized_tests() {
     local asan="${CCP_ASAN_BUILD_DIR:-$here/build-asan}"
     if [ ! -f "$asan/CMakeCache.txt" ]; then
@@ -85,7 +87,7 @@ sanitized_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         LSAN_OPTIONS=suppressions="$here/tools/lsan.supp":print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --output-on-failure -j "$(nproc)"
+        ctest --output-on-failure -j "$(nproc)" -E '^(AppStream|Layering|LayeringCheck)$'
 }
 
 # The toolkit-free tree built for Windows (base, platform, scripts, ccs-tool
