@@ -125,6 +125,35 @@ TEST_F(FindFieldTest, AColourSelectsTheNearestAndShowsItsDifference) {
     EXPECT_EQ(Selected(), "Cold/clBlue");
 }
 
+// Rows named clNAME0 .. clNAME{count-1}, then the given lines.
+std::string Section(const std::string& name, int count, const std::string& then) {
+    std::string text = "BEGIN_SECTION \"" + name + "\"\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "COLOR \"cl" + name + std::to_string(i) + "\" \"$00808080\"\r\n";
+    return text + then + "END_SECTION\r\n";
+}
+
+TEST_F(FindFieldTest, AMatchInALongerSectionIsScrolledIntoSight) {
+    // From a section of three rows to one whose match lies pages down.
+    const std::string deep =
+        dir.Write("deep.ccs", Section("Deep", 60, "COLOR \"clBottom\" \"$00563412\"\r\n"));
+    ccp::test::SetInstalledScripts(services.registry.hive, {a, deep});
+    form = std::make_unique<ccp::TChromaForm>(services.Get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* list = Child<ccp::TColorListView>(*form, "ListBox");
+    for (const char* typed : {"bottom", "#123456"}) {
+        form->OpenFind();
+        Edit()->setText(typed);
+        ASSERT_EQ(Selected(), "Deep/clBottom") << typed;
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())))
+            << typed;
+        form->CloseFind();
+        Child<QComboBox>(*form, "ColorType")->setCurrentIndex(0);
+        form->ColorTypeChange();
+    }
+}
+
 TEST_F(FindFieldTest, ASectionHiddenByAnEarlierFileSaysWhoseColoursItShows) {
     auto* selector = Child<QComboBox>(*form, "ColorType");
     ASSERT_EQ(selector->count(), 3);
