@@ -93,6 +93,11 @@ class TChromaForm : public TBorderlessForm {
     std::size_t nearestAt_ = 0;
     ColourPlace CurrentPlace() const;
     void SelectPlace(const ColourPlace& place);
+    // Selects what `search` finds. A file changed since the find read it
+    // holds other colours where the find saw its match: then the list and
+    // the find read the files again and search once more.
+    std::optional<ColourPlace>
+    SelectFound(const std::function<std::optional<ColourPlace>()>& search);
     void FindNearest(std::int32_t value);
 };
 

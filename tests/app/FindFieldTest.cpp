@@ -154,6 +154,25 @@ TEST_F(FindFieldTest, AMatchInALongerSectionIsScrolledIntoSight) {
     }
 }
 
+TEST_F(FindFieldTest, AFileChangedWhileTheFieldIsOpenIsFoundAsItNowIs) {
+    const std::string then = "COLOR \"clTarget\" \"$00563412\"\r\n";
+    const std::string z = dir.Write("z.ccs", Section("Z", 10, then));
+    ccp::test::SetInstalledScripts(services.registry.hive, {a, z});
+    form = std::make_unique<ccp::TChromaForm>(services.Get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const char* typed : {"target", "#123456"}) {
+        form->OpenFind();
+        Edit()->setText("nothing"); // every section read
+        // The target moves down two rows; where it was, another colour now is.
+        dir.Write("z.ccs", Section("Z", 12, then));
+        Edit()->setText(typed);
+        EXPECT_EQ(Selected(), "Z/clTarget") << typed;
+        dir.Write("z.ccs", Section("Z", 10, then));
+        form->CloseFind();
+    }
+}
+
 TEST_F(FindFieldTest, ASectionHiddenByAnEarlierFileSaysWhoseColoursItShows) {
     auto* selector = Child<QComboBox>(*form, "ColorType");
     ASSERT_EQ(selector->count(), 3);
