@@ -1,6 +1,7 @@
 #include "scripts/ColourFind.h"
 
 #include "base/Text.h"
+#include "platform/SysColors.h"
 
 #include <charconv>
 
@@ -57,10 +58,12 @@ bool ReadRgbFunction(std::string_view s, std::int32_t& value) {
     return true;
 }
 
-// A value as the picker stores colours: an RGB one, or a system colour.
+// A value as the picker stores colours: an RGB one, or a system colour the
+// desktop has. Past the table, a system colour's index would be read as
+// black, or masked to another colour's ($80000100 as $80000000).
 bool IsColourValue(std::int32_t value) {
-    const auto high = static_cast<std::uint32_t>(value) >> 24;
-    return high == 0 || high == 0x80;
+    const auto u = static_cast<std::uint32_t>(value);
+    return (u >> 24) == 0 || ((u >> 24) == 0x80 && (u & 0xFFFFFF) < ClassicSysColors.size());
 }
 
 } // namespace

@@ -105,6 +105,8 @@ TEST_F(FindTest, WrongUsageNamesWhatIsWrong) {
     } cases[] = {
         {{"#12345"}, "ccs-tool: find: not a colour: #12345\n"},
         {{"rgb(300, 0, 0)"}, "ccs-tool: find: not a colour: rgb(300, 0, 0)\n"},
+        {{"$8000001F"}, "ccs-tool: find: not a colour: $8000001F\n"},
+        {{"$80000100"}, "ccs-tool: find: not a colour: $80000100\n"},
         {{"--colour", "dusty"}, "ccs-tool: find: not a colour: dusty\n"},
         {{"--nearest", "x", "#fff"}, "ccs-tool: find: --nearest needs a count, not 'x'\n"},
         {{"--format", "xml", "#fff"}, "ccs-tool: find: unknown format 'xml' (text or json)\n"},
