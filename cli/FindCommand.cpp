@@ -204,11 +204,14 @@ Ended Find(const Args& a, StringList&) {
 
     // The sections searched: each name once, from the first file that gives
     // it, as the picker shows them; with --all also those it hides.
+    // A file that gives a name twice has one section of it to read: its
+    // second would repeat the first's colours, even with --all.
     std::vector<Searched> sections;
-    TextSet seen;
+    TextSet seen, seenInFile;
     const auto add = [&](const std::string& name, const std::string& file) {
         const bool isNew = seen.insert(UpperCase(name)).second;
-        if (isNew || (f.all && f.script.empty()))
+        const bool newInFile = seenInFile.insert(UpperCase(name) + '\0' + file).second;
+        if (isNew || (f.all && f.script.empty() && newInFile))
             sections.push_back({name, file});
     };
     std::string failure, failedAt, failedWith;

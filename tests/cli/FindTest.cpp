@@ -63,6 +63,14 @@ TEST_F(FindTest, AFragmentFindsNamesInTheVisibleSectionsInCatalogueOrder) {
     EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t" + first + "\n" +
                          "warm\tclHiddenRose\t$007A73C0\t#c0737a\t\t" + second + "\n" +
                          "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\t" + second + "\n");
+    // A file that gives a name twice is read once for it.
+    const std::string twice = dir.Write("twice.ccs", "BEGIN_SECTION \"Pale\"\r\n"
+                                                     "COLOR \"clPaleRose\" \"$00E0E0FF\"\r\n"
+                                                     "END_SECTION\r\n"
+                                                     "BEGIN_SECTION \"PALE\"\r\nEND_SECTION\r\n");
+    ASSERT_EQ(RunProgram(Tool, {"register", twice}, {env}).exitCode, 0);
+    r = Find({"--all", "palerose"});
+    EXPECT_EQ(r.out, "Pale\tclPaleRose\t$00E0E0FF\t#ffe0e0\t\t" + twice + "\n");
     // No match: as grep, exit 1 and nothing printed.
     r = Find({"teal"});
     EXPECT_EQ(r.exitCode, 1);
