@@ -329,7 +329,7 @@ void TChromaForm::OpenFind() {
         for (int i = 0; i < ui_->ColorType->count(); ++i)
             names.push_back(ComboItemBytes(*ui_->ColorType, i));
         find_ = std::make_unique<SectionFind>(*SectionCatalogue, std::move(names));
-        findAnchor_ = CurrentPlace();
+        findAnchor_ = findLeft_ = CurrentPlace();
         nearest_.clear();
         ui_->ListBox->SetBottomMargin(TFindPanel::Height);
         findPanel_->show();
@@ -361,6 +361,7 @@ void TChromaForm::SelectPlace(const ColourPlace& place) {
     const QModelIndex item = listItems_->index(static_cast<int>(place.row));
     ui_->ListBox->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
     ui_->ListBox->scrollTo(item);
+    findLeft_ = CurrentPlace();
 }
 
 std::optional<ColourPlace>
@@ -389,6 +390,8 @@ void TChromaForm::FindEditChange(const QString& text) {
         return;
     nearest_.clear();
     findPanel_->SetStatus({});
+    if (CurrentPlace() != findLeft_)
+        findAnchor_ = findLeft_ = CurrentPlace();
     if (text.isEmpty())
         return;
     FindQuery query;

@@ -89,6 +89,9 @@ class TChromaForm : public TBorderlessForm {
     // for a colour, the colours nearest it in turn.
     std::unique_ptr<SectionFind> find_;
     ColourPlace findAnchor_;
+    // Where the find last put the selection: a selection elsewhere is the
+    // user's, and the next search starts there.
+    ColourPlace findLeft_;
     std::vector<SectionFind::Near> nearest_;
     std::size_t nearestAt_ = 0;
     ColourPlace CurrentPlace() const;

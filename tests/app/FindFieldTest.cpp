@@ -89,6 +89,17 @@ TEST_F(FindFieldTest, TypingFindsNamesAcrossTheVisibleSectionsAndStepsRound) {
     EXPECT_EQ(Selected(), "Cold/clIceRose");
     EXPECT_EQ(Status(), "not found");
 
+    // Typing goes on from where the user has put the selection meanwhile.
+    auto* selector = Child<QComboBox>(*form, "ColorType");
+    selector->setCurrentIndex(0);
+    form->ColorTypeChange();
+    Edit()->setText("ros");
+    EXPECT_EQ(Selected(), "Warm/clDustyRose");
+    selector->setCurrentIndex(1);
+    form->ColorTypeChange();
+    Edit()->setText("rose");
+    EXPECT_EQ(Selected(), "Cold/clIceRose");
+
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Edit()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), list);
