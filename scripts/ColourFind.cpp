@@ -107,7 +107,10 @@ FindQuery ParseFindQuery(std::string_view text, bool colourOnly) {
     return q;
 }
 
-NameFragment::NameFragment(std::string_view fragment) : upper_(UpperCase(fragment)) {
+NameFragment::NameFragment(std::string_view fragment)
+    : upper_(UpperCase(fragment)),
+      beyondAscii_(std::any_of(fragment.begin(), fragment.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     if (upper_.size() > 2 && upper_.compare(0, 2, "CL") == 0)
         afterPrefix_ = upper_.substr(2);
     fallback_.assign(upper_.size() + 1, 0);
@@ -121,6 +124,10 @@ NameFragment::NameFragment(std::string_view fragment) : upper_(UpperCase(fragmen
 }
 
 bool NameFragment::Matches(std::string_view name) const {
+    return MatchesBytes(name) || (beyondAscii_ && !IsUtf8(name) && MatchesBytes(AsUtf8(name)));
+}
+
+bool NameFragment::MatchesBytes(std::string_view name) const {
     if (upper_.empty())
         return true;
     if (!afterPrefix_.empty() && name.size() >= afterPrefix_.size() &&

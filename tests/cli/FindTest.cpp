@@ -63,6 +63,12 @@ TEST_F(FindTest, AFragmentFindsNamesInTheVisibleSectionsInCatalogueOrder) {
     EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t" + first + "\n" +
                          "warm\tclHiddenRose\t$007A73C0\t#c0737a\t\t" + second + "\n" +
                          "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\t" + second + "\n");
+    // A fragment typed in UTF-8 finds a name saved in Windows-1252.
+    const std::string latin = dir.Write("latin.ccs", "BEGIN_SECTION \"Latin\"\r\n"
+                                                     "COLOR \"clCr\xE8me\" \"$00D0E0F0\"\r\n"
+                                                     "END_SECTION\r\n");
+    r = Find({"--script", latin, "cr\xC3\xA8me"});
+    EXPECT_EQ(r.out, "Latin\tclCr\xE8me\t$00D0E0F0\t#f0e0d0\t\n");
     // A file that gives a name twice is read once for it.
     const std::string twice = dir.Write("twice.ccs", "BEGIN_SECTION \"Pale\"\r\n"
                                                      "COLOR \"clPaleRose\" \"$00E0E0FF\"\r\n"
