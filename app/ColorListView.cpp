@@ -73,8 +73,13 @@ QModelIndex TColorListView::indexAt(const QPoint& point) const {
 void TColorListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid())
         return;
-    const int row = index.row(), top = TopRow(), shown = RowsInView();
+    const int shown = RowsInView();
     QScrollBar* bar = verticalScrollBar();
+    // A list given another section gets its scroll range only at its next
+    // layout; a row past the old range would be scrolled to the old end.
+    if (bar->maximum() != std::max(0, Rows() - shown))
+        updateGeometries();
+    const int row = index.row(), top = TopRow();
     switch (hint) {
     case PositionAtTop:
         bar->setValue(row);

@@ -15,8 +15,8 @@
 
 #include "base/Text.h"
 #include "platform/qt/SystemColors.h"
-#include "scripts/ProgramConstants.h"
 #include "scripts/PascalUnit.h"
+#include "scripts/ProgramConstants.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -329,7 +329,7 @@ void TChromaForm::OpenFind() {
         for (int i = 0; i < ui_->ColorType->count(); ++i)
             names.push_back(ComboItemBytes(*ui_->ColorType, i));
         find_ = std::make_unique<SectionFind>(*SectionCatalogue, std::move(names));
-        findAnchor_ = CurrentPlace();
+        findAnchor_ = findLeft_ = CurrentPlace();
         nearest_.clear();
         ui_->ListBox->SetBottomMargin(TFindPanel::Height);
         findPanel_->show();
@@ -361,6 +361,28 @@ void TChromaForm::SelectPlace(const ColourPlace& place) {
     const QModelIndex item = listItems_->index(static_cast<int>(place.row));
     ui_->ListBox->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
     ui_->ListBox->scrollTo(item);
+    findLeft_ = CurrentPlace();
+}
+
+std::optional<ColourPlace>
+TChromaForm::SelectFound(const std::function<std::optional<ColourPlace>()>& search) {
+    std::optional<ColourPlace> found = search();
+    if (!found)
+        return found;
+    SelectPlace(*found);
+    const auto row = static_cast<int>(found->row);
+    if (row < listItems_->Count() && listItems_->NameBytes(row) == find_->NameAt(*found))
+        return found;
+    std::vector<std::string> names;
+    for (int i = 0; i < ui_->ColorType->count(); ++i)
+        names.push_back(ComboItemBytes(*ui_->ColorType, i));
+    find_ = std::make_unique<SectionFind>(*SectionCatalogue, std::move(names));
+    shownSection_ = -1;
+    ColorTypeChange();
+    found = search();
+    if (found)
+        SelectPlace(*found);
+    return found;
 }
 
 void TChromaForm::FindEditChange(const QString& text) {
@@ -368,6 +390,8 @@ void TChromaForm::FindEditChange(const QString& text) {
         return;
     nearest_.clear();
     findPanel_->SetStatus({});
+    if (CurrentPlace() != findLeft_)
+        findAnchor_ = findLeft_ = CurrentPlace();
     if (text.isEmpty())
         return;
     FindQuery query;
@@ -382,10 +406,8 @@ void TChromaForm::FindEditChange(const QString& text) {
         FindNearest(query.value);
         return;
     }
-    const auto found = find_->NextName(NameFragment(query.fragment), findAnchor_, true, true);
-    if (found)
-        SelectPlace(*found);
-    else
+    const NameFragment fragment(query.fragment);
+    if (!SelectFound([&] { return find_->NextName(fragment, findAnchor_, true, true); }))
         findPanel_->SetStatus("not found");
 }
 
@@ -396,16 +418,20 @@ constexpr std::size_t NearestShown = 50;
 
 void TChromaForm::FindNearest(std::int32_t value) {
     const SystemColors& system = services_.systemColors;
-    nearest_ = find_->Nearest(value, NearestShown, [&system](int index) {
-        const QColor c = system.Color(index);
-        return Rgb{c.red(), c.green(), c.blue()};
+    const auto found = SelectFound([&]() -> std::optional<ColourPlace> {
+        nearest_ = find_->Nearest(value, NearestShown, [&system](int index) {
+            const QColor c = system.Color(index);
+            return Rgb{c.red(), c.green(), c.blue()};
+        });
+        if (nearest_.empty())
+            return std::nullopt;
+        return nearest_.front().place;
     });
     nearestAt_ = 0;
-    if (nearest_.empty()) {
+    if (!found) {
         findPanel_->SetStatus("not found");
         return;
     }
-    SelectPlace(nearest_.front().place);
     findPanel_->SetStatus(QString("ΔE %1").arg(nearest_.front().deltaE, 0, 'f', 2));
 }
 
@@ -430,10 +456,9 @@ void TChromaForm::FindNext(bool forward) {
     }
     if (query.isColour)
         return;
-    const auto found =
-        find_->NextName(NameFragment(query.fragment), CurrentPlace(), forward, false);
-    if (found)
-        SelectPlace(*found);
+    const NameFragment fragment(query.fragment);
+    const ColourPlace from = CurrentPlace();
+    const auto found = SelectFound([&] { return find_->NextName(fragment, from, forward, false); });
     findPanel_->SetStatus(found ? QString() : QString("not found"));
 }
 

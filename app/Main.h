@@ -89,10 +89,18 @@ class TChromaForm : public TBorderlessForm {
     // for a colour, the colours nearest it in turn.
     std::unique_ptr<SectionFind> find_;
     ColourPlace findAnchor_;
+    // Where the find last put the selection: a selection elsewhere is the
+    // user's, and the next search starts there.
+    ColourPlace findLeft_;
     std::vector<SectionFind::Near> nearest_;
     std::size_t nearestAt_ = 0;
     ColourPlace CurrentPlace() const;
     void SelectPlace(const ColourPlace& place);
+    // Selects what `search` finds. A file changed since the find read it
+    // holds other colours where the find saw its match: then the list and
+    // the find read the files again and search once more.
+    std::optional<ColourPlace>
+    SelectFound(const std::function<std::optional<ColourPlace>()>& search);
     void FindNearest(std::int32_t value);
 };
 

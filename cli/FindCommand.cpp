@@ -97,12 +97,15 @@ bool IsSystem(std::int32_t value) {
 }
 
 // Every colour of a section with its value, in list order: one pass over the
-// file when it answers for all of them, else the kept reading. `readable` is
-// false for a colour whose value text does not convert.
-void ForEachColour(const Searched& s,
+// file when it answers for all of them, else the kept reading. A file of many
+// sections goes to the kept reading at once: it is read once for them all,
+// where a pass for each would read the file's start again for every section.
+// `readable` is false for a colour whose value text does not convert.
+void ForEachColour(const Searched& s, bool alone,
                    const std::function<void(std::string_view, std::int32_t, bool)>& each,
                    const std::function<void()>& restart) {
-    if (once::ColorValues(s.file, s.name).Walk([&](std::string_view name, std::int32_t value) {
+    if (alone &&
+        once::ColorValues(s.file, s.name).Walk([&](std::string_view name, std::int32_t value) {
             each(name, value, true);
         }))
         return;
@@ -201,11 +204,14 @@ Ended Find(const Args& a, StringList&) {
 
     // The sections searched: each name once, from the first file that gives
     // it, as the picker shows them; with --all also those it hides.
+    // A file that gives a name twice has one section of it to read: its
+    // second would repeat the first's colours, even with --all.
     std::vector<Searched> sections;
-    TextSet seen;
+    TextSet seen, seenInFile;
     const auto add = [&](const std::string& name, const std::string& file) {
         const bool isNew = seen.insert(UpperCase(name)).second;
-        if (isNew || (f.all && f.script.empty()))
+        const bool newInFile = seenInFile.insert(UpperCase(name) + '\0' + file).second;
+        if (isNew || (f.all && f.script.empty() && newInFile))
             sections.push_back({name, file});
     };
     std::string failure, failedAt, failedWith;
@@ -224,6 +230,11 @@ Ended Find(const Args& a, StringList&) {
         failedWith = registered.failedWith;
     }
 
+    TextMap<std::size_t> sectionsOfFile;
+    for (const Searched& s : sections)
+        ++sectionsOfFile[s.file];
+    const auto alone = [&](const Searched& s) { return sectionsOfFile[s.file] == 1; };
+
     std::vector<Hit> hits;
     std::size_t unreadable = 0;
     if (!query.isColour) {
@@ -233,7 +244,7 @@ Ended Find(const Args& a, StringList&) {
             std::size_t row = 0;
             Reading(sections[s].file, [&] {
                 ForEachColour(
-                    sections[s],
+                    sections[s], alone(sections[s]),
                     [&](std::string_view name, std::int32_t value, bool readable) {
                         if (fragment.Matches(name))
                             hits.push_back({s, row, std::string(name), value, readable, {}});
@@ -259,7 +270,7 @@ Ended Find(const Args& a, StringList&) {
             std::size_t row = 0, passed = 0;
             Reading(sections[s].file, [&] {
                 ForEachColour(
-                    sections[s],
+                    sections[s], alone(sections[s]),
                     [&](std::string_view name, std::int32_t value, bool readable) {
                         if (!readable)
                             ++passed;

@@ -1,6 +1,7 @@
 #include "scripts/ColourFind.h"
 
 #include "base/Text.h"
+#include "platform/SysColors.h"
 
 #include <charconv>
 
@@ -57,10 +58,12 @@ bool ReadRgbFunction(std::string_view s, std::int32_t& value) {
     return true;
 }
 
-// A value as the picker stores colours: an RGB one, or a system colour.
+// A value as the picker stores colours: an RGB one, or a system colour the
+// desktop has. Past the table, a system colour's index would be read as
+// black, or masked to another colour's ($80000100 as $80000000).
 bool IsColourValue(std::int32_t value) {
-    const auto high = static_cast<std::uint32_t>(value) >> 24;
-    return high == 0 || high == 0x80;
+    const auto u = static_cast<std::uint32_t>(value);
+    return (u >> 24) == 0 || ((u >> 24) == 0x80 && (u & 0xFFFFFF) < ClassicSysColors.size());
 }
 
 } // namespace
@@ -104,7 +107,10 @@ FindQuery ParseFindQuery(std::string_view text, bool colourOnly) {
     return q;
 }
 
-NameFragment::NameFragment(std::string_view fragment) : upper_(UpperCase(fragment)) {
+NameFragment::NameFragment(std::string_view fragment)
+    : upper_(UpperCase(fragment)),
+      beyondAscii_(std::any_of(fragment.begin(), fragment.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     if (upper_.size() > 2 && upper_.compare(0, 2, "CL") == 0)
         afterPrefix_ = upper_.substr(2);
     fallback_.assign(upper_.size() + 1, 0);
@@ -118,6 +124,10 @@ NameFragment::NameFragment(std::string_view fragment) : upper_(UpperCase(fragmen
 }
 
 bool NameFragment::Matches(std::string_view name) const {
+    return MatchesBytes(name) || (beyondAscii_ && !IsUtf8(name) && MatchesBytes(AsUtf8(name)));
+}
+
+bool NameFragment::MatchesBytes(std::string_view name) const {
     if (upper_.empty())
         return true;
     if (!afterPrefix_.empty() && name.size() >= afterPrefix_.size() &&

@@ -41,8 +41,10 @@ FindQuery ParseFindQuery(std::string_view text, bool colourOnly = false);
 // Whether a name holds a fragment, as a user typing part of a name means it:
 // ASCII case-insensitive, anywhere in the name. A fragment that starts with
 // "cl", the constants' prefix, also matches a name that starts with the rest,
-// so "clButter" finds a colour named "Butter 1". The search is linear in the
-// name, whatever the name and the fragment hold.
+// so "clButter" finds a colour named "Butter 1". A fragment typed as UTF-8
+// also finds a name the script holds in Windows-1252 ("crème" in a script
+// saved on Windows). The search is linear in the name, whatever the name and
+// the fragment hold.
 class NameFragment {
   public:
     explicit NameFragment(std::string_view fragment);
@@ -50,7 +52,9 @@ class NameFragment {
     bool Empty() const { return upper_.empty(); }
 
   private:
+    bool MatchesBytes(std::string_view name) const;
     std::string upper_, afterPrefix_;
+    bool beyondAscii_ = false;
     std::vector<std::size_t> fallback_; // Knuth-Morris-Pratt's failure links
 };
 

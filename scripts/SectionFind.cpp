@@ -43,6 +43,11 @@ const SectionValues* SectionFind::Values(int section) {
     return k.values.get();
 }
 
+std::string SectionFind::NameAt(const ColourPlace& place) {
+    const SectionValues* v = Values(place.section);
+    return v && place.row < v->Count() ? std::string(v->Name(place.row)) : std::string();
+}
+
 std::vector<int> SectionFind::Round(int section) const {
     std::vector<int> round{section};
     const std::string& own = upper_[static_cast<std::size_t>(section)];

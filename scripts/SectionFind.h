@@ -49,6 +49,9 @@ class SectionFind {
     std::vector<Near> Nearest(std::int32_t value, std::size_t count,
                               const std::function<Rgb(int)>& systemColour);
 
+    // The name the find read at `place`; empty when it has no such row.
+    std::string NameAt(const ColourPlace& place);
+
     // The selector's items whose colours show, in its order.
     const std::vector<int>& Visible() const { return visible_; }
 

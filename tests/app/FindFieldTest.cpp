@@ -89,6 +89,17 @@ TEST_F(FindFieldTest, TypingFindsNamesAcrossTheVisibleSectionsAndStepsRound) {
     EXPECT_EQ(Selected(), "Cold/clIceRose");
     EXPECT_EQ(Status(), "not found");
 
+    // Typing goes on from where the user has put the selection meanwhile.
+    auto* selector = Child<QComboBox>(*form, "ColorType");
+    selector->setCurrentIndex(0);
+    form->ColorTypeChange();
+    Edit()->setText("ros");
+    EXPECT_EQ(Selected(), "Warm/clDustyRose");
+    selector->setCurrentIndex(1);
+    form->ColorTypeChange();
+    Edit()->setText("rose");
+    EXPECT_EQ(Selected(), "Cold/clIceRose");
+
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Edit()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), list);
@@ -123,6 +134,54 @@ TEST_F(FindFieldTest, AColourSelectsTheNearestAndShowsItsDifference) {
     // F3 steps to the next nearest.
     Key(Qt::Key_F3);
     EXPECT_EQ(Selected(), "Cold/clBlue");
+}
+
+// Rows named clNAME0 .. clNAME{count-1}, then the given lines.
+std::string Section(const std::string& name, int count, const std::string& then) {
+    std::string text = "BEGIN_SECTION \"" + name + "\"\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "COLOR \"cl" + name + std::to_string(i) + "\" \"$00808080\"\r\n";
+    return text + then + "END_SECTION\r\n";
+}
+
+TEST_F(FindFieldTest, AMatchInALongerSectionIsScrolledIntoSight) {
+    // From a section of three rows to one whose match lies pages down.
+    const std::string deep =
+        dir.Write("deep.ccs", Section("Deep", 60, "COLOR \"clBottom\" \"$00563412\"\r\n"));
+    ccp::test::SetInstalledScripts(services.registry.hive, {a, deep});
+    form = std::make_unique<ccp::TChromaForm>(services.Get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* list = Child<ccp::TColorListView>(*form, "ListBox");
+    for (const char* typed : {"bottom", "#123456"}) {
+        form->OpenFind();
+        Edit()->setText(typed);
+        ASSERT_EQ(Selected(), "Deep/clBottom") << typed;
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())))
+            << typed;
+        form->CloseFind();
+        Child<QComboBox>(*form, "ColorType")->setCurrentIndex(0);
+        form->ColorTypeChange();
+    }
+}
+
+TEST_F(FindFieldTest, AFileChangedWhileTheFieldIsOpenIsFoundAsItNowIs) {
+    const std::string then = "COLOR \"clTarget\" \"$00563412\"\r\n";
+    const std::string z = dir.Write("z.ccs", Section("Z", 10, then));
+    ccp::test::SetInstalledScripts(services.registry.hive, {a, z});
+    form = std::make_unique<ccp::TChromaForm>(services.Get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const char* typed : {"target", "#123456"}) {
+        form->OpenFind();
+        Edit()->setText("nothing"); // every section read
+        // The target moves down two rows; where it was, another colour now is.
+        dir.Write("z.ccs", Section("Z", 12, then));
+        Edit()->setText(typed);
+        EXPECT_EQ(Selected(), "Z/clTarget") << typed;
+        dir.Write("z.ccs", Section("Z", 10, then));
+        form->CloseFind();
+    }
 }
 
 TEST_F(FindFieldTest, ASectionHiddenByAnEarlierFileSaysWhoseColoursItShows) {

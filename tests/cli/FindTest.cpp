@@ -63,6 +63,20 @@ TEST_F(FindTest, AFragmentFindsNamesInTheVisibleSectionsInCatalogueOrder) {
     EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t" + first + "\n" +
                          "warm\tclHiddenRose\t$007A73C0\t#c0737a\t\t" + second + "\n" +
                          "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\t" + second + "\n");
+    // A fragment typed in UTF-8 finds a name saved in Windows-1252.
+    const std::string latin = dir.Write("latin.ccs", "BEGIN_SECTION \"Latin\"\r\n"
+                                                     "COLOR \"clCr\xE8me\" \"$00D0E0F0\"\r\n"
+                                                     "END_SECTION\r\n");
+    r = Find({"--script", latin, "cr\xC3\xA8me"});
+    EXPECT_EQ(r.out, "Latin\tclCr\xE8me\t$00D0E0F0\t#f0e0d0\t\n");
+    // A file that gives a name twice is read once for it.
+    const std::string twice = dir.Write("twice.ccs", "BEGIN_SECTION \"Pale\"\r\n"
+                                                     "COLOR \"clPaleRose\" \"$00E0E0FF\"\r\n"
+                                                     "END_SECTION\r\n"
+                                                     "BEGIN_SECTION \"PALE\"\r\nEND_SECTION\r\n");
+    ASSERT_EQ(RunProgram(Tool, {"register", twice}, {env}).exitCode, 0);
+    r = Find({"--all", "palerose"});
+    EXPECT_EQ(r.out, "Pale\tclPaleRose\t$00E0E0FF\t#ffe0e0\t\t" + twice + "\n");
     // No match: as grep, exit 1 and nothing printed.
     r = Find({"teal"});
     EXPECT_EQ(r.exitCode, 1);
@@ -105,6 +119,8 @@ TEST_F(FindTest, WrongUsageNamesWhatIsWrong) {
     } cases[] = {
         {{"#12345"}, "ccs-tool: find: not a colour: #12345\n"},
         {{"rgb(300, 0, 0)"}, "ccs-tool: find: not a colour: rgb(300, 0, 0)\n"},
+        {{"$8000001F"}, "ccs-tool: find: not a colour: $8000001F\n"},
+        {{"$80000100"}, "ccs-tool: find: not a colour: $80000100\n"},
         {{"--colour", "dusty"}, "ccs-tool: find: not a colour: dusty\n"},
         {{"--nearest", "x", "#fff"}, "ccs-tool: find: --nearest needs a count, not 'x'\n"},
         {{"--format", "xml", "#fff"}, "ccs-tool: find: unknown format 'xml' (text or json)\n"},
