@@ -103,9 +103,13 @@ TChromaForm::TChromaForm(const Services& services, QWidget* parent)
     const QRect list = ui_->ListBox->geometry();
     findPanel_->setGeometry(list.left(), list.bottom() + 1 - TFindPanel::Height, list.width(),
                             TFindPanel::Height);
-    for (const char* keys : {"Ctrl+F", "/"})
-        Bind(new QShortcut(QKeySequence(keys), this), &QShortcut::activated,
-             &TChromaForm::OpenFind);
+    // "/" opens it from the list only: typed anywhere else, it stays a "/".
+    Bind(new QShortcut(QKeySequence("Ctrl+F"), this), &QShortcut::activated,
+         &TChromaForm::OpenFind);
+    Bind(new QShortcut(QKeySequence("/"), ui_->ListBox, nullptr, nullptr, Qt::WidgetShortcut),
+         &QShortcut::activated, &TChromaForm::OpenFind);
+    // Tab from the list reaches the field while it is open.
+    setTabOrder(ui_->ListBox, findPanel_->Edit());
     auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
     auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
     connect(next, &QShortcut::activated, this,
@@ -331,6 +335,7 @@ void TChromaForm::OpenFind() {
         find_ = std::make_unique<SectionFind>(*SectionCatalogue, std::move(names));
         findAnchor_ = findLeft_ = CurrentPlace();
         nearest_.clear();
+        findPanel_->SetStatus({}); // the last find's outcome is not this one's
         ui_->ListBox->SetBottomMargin(TFindPanel::Height);
         findPanel_->show();
         findPanel_->raise();

@@ -105,15 +105,35 @@ std::string RegisteredFile(const std::string& section, std::string* warning) {
     return registered.catalogue.ResolveFile(section);
 }
 
+std::string Escaped(std::string_view text) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == '\t')
+            out += "\\t";
+        else if (ch == '\n')
+            out += "\\n";
+        else if (ch == '\r')
+            out += "\\r";
+        else if (c < 0x20 || c == 0x7F)
+            out += std::string("\\x") + Digits[c >> 4] + Digits[c & 15];
+        else
+            out += ch;
+    }
+    return out;
+}
+
 void WarnHiddenSections(const Registered& registered,
                         const std::function<bool(const std::string&)>& about) {
     TextMap<std::string> first;
     for (const auto& [name, path] : registered.sections) {
         const auto [kept, isNew] = first.try_emplace(UpperCase(name), path);
         if (!isNew && kept->second != path && (!about || about(path) || about(kept->second)))
-            std::fprintf(stderr,
-                         "ccs-tool: warning: section '%s' of %s is hidden by the one of %s\n",
-                         name.c_str(), path.c_str(), kept->second.c_str());
+            std::fprintf(
+                stderr, "ccs-tool: warning: section '%s' of %s is hidden by the one of %s\n",
+                Escaped(name).c_str(), Escaped(path).c_str(), Escaped(kept->second).c_str());
     }
 }
 

@@ -84,6 +84,11 @@ struct Registered {
     std::vector<std::pair<std::string, std::string>> sections;
 };
 
+// `text` for a line of output whose lines and columns must hold: tab, line
+// feed and CR written \t, \n and \r, other control bytes \xHH. A backslash
+// stays as it is, as in a Windows path; JSON output is the exact form.
+std::string Escaped(std::string_view text);
+
 // A name an earlier script gives already is never read from a later one: says
 // so on standard error for each such section, "ccs-tool: warning: section 'N'
 // of LATER is hidden by the one of EARLIER", where `about` (when given)

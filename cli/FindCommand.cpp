@@ -67,6 +67,9 @@ void Parse(const Args& a, FindArgs& f) {
     if (rest.size() != 1)
         Mistake(rest.empty() ? "nothing to find" : "one QUERY only");
     f.query = rest[0];
+    // Every name holds the empty text: that finds nothing in particular.
+    if (f.query.find_first_not_of(" \t") == std::string::npos)
+        Mistake("nothing to find");
 }
 
 struct Hit {
@@ -123,30 +126,6 @@ void ForEachColour(const Searched& s, bool alone,
     }
 }
 
-// Control bytes would break a line or a column: tab, line feed and CR as
-// \t, \n and \r, the backslash as \\, the others as \xHH.
-std::string Column(std::string_view text) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (ch == '\\')
-            out += "\\\\";
-        else if (ch == '\t')
-            out += "\\t";
-        else if (ch == '\n')
-            out += "\\n";
-        else if (ch == '\r')
-            out += "\\r";
-        else if (c < 0x20 || c == 0x7F)
-            out += std::string("\\x") + Digits[c >> 4] + Digits[c & 15];
-        else
-            out += ch;
-    }
-    return out;
-}
-
 std::string HexOf(const Rgb& c) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
@@ -178,12 +157,13 @@ void Print(const FindArgs& f, const std::vector<Searched>& sections, const std::
                 ", \"file\": " + JsonString(AsUtf8(s.file)) +
                 ", \"system\": " + (system ? "true" : "false") + "}");
         } else {
-            std::string line = Column(s.name) + "\t" + Column(h.name) + "\t" + literal + "\t" +
+            std::string line = Escaped(s.name) + "\t" + Escaped(h.name) + "\t" + literal + "\t" +
                                hex + "\t" + deltaE;
+            // The mark has a column of its own whenever a file follows it.
+            if (system || f.all)
+                line += system ? "\tsystem colour" : "\t";
             if (f.all)
-                line += "\t" + Column(s.file);
-            if (system)
-                line += "\tsystem colour";
+                line += "\t" + Escaped(s.file);
             Out(line + "\n");
         }
         first = false;

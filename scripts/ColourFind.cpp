@@ -107,20 +107,37 @@ FindQuery ParseFindQuery(std::string_view text, bool colourOnly) {
     return q;
 }
 
+NameFragment::Pattern::Pattern(std::string text) : upper(std::move(text)) {
+    fallback.assign(upper.size() + 1, 0);
+    for (std::size_t i = 1, k = 0; i < upper.size(); ++i) {
+        while (k > 0 && upper[i] != upper[k])
+            k = fallback[k];
+        if (upper[i] == upper[k])
+            ++k;
+        fallback[i + 1] = k;
+    }
+}
+
+bool NameFragment::Pattern::In(std::string_view name) const {
+    if (upper.empty())
+        return true;
+    std::size_t k = 0;
+    for (const char c : name) {
+        const char u = UpperChar(c);
+        while (k > 0 && u != upper[k])
+            k = fallback[k];
+        if (u == upper[k] && ++k == upper.size())
+            return true;
+    }
+    return false;
+}
+
 NameFragment::NameFragment(std::string_view fragment)
-    : upper_(UpperCase(fragment)),
+    : whole_(UpperCase(fragment)),
       beyondAscii_(std::any_of(fragment.begin(), fragment.end(),
                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-    if (upper_.size() > 2 && upper_.compare(0, 2, "CL") == 0)
-        afterPrefix_ = upper_.substr(2);
-    fallback_.assign(upper_.size() + 1, 0);
-    for (std::size_t i = 1, k = 0; i < upper_.size(); ++i) {
-        while (k > 0 && upper_[i] != upper_[k])
-            k = fallback_[k];
-        if (upper_[i] == upper_[k])
-            ++k;
-        fallback_[i + 1] = k;
-    }
+    if (whole_.upper.size() > 2 && whole_.upper.compare(0, 2, "CL") == 0)
+        afterPrefix_.emplace(whole_.upper.substr(2));
 }
 
 bool NameFragment::Matches(std::string_view name) const {
@@ -128,20 +145,7 @@ bool NameFragment::Matches(std::string_view name) const {
 }
 
 bool NameFragment::MatchesBytes(std::string_view name) const {
-    if (upper_.empty())
-        return true;
-    if (!afterPrefix_.empty() && name.size() >= afterPrefix_.size() &&
-        EqualsUpper(name.substr(0, afterPrefix_.size()), afterPrefix_))
-        return true;
-    std::size_t k = 0;
-    for (const char c : name) {
-        const char u = UpperChar(c);
-        while (k > 0 && u != upper_[k])
-            k = fallback_[k];
-        if (u == upper_[k] && ++k == upper_.size())
-            return true;
-    }
-    return false;
+    return whole_.In(name) || (afterPrefix_ && afterPrefix_->In(name));
 }
 
 } // namespace ccp

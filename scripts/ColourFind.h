@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <queue>
 #include <string>
 #include <string_view>
@@ -39,23 +40,28 @@ struct FindQuery {
 FindQuery ParseFindQuery(std::string_view text, bool colourOnly = false);
 
 // Whether a name holds a fragment, as a user typing part of a name means it:
-// ASCII case-insensitive, anywhere in the name. A fragment that starts with
-// "cl", the constants' prefix, also matches a name that starts with the rest,
-// so "clButter" finds a colour named "Butter 1". A fragment typed as UTF-8
-// also finds a name the script holds in Windows-1252 ("crème" in a script
-// saved on Windows). The search is linear in the name, whatever the name and
-// the fragment hold.
+// ASCII case-insensitive, anywhere in the name. The constants' prefix "cl" at
+// the fragment's start is optional, so "clRose" also finds "Dusty Rose". A
+// fragment beyond ASCII also finds a name saved in Windows-1252. The search is
+// linear in the name, whatever the name and the fragment hold.
 class NameFragment {
   public:
     explicit NameFragment(std::string_view fragment);
     bool Matches(std::string_view name) const;
-    bool Empty() const { return upper_.empty(); }
+    bool Empty() const { return whole_.upper.empty(); }
 
   private:
+    // One upper-cased text to find, with Knuth-Morris-Pratt's failure links.
+    struct Pattern {
+        explicit Pattern(std::string text);
+        bool In(std::string_view name) const;
+        std::string upper;
+        std::vector<std::size_t> fallback;
+    };
     bool MatchesBytes(std::string_view name) const;
-    std::string upper_, afterPrefix_;
+    Pattern whole_;
+    std::optional<Pattern> afterPrefix_;
     bool beyondAscii_ = false;
-    std::vector<std::size_t> fallback_; // Knuth-Morris-Pratt's failure links
 };
 
 // The colours nearest to a target by CIEDE2000, `count` of them, among the

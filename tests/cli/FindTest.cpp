@@ -60,9 +60,9 @@ TEST_F(FindTest, AFragmentFindsNamesInTheVisibleSectionsInCatalogueOrder) {
                      "Cold\tclDusty\\tBlue\\nGrey\t$00806040\t#406080\t\n");
     // --all also searches the hidden section, and names every match's file.
     r = Find({"--all", "rose"});
-    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t" + first + "\n" +
-                         "warm\tclHiddenRose\t$007A73C0\t#c0737a\t\t" + second + "\n" +
-                         "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\t" + second + "\n");
+    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t\t" + first + "\n" +
+                         "warm\tclHiddenRose\t$007A73C0\t#c0737a\t\t\t" + second + "\n" +
+                         "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\t\t" + second + "\n");
     // A fragment typed in UTF-8 finds a name saved in Windows-1252.
     const std::string latin = dir.Write("latin.ccs", "BEGIN_SECTION \"Latin\"\r\n"
                                                      "COLOR \"clCr\xE8me\" \"$00D0E0F0\"\r\n"
@@ -76,7 +76,7 @@ TEST_F(FindTest, AFragmentFindsNamesInTheVisibleSectionsInCatalogueOrder) {
                                                      "BEGIN_SECTION \"PALE\"\r\nEND_SECTION\r\n");
     ASSERT_EQ(RunProgram(Tool, {"register", twice}, {env}).exitCode, 0);
     r = Find({"--all", "palerose"});
-    EXPECT_EQ(r.out, "Pale\tclPaleRose\t$00E0E0FF\t#ffe0e0\t\t" + twice + "\n");
+    EXPECT_EQ(r.out, "Pale\tclPaleRose\t$00E0E0FF\t#ffe0e0\t\t\t" + twice + "\n");
     // No match: as grep, exit 1 and nothing printed.
     r = Find({"teal"});
     EXPECT_EQ(r.exitCode, 1);
@@ -97,6 +97,9 @@ TEST_F(FindTest, AColourGivesTheExactMatchesThenTheNearest) {
         r = Find({"--nearest", "0", white});
         EXPECT_EQ(r.out, "System\tclWindow\t$80000005\t#ffffff\t0.00\tsystem colour\n") << white;
     }
+    // With --all the file follows in a column of its own, after the mark's.
+    r = Find({"--all", "--nearest", "0", "#fff"});
+    EXPECT_EQ(r.out, "System\tclWindow\t$80000005\t#ffffff\t0.00\tsystem colour\t" + first + "\n");
     for (const char* bare : {"c0737a", "8025024"}) {
         r = Find({"--colour", "--nearest", "0", bare});
         EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t0.00\n") << bare;
@@ -126,6 +129,8 @@ TEST_F(FindTest, WrongUsageNamesWhatIsWrong) {
         {{"--format", "xml", "#fff"}, "ccs-tool: find: unknown format 'xml' (text or json)\n"},
         {{"--near", "#fff"}, "ccs-tool: find: unknown option '--near'\n"},
         {{"a", "b"}, "ccs-tool: find: one QUERY only\n"},
+        {{""}, "ccs-tool: find: nothing to find\n"},
+        {{" \t"}, "ccs-tool: find: nothing to find\n"},
     };
     for (const auto& c : cases) {
         const auto r = Find(c.args);
@@ -162,9 +167,15 @@ TEST_F(FindTest, RegisterSaysWhatANewScriptHidesOrIsHiddenBy) {
     // The warning of the two scripts registered before is not repeated.
     EXPECT_EQ(r.err, "ccs-tool: warning: section 'COLD' of " + third + " is hidden by the one of " +
                          second + "\n");
-    const std::string fourth = dir.Write("fourth.ccs", "BEGIN_SECTION \"Lone\"\r\nEND_SECTION\r\n");
+    const std::string fourth =
+        dir.Write("fourth.ccs", "BEGIN_SECTION \"Lo\ane\"\r\nEND_SECTION\r\n");
     r = RunProgram(Tool, {"register", fourth}, {env});
     EXPECT_EQ(r.err, "");
+    // A name's control bytes reach the terminal escaped.
+    const std::string fifth = dir.Write("fifth.ccs", "BEGIN_SECTION \"LO\aNE\"\r\nEND_SECTION\r\n");
+    r = RunProgram(Tool, {"register", fifth}, {env});
+    EXPECT_EQ(r.err, "ccs-tool: warning: section 'LO\\x07NE' of " + fifth +
+                         " is hidden by the one of " + fourth + "\n");
 }
 
 } // namespace

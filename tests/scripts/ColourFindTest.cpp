@@ -122,7 +122,7 @@ TEST(ColourFindTest, QueriesReadAsColoursOrNames) {
         EXPECT_THROW((void)ccp::ParseFindQuery(bad, true), ccp::EBadColourQuery) << bad;
 }
 
-TEST(ColourFindTest, NameFragmentsMatchAnywhereAndTheirPrefixStandsForTheNamesStart) {
+TEST(ColourFindTest, NameFragmentsMatchAnywhereWithOrWithoutTheConstantsPrefix) {
     const struct {
         const char* fragment;
         const char* name;
@@ -131,8 +131,8 @@ TEST(ColourFindTest, NameFragmentsMatchAnywhereAndTheirPrefixStandsForTheNamesSt
         {"dusty", "clDustyRose", true},
         {"ROSE", "clDustyRose", true},
         {"clDusty", "clDustyRose", true},
-        {"clButter", "Butter 1", true},
-        {"clButter", "Light Butter", false},
+        {"clButter", "Butter 1", true}, {"clRose", "clDustyRose", true}, {"clear", "Pearl", true},
+        {"clButter", "Light Butter", true},
         {"cl", "Clear", true},
         {"aab", "aaaab", true},
         {"abab", "abaabab", true},
