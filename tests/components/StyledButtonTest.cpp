@@ -136,10 +136,14 @@ struct FocusWindow {
         window.show();
         window.activateWindow();
     }
-    // Once the window is active: the button is then told it is not hot.
+    // Once the window is active: the button is then told the pointer has
+    // left it, wherever the platform's pointer was when the window showed
+    // (at the corner the button stands in, when the test runs alone).
     bool Active() {
         if (!QTest::qWaitForWindowActive(&window))
             return false;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
         button->setAttribute(Qt::WA_UnderMouse, false);
         return true;
     }
