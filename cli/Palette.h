@@ -65,17 +65,33 @@ inline void CountEntry(std::size_t& entries, std::size_t line) {
                                      " colours and groups: not a palette this reads");
 }
 
-// "gpl", "rgb" or "hex" when the text looks like one of those; empty if not.
+// "gpl", "rgb", "hex", "paintnet" or "css" when the text looks like one of
+// those; empty if not.
 std::string DetectTextPalette(std::string_view bytes);
+bool LooksLikeCss(std::string_view bytes);
+bool LooksLikeAco(std::string_view bytes);
+bool LooksLikeAct(std::string_view bytes);
 
 // The readers, one per kind of file. Each throws PaletteError.
-Palette ReadTextPalette(std::string_view bytes, const std::string& format); // gpl, rgb, hex
-Palette ReadXmlPalette(std::string_view bytes);    // LibreOffice, Scribus, SwatchBooker
-Palette ReadZippedPalette(std::string_view bytes); // SwatchBooker's .sbz
-Palette ReadAsePalette(std::string_view bytes);    // Adobe Swatch Exchange
+Palette ReadTextPalette(std::string_view bytes,
+                        const std::string& format);    // gpl, rgb, hex, paintnet
+Palette ReadCssPalette(std::string_view bytes);        // CSS, SCSS and LESS variables
+Palette ReadXmlPalette(std::string_view bytes);        // LibreOffice, Scribus, SwatchBooker, Krita
+Palette ReadZippedPalette(std::string_view bytes);     // .sbz, .kpl, .swatches
+Palette ReadAsePalette(std::string_view bytes);        // Adobe Swatch Exchange
+Palette ReadAcoPalette(std::string_view bytes);        // Photoshop swatches
+Palette ReadActPalette(std::string_view bytes);        // Photoshop colour table
+Palette ReadJsonPalette(std::string_view bytes);       // design tokens, Sketch
+Palette ReadProcreateSwatches(std::string_view bytes); // a .swatches' Swatches.json
+
+// A CSS colour: #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), hsl(),
+// hsla() or one of CSS's names, in any case. Sets the colour and, when it is
+// not plain opaque RGB, `given` to the value as written; false for anything
+// else.
+bool ReadCssColour(std::string_view value, PaletteColour& colour);
 
 // Conversions to RGB, each component rounded to 0..255: the usual naive ones
-// for grey and CMYK, the CIE one for L*a*b* (relative to D50, as the swatch
+// for grey, CMYK, HSB and HSL, the CIE one for L*a*b* (relative to D50, as the swatch
 // formats give it), clipped to sRGB.
 struct Rgb {
     int r, g, b;
@@ -83,5 +99,8 @@ struct Rgb {
 Rgb FromGray(double white);                           // 0 black .. 1 white
 Rgb FromCmyk(double c, double m, double y, double k); // each 0..1
 Rgb FromLab(double l, double a, double b);            // L 0..100
+// Hue in degrees (any, taken round the circle), the others 0..1.
+Rgb FromHsb(double hue, double saturation, double brightness);
+Rgb FromHsl(double hue, double saturation, double lightness);
 
 } // namespace ccp

@@ -887,7 +887,10 @@ TEST_F(CcsToolTest, ImportReadsEachFormatIntoNamesThatCompile) {
          {},
          "",
          ": not a palette this reads: a GIMP palette (.gpl), X11's rgb.txt, #rrggbb lines, a "
-         "LibreOffice (.soc), Scribus or SwatchBooker (.sbz) palette, or Adobe swatches (.ase)\n"},
+         "Paint.NET palette, CSS, SCSS or LESS variables, design tokens or a Sketch palette "
+         "(JSON), Photoshop swatches (.aco) or colour table (.act), a LibreOffice (.soc), "
+         "Scribus, SwatchBooker (.sbz), Krita (.kpl) or Procreate (.swatches) palette, or Adobe "
+         "swatches (.ase)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1275,7 +1278,7 @@ TEST_F(CcsToolTest, ImportBoundsAZippedPaletteWhateverItsHeadersClaim) {
     const ImportCase cases[] = {
         {"1024 members", "p.sbz", fullest, "  COLOR \"c\" \"$00000000\"\r\n", ""},
         {"1025 members", "p.sbz", Zip(members), "",
-         ": more than 1024 members: not a SwatchBooker palette"},
+         ": more than 1024 members: not a palette this reads"},
         {"one byte past, said so", "p.sbz", past, "",
          ": swatchbook.xml would unpack to 67108865 bytes, more than a palette's 67108864"},
         {"one byte past, claiming 100 bytes", "p.sbz", ClaimingSize(past, 100), "", unpacks},

@@ -1,0 +1,548 @@
+#include "cli/Palette.h"
+
+#include "base/Text.h"
+#include "base/TextTable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace ccp {
+
+namespace {
+
+// CSS's named colours, sorted by name for a binary search.
+constexpr struct Named {
+    const char* name;
+    std::uint32_t rgb;
+} NamedColours[] = {
+    {"aliceblue", 0xf0f8ff},
+    {"antiquewhite", 0xfaebd7},
+    {"aqua", 0x00ffff},
+    {"aquamarine", 0x7fffd4},
+    {"azure", 0xf0ffff},
+    {"beige", 0xf5f5dc},
+    {"bisque", 0xffe4c4},
+    {"black", 0x000000},
+    {"blanchedalmond", 0xffebcd},
+    {"blue", 0x0000ff},
+    {"blueviolet", 0x8a2be2},
+    {"brown", 0xa52a2a},
+    {"burlywood", 0xdeb887},
+    {"cadetblue", 0x5f9ea0},
+    {"chartreuse", 0x7fff00},
+    {"chocolate", 0xd2691e},
+    {"coral", 0xff7f50},
+    {"cornflowerblue", 0x6495ed},
+    {"cornsilk", 0xfff8dc},
+    {"crimson", 0xdc143c},
+    {"cyan", 0x00ffff},
+    {"darkblue", 0x00008b},
+    {"darkcyan", 0x008b8b},
+    {"darkgoldenrod", 0xb8860b},
+    {"darkgray", 0xa9a9a9},
+    {"darkgreen", 0x006400},
+    {"darkgrey", 0xa9a9a9},
+    {"darkkhaki", 0xbdb76b},
+    {"darkmagenta", 0x8b008b},
+    {"darkolivegreen", 0x556b2f},
+    {"darkorange", 0xff8c00},
+    {"darkorchid", 0x9932cc},
+    {"darkred", 0x8b0000},
+    {"darksalmon", 0xe9967a},
+    {"darkseagreen", 0x8fbc8f},
+    {"darkslateblue", 0x483d8b},
+    {"darkslategray", 0x2f4f4f},
+    {"darkslategrey", 0x2f4f4f},
+    {"darkturquoise", 0x00ced1},
+    {"darkviolet", 0x9400d3},
+    {"deeppink", 0xff1493},
+    {"deepskyblue", 0x00bfff},
+    {"dimgray", 0x696969},
+    {"dimgrey", 0x696969},
+    {"dodgerblue", 0x1e90ff},
+    {"firebrick", 0xb22222},
+    {"floralwhite", 0xfffaf0},
+    {"forestgreen", 0x228b22},
+    {"fuchsia", 0xff00ff},
+    {"gainsboro", 0xdcdcdc},
+    {"ghostwhite", 0xf8f8ff},
+    {"gold", 0xffd700},
+    {"goldenrod", 0xdaa520},
+    {"gray", 0x808080},
+    {"green", 0x008000},
+    {"greenyellow", 0xadff2f},
+    {"grey", 0x808080},
+    {"honeydew", 0xf0fff0},
+    {"hotpink", 0xff69b4},
+    {"indianred", 0xcd5c5c},
+    {"indigo", 0x4b0082},
+    {"ivory", 0xfffff0},
+    {"khaki", 0xf0e68c},
+    {"lavender", 0xe6e6fa},
+    {"lavenderblush", 0xfff0f5},
+    {"lawngreen", 0x7cfc00},
+    {"lemonchiffon", 0xfffacd},
+    {"lightblue", 0xadd8e6},
+    {"lightcoral", 0xf08080},
+    {"lightcyan", 0xe0ffff},
+    {"lightgoldenrodyellow", 0xfafad2},
+    {"lightgray", 0xd3d3d3},
+    {"lightgreen", 0x90ee90},
+    {"lightgrey", 0xd3d3d3},
+    {"lightpink", 0xffb6c1},
+    {"lightsalmon", 0xffa07a},
+    {"lightseagreen", 0x20b2aa},
+    {"lightskyblue", 0x87cefa},
+    {"lightslategray", 0x778899},
+    {"lightslategrey", 0x778899},
+    {"lightsteelblue", 0xb0c4de},
+    {"lightyellow", 0xffffe0},
+    {"lime", 0x00ff00},
+    {"limegreen", 0x32cd32},
+    {"linen", 0xfaf0e6},
+    {"magenta", 0xff00ff},
+    {"maroon", 0x800000},
+    {"mediumaquamarine", 0x66cdaa},
+    {"mediumblue", 0x0000cd},
+    {"mediumorchid", 0xba55d3},
+    {"mediumpurple", 0x9370db},
+    {"mediumseagreen", 0x3cb371},
+    {"mediumslateblue", 0x7b68ee},
+    {"mediumspringgreen", 0x00fa9a},
+    {"mediumturquoise", 0x48d1cc},
+    {"mediumvioletred", 0xc71585},
+    {"midnightblue", 0x191970},
+    {"mintcream", 0xf5fffa},
+    {"mistyrose", 0xffe4e1},
+    {"moccasin", 0xffe4b5},
+    {"navajowhite", 0xffdead},
+    {"navy", 0x000080},
+    {"oldlace", 0xfdf5e6},
+    {"olive", 0x808000},
+    {"olivedrab", 0x6b8e23},
+    {"orange", 0xffa500},
+    {"orangered", 0xff4500},
+    {"orchid", 0xda70d6},
+    {"palegoldenrod", 0xeee8aa},
+    {"palegreen", 0x98fb98},
+    {"paleturquoise", 0xafeeee},
+    {"palevioletred", 0xdb7093},
+    {"papayawhip", 0xffefd5},
+    {"peachpuff", 0xffdab9},
+    {"peru", 0xcd853f},
+    {"pink", 0xffc0cb},
+    {"plum", 0xdda0dd},
+    {"powderblue", 0xb0e0e6},
+    {"purple", 0x800080},
+    {"rebeccapurple", 0x663399},
+    {"red", 0xff0000},
+    {"rosybrown", 0xbc8f8f},
+    {"royalblue", 0x4169e1},
+    {"saddlebrown", 0x8b4513},
+    {"salmon", 0xfa8072},
+    {"sandybrown", 0xf4a460},
+    {"seagreen", 0x2e8b57},
+    {"seashell", 0xfff5ee},
+    {"sienna", 0xa0522d},
+    {"silver", 0xc0c0c0},
+    {"skyblue", 0x87ceeb},
+    {"slateblue", 0x6a5acd},
+    {"slategray", 0x708090},
+    {"slategrey", 0x708090},
+    {"snow", 0xfffafa},
+    {"springgreen", 0x00ff7f},
+    {"steelblue", 0x4682b4},
+    {"tan", 0xd2b48c},
+    {"teal", 0x008080},
+    {"thistle", 0xd8bfd8},
+    {"tomato", 0xff6347},
+    {"turquoise", 0x40e0d0},
+    {"violet", 0xee82ee},
+    {"wheat", 0xf5deb3},
+    {"white", 0xffffff},
+    {"whitesmoke", 0xf5f5f5},
+    {"yellow", 0xffff00},
+    {"yellowgreen", 0x9acd32},
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+        return (c | 0x20) - 'a' + 10;
+    return -1;
+}
+
+// A number of a colour function: a plain number, a percentage (`percent`
+// told so), or an angle in deg or turn; "none" is 0. False for anything else.
+bool Number(std::string_view word, double& v, bool& percent, bool angle) {
+    percent = false;
+    if (word == "none") {
+        v = 0;
+        return true;
+    }
+    double scale = 1;
+    if (!word.empty() && word.back() == '%') {
+        percent = true;
+        word.remove_suffix(1);
+    } else if (angle && word.size() > 3 && word.substr(word.size() - 3) == "deg") {
+        word.remove_suffix(3);
+    } else if (angle && word.size() > 4 && word.substr(word.size() - 4) == "turn") {
+        word.remove_suffix(4);
+        scale = 360;
+    }
+    if (!word.empty() && word[0] == '+')
+        word.remove_prefix(1);
+    const auto r = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (r.ec != std::errc() || r.ptr != word.data() + word.size() || !std::isfinite(v))
+        return false;
+    v *= scale;
+    return true;
+}
+
+} // namespace
+
+bool ReadCssColour(std::string_view value, PaletteColour& c) {
+    value = TrimmedView(value);
+    if (value.size() > 200) // no colour is written so long
+        return false;
+    std::string text(value);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch; });
+    if (!text.empty() && text[0] == '#') {
+        const std::string_view digits = std::string_view(text).substr(1);
+        const std::size_t n = digits.size();
+        if (n != 3 && n != 4 && n != 6 && n != 8)
+            return false;
+        const std::size_t each = n <= 4 ? 1 : 2;
+        int v[4] = {0, 0, 0, 255};
+        for (std::size_t i = 0; i < n / each; ++i) {
+            int byte = 0;
+            for (std::size_t k = 0; k < each; ++k) {
+                const int d = HexDigit(digits[i * each + k]);
+                if (d < 0)
+                    return false;
+                byte = byte * 16 + d;
+            }
+            v[i] = each == 1 ? byte * 17 : byte;
+        }
+        c.r = v[0], c.g = v[1], c.b = v[2];
+        c.given = v[3] == 255 ? std::string() : std::string(value);
+        return true;
+    }
+    const auto open = text.find('(');
+    if (open == std::string::npos) {
+        const auto* end = std::end(NamedColours);
+        const auto* found = std::lower_bound(
+            std::begin(NamedColours), end, text, [](const Named& n, const auto& t) {
+                return std::string_view(n.name) < std::string_view(t);
+            });
+        if (found == end || found->name != text)
+            return false;
+        c.r = static_cast<int>(found->rgb >> 16), c.g = static_cast<int>(found->rgb >> 8 & 0xFF),
+        c.b = static_cast<int>(found->rgb & 0xFF);
+        c.given.clear();
+        return true;
+    }
+    const std::string function = text.substr(0, open);
+    const bool rgb = function == "rgb" || function == "rgba";
+    if ((!rgb && function != "hsl" && function != "hsla") || text.back() != ')')
+        return false;
+    // The arguments, split at commas, blanks and the "/" before the alpha.
+    std::vector<std::string_view> words;
+    const std::string_view inside = std::string_view(text).substr(open + 1, text.size() - open - 2);
+    for (std::size_t at = 0; at < inside.size();) {
+        if (IsBlank(inside[at]) || inside[at] == ',' || inside[at] == '/') {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < inside.size() && !IsBlank(inside[end]) && inside[end] != ',' &&
+               inside[end] != '/')
+            ++end;
+        words.push_back(inside.substr(at, end - at));
+        if (words.size() > 4)
+            return false;
+        at = end;
+    }
+    if (words.size() < 3)
+        return false;
+    double v[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        bool percent;
+        if (!Number(words[i], v[i], percent, !rgb && i == 0))
+            return false;
+        if (i == 3)
+            v[i] = percent ? v[i] / 100 : v[i];
+        else if (rgb)
+            v[i] = percent ? v[i] / 100 : v[i] / 255;
+        else if (i > 0)
+            v[i] = v[i] / 100; // saturation and lightness: percentages, with or without "%"
+    }
+    Rgb converted{};
+    if (rgb) {
+        converted = {FromGray(v[0]).r, FromGray(v[1]).r, FromGray(v[2]).r};
+        const bool exact = std::all_of(v, v + 3, [](double u) {
+            return u >= 0 && u <= 1 && std::abs(u * 255 - std::round(u * 255)) < 1e-9;
+        });
+        c.given = exact && v[3] >= 1 ? std::string() : std::string(value);
+    } else {
+        converted = FromHsl(v[0], v[1], v[2]);
+        c.given = std::string(value);
+    }
+    c.r = converted.r, c.g = converted.g, c.b = converted.b;
+    return true;
+}
+
+namespace {
+
+[[noreturn]] void Fail(std::size_t line, const std::string& why) {
+    throw PaletteError(line, "CSS variables: " + why);
+}
+
+// A variable's name from its first character past "--", "$" or "@", up to
+// the ":" that ends it, CSS escapes undone ("\31 " is "1", "\ " a blank);
+// `at` left on the ":". Empty when no name and ":" follow.
+std::string VariableName(std::string_view s, std::size_t& at) {
+    std::string name;
+    while (at < s.size()) {
+        const char ch = s[at];
+        if (ch == '\\' && at + 1 < s.size()) {
+            ++at;
+            char32_t code = 0;
+            std::size_t digits = 0;
+            while (digits < 6 && at < s.size() && HexDigit(s[at]) >= 0)
+                code = code * 16 + static_cast<char32_t>(HexDigit(s[at++])), ++digits;
+            if (digits) {
+                if (at < s.size() && IsBlank(s[at]))
+                    ++at;
+                AppendUtf8(name, code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)
+                                     ? 0xFFFD
+                                     : code);
+            } else {
+                name += s[at++];
+            }
+            continue;
+        }
+        const auto u = static_cast<unsigned char>(ch);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            ch == '-' || ch == '_' || u >= 0x80) {
+            name += ch;
+            ++at;
+            continue;
+        }
+        break;
+    }
+    while (at < s.size() && (s[at] == ' ' || s[at] == '\t'))
+        ++at;
+    if (at == s.size() || s[at] != ':')
+        return {};
+    return name;
+}
+
+std::size_t SkipComment(std::string_view s, std::size_t at, std::size_t& line) {
+    const auto end = s.find("*/", at + 2);
+    if (end == std::string_view::npos)
+        Fail(line, "a comment (/*) does not end");
+    line += static_cast<std::size_t>(std::count(s.begin() + at, s.begin() + end, '\n'));
+    return end + 2;
+}
+
+} // namespace
+
+// Whether a variable is declared ("--x:", "$x:" or "@x:") at the start of
+// a line, or after a "{" or ";". Once over the text: a name is read only
+// where a declaration could start, and ends at the first other character.
+bool LooksLikeCss(std::string_view bytes) {
+    bool start = true;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c == '\n' || c == '{' || c == ';') {
+            start = true;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r')
+            continue;
+        if (start) {
+            std::size_t from = bytes.compare(at, 2, "--") == 0 ? at + 2
+                               : (c == '$' || c == '@')        ? at + 1
+                                                               : 0;
+            if (from && from < bytes.size() && !VariableName(bytes, from).empty())
+                return true;
+        }
+        start = false;
+    }
+    return false;
+}
+
+// CSS custom properties (--x), SCSS ($x) and LESS (@x) variables whose value
+// is a colour; other variables and rules are passed over. Variables inside
+// a rule other than :root belong to a group named by its selectors. A value
+// that names an earlier colour variable (var(--x), $x, @x) is that colour.
+// A comment after the declaration on its line is the colour's name: the form
+// this tool's own CSS gives a designer's name that is no identifier.
+Palette ReadCssPalette(std::string_view s) {
+    if (s.substr(0, 3) == "\xEF\xBB\xBF")
+        s.remove_prefix(3);
+    Palette palette;
+    std::vector<std::string> selectors; // the rules we are inside, outermost first
+    TextMap<std::size_t> groups;        // group name to its place in palette.groups
+    TextMap<PaletteColour> read;        // every colour variable read, by its name as written
+    std::size_t line = 1, entries = 0;
+    std::size_t at = 0;
+    // A comment of one line before anything else, then ":root {": the
+    // palette's name, as this tool writes it ("*/" written "* /").
+    std::string leading;
+    bool started = false;
+    while (at < s.size()) {
+        const char ch = s[at];
+        if (ch == '\n') {
+            ++line, ++at;
+        } else if (IsBlank(ch) || ch == ';') {
+            ++at;
+        } else if (s.compare(at, 2, "/*") == 0) {
+            const std::size_t from = at;
+            at = SkipComment(s, at, line);
+            const std::string_view comment = s.substr(from + 2, at - from - 4);
+            if (!started && leading.empty() && comment.find('\n') == std::string_view::npos) {
+                const std::string_view name = TrimmedView(comment);
+                for (std::size_t k = 0; k < name.size(); ++k)
+                    if (!(name[k] == ' ' && k > 0 && name[k - 1] == '*' && k + 1 < name.size() &&
+                          name[k + 1] == '/'))
+                        leading += name[k];
+            }
+        } else if (s.compare(at, 2, "//") == 0) { // SCSS's and LESS's line comments
+            at = std::min(s.find('\n', at), s.size());
+        } else if (ch == '}') {
+            if (!selectors.empty())
+                selectors.pop_back();
+            ++at;
+        } else {
+            // One statement: up to a ";", "{" or "}" outside brackets and quotes.
+            const std::size_t startLine = line;
+            int depth = 0;
+            std::string text; // the statement without its comments
+            for (; at < s.size(); ++at) {
+                const char c = s[at];
+                if (c == '\n')
+                    ++line;
+                if (c == '/' && s.compare(at, 2, "/*") == 0) {
+                    at = SkipComment(s, at, line) - 1;
+                    text += ' ';
+                    continue;
+                }
+                if (c == '"' || c == '\'') {
+                    const auto close = s.find(c, at + 1);
+                    if (close == std::string_view::npos)
+                        Fail(line, "a string does not end");
+                    line += static_cast<std::size_t>(
+                        std::count(s.begin() + at, s.begin() + close, '\n'));
+                    text.append(s.substr(at, close + 1 - at));
+                    at = close;
+                    continue;
+                }
+                if (c == '\\' && at + 1 < s.size()) {
+                    text += c;
+                    text += s[++at];
+                    continue;
+                }
+                if (c == '(' || c == '[')
+                    ++depth;
+                else if ((c == ')' || c == ']') && depth > 0)
+                    --depth;
+                else if (depth == 0 && (c == ';' || c == '{' || c == '}'))
+                    break;
+                text += c;
+            }
+            if (at < s.size() && s[at] == '{') {
+                std::string selector = Trimmed(text);
+                if (!started && selector == ":root" && IsUtf8(leading))
+                    palette.name = leading;
+                started = true;
+                selectors.push_back(selector == ":root" || selector == "html" ? std::string()
+                                                                              : selector);
+                if (selectors.size() > 256)
+                    Fail(line, "rules nested more than 256 deep");
+                ++at;
+                continue;
+            }
+            started = true;
+            const bool ended = at < s.size() && s[at] == ';';
+            if (ended)
+                ++at;
+            const std::string_view t = TrimmedView(text);
+            std::size_t from =
+                t.substr(0, 2) == "--" ? 2 : (!t.empty() && (t[0] == '$' || t[0] == '@'));
+            if (!from || from >= t.size())
+                continue;
+            std::size_t colon = from;
+            const std::string name = VariableName(t, colon);
+            if (name.empty())
+                continue;
+            std::string_view value = TrimmedView(t.substr(colon + 1));
+            for (const std::string_view flag : {"!default", "!important", "!global"})
+                if (value.size() >= flag.size() &&
+                    UpperCase(value.substr(value.size() - flag.size())) == UpperCase(flag))
+                    value = TrimmedView(value.substr(0, value.size() - flag.size()));
+            PaletteColour c;
+            if (!ReadCssColour(value, c)) {
+                // A name for an earlier colour: var(--x), $x or @x.
+                std::string_view ref = value;
+                if (ref.substr(0, 4) == "var(" && ref.back() == ')')
+                    ref = TrimmedView(ref.substr(4, ref.size() - 5));
+                const auto found = read.find(std::string(ref));
+                if (found == read.end())
+                    continue; // a variable that holds no colour
+                c = found->second;
+            }
+            read.insert_or_assign(std::string(t.substr(0, from)) + name, c);
+            c.name = name;
+            // The designer's name, in a comment after the declaration on its line.
+            std::size_t after = at;
+            while (after < s.size() && (s[after] == ' ' || s[after] == '\t'))
+                ++after;
+            if (ended && s.compare(after, 2, "/*") == 0) {
+                const auto end = s.find("*/", after + 2);
+                const std::string_view comment = end == std::string_view::npos
+                                                     ? std::string_view()
+                                                     : s.substr(after + 2, end - after - 2);
+                if (end != std::string_view::npos && comment.find('\n') == std::string_view::npos) {
+                    c.name = Trimmed(comment);
+                    at = end + 2;
+                }
+            }
+            if (!IsUtf8(c.name))
+                Fail(startLine, "the name of \"" + name + "\" is not valid UTF-8");
+            std::string group;
+            for (const auto& selector : selectors)
+                if (!selector.empty())
+                    group.append(group.empty() ? "" : " ").append(selector);
+            std::size_t index = 0;
+            if (!group.empty()) {
+                const auto [it, fresh] = groups.try_emplace(group, palette.groups.size());
+                if (fresh) {
+                    CountEntry(entries, startLine);
+                    palette.groups.push_back({group, {}});
+                }
+                index = it->second;
+            }
+            CountEntry(entries, startLine);
+            palette.groups[index].colours.push_back(std::move(c));
+        }
+    }
+    if (entries == 0)
+        throw PaletteError(0, "CSS variables: no variable holds a colour (#rrggbb, rgb(), hsl() or "
+                              "a colour's name)");
+    return palette;
+}
+
+} // namespace ccp
