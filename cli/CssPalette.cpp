@@ -384,165 +384,338 @@ bool LooksLikeCss(std::string_view bytes) {
     return false;
 }
 
+namespace {
+
 // CSS custom properties (--x), SCSS ($x) and LESS (@x) variables whose value
 // is a colour; other variables and rules are passed over. Variables inside
 // a rule other than :root belong to a group named by its selectors. A value
-// that names an earlier colour variable (var(--x), $x, @x) is that colour.
-// A comment after the declaration on its line is the colour's name: the form
-// this tool's own CSS gives a designer's name that is no identifier.
-Palette ReadCssPalette(std::string_view s) {
-    if (s.substr(0, 3) == "\xEF\xBB\xBF")
-        s.remove_prefix(3);
-    Palette palette;
-    std::vector<std::string> selectors; // the rules we are inside, outermost first
-    TextMap<std::size_t> groups;        // group name to its place in palette.groups
-    TextMap<PaletteColour> read;        // every colour variable read, by its name as written
-    std::size_t line = 1, entries = 0;
-    std::size_t at = 0;
-    // A comment of one line before anything else, then ":root {": the
-    // palette's name, as this tool writes it ("*/" written "* /").
-    std::string leading;
-    bool started = false;
-    while (at < s.size()) {
-        const char ch = s[at];
-        if (ch == '\n') {
-            ++line, ++at;
-        } else if (IsBlank(ch) || ch == ';') {
-            ++at;
-        } else if (s.compare(at, 2, "/*") == 0) {
-            const std::size_t from = at;
-            at = SkipComment(s, at, line);
-            const std::string_view comment = s.substr(from + 2, at - from - 4);
-            if (!started && leading.empty() && comment.find('\n') == std::string_view::npos) {
-                const std::string_view name = TrimmedView(comment);
-                for (std::size_t k = 0; k < name.size(); ++k)
-                    if (!(name[k] == ' ' && k > 0 && name[k - 1] == '*' && k + 1 < name.size() &&
-                          name[k + 1] == '/'))
-                        leading += name[k];
-            }
-        } else if (s.compare(at, 2, "//") == 0) { // SCSS's and LESS's line comments
-            at = std::min(s.find('\n', at), s.size());
-        } else if (ch == '}') {
-            if (!selectors.empty())
-                selectors.pop_back();
-            ++at;
-        } else {
-            // One statement: up to a ";", "{" or "}" outside brackets and quotes.
-            const std::size_t startLine = line;
-            int depth = 0;
-            std::string text; // the statement without its comments
-            for (; at < s.size(); ++at) {
-                const char c = s[at];
-                if (c == '\n')
-                    ++line;
-                if (c == '/' && s.compare(at, 2, "/*") == 0) {
-                    at = SkipComment(s, at, line) - 1;
-                    text += ' ';
-                    continue;
+// that names an earlier colour variable (var(--x), $x, @x), or one of an
+// SCSS map (map-get) or a LESS list (extract), is that colour. An SCSS map
+// of colours, and a LESS detached ruleset, is a group of its own, named
+// after the variable ("palette.latte" for a map inside a map). A comment
+// after the declaration on its line is the colour's name: the form this
+// tool's own CSS gives a designer's name that is no identifier.
+class CssReader {
+  public:
+    explicit CssReader(std::string_view text) : s(text) {}
+
+    Palette Read() {
+        if (s.substr(0, 3) == "\xEF\xBB\xBF")
+            s.remove_prefix(3);
+        std::size_t line = 1;
+        std::size_t at = 0;
+        // A comment of one line before anything else, then ":root {": the
+        // palette's name, as this tool writes it ("*/" written "* /").
+        std::string leading;
+        bool started = false;
+        while (at < s.size()) {
+            const char ch = s[at];
+            if (ch == '\n') {
+                ++line, ++at;
+            } else if (IsBlank(ch) || ch == ';') {
+                ++at;
+            } else if (s.compare(at, 2, "/*") == 0) {
+                const std::size_t from = at;
+                at = SkipComment(s, at, line);
+                const std::string_view comment = s.substr(from + 2, at - from - 4);
+                if (!started && leading.empty() && comment.find('\n') == std::string_view::npos) {
+                    const std::string_view name = TrimmedView(comment);
+                    for (std::size_t k = 0; k < name.size(); ++k)
+                        if (!(name[k] == ' ' && k > 0 && name[k - 1] == '*' &&
+                              k + 1 < name.size() && name[k + 1] == '/'))
+                            leading += name[k];
                 }
-                if (c == '"' || c == '\'') {
-                    const auto close = s.find(c, at + 1);
-                    if (close == std::string_view::npos)
-                        Fail(line, "a string does not end");
-                    line += static_cast<std::size_t>(
-                        std::count(s.begin() + at, s.begin() + close, '\n'));
-                    text.append(s.substr(at, close + 1 - at));
-                    at = close;
-                    continue;
-                }
-                if (c == '\\' && at + 1 < s.size()) {
+            } else if (s.compare(at, 2, "//") == 0) { // SCSS's and LESS's line comments
+                at = std::min(s.find('\n', at), s.size());
+            } else if (ch == '}') {
+                if (!selectors_.empty())
+                    selectors_.pop_back();
+                ++at;
+            } else {
+                // One statement: up to a ";", "{" or "}" outside brackets and quotes.
+                const std::size_t startLine = line;
+                int depth = 0;
+                std::string text; // the statement without its comments
+                for (; at < s.size(); ++at) {
+                    const char c = s[at];
+                    if (c == '\n')
+                        ++line;
+                    if (c == '/' && s.compare(at, 2, "/*") == 0) {
+                        at = SkipComment(s, at, line) - 1;
+                        text += ' ';
+                        continue;
+                    }
+                    if (c == '"' || c == '\'') {
+                        const auto close = s.find(c, at + 1);
+                        if (close == std::string_view::npos)
+                            Fail(line, "a string does not end");
+                        line += static_cast<std::size_t>(
+                            std::count(s.begin() + at, s.begin() + close, '\n'));
+                        text.append(s.substr(at, close + 1 - at));
+                        at = close;
+                        continue;
+                    }
+                    if (c == '\\' && at + 1 < s.size()) {
+                        text += c;
+                        text += s[++at];
+                        continue;
+                    }
+                    if (c == '(' || c == '[')
+                        ++depth;
+                    else if ((c == ')' || c == ']') && depth > 0)
+                        --depth;
+                    else if (depth == 0 && (c == ';' || c == '{' || c == '}'))
+                        break;
                     text += c;
-                    text += s[++at];
+                }
+                if (at < s.size() && s[at] == '{') {
+                    std::string selector = Trimmed(text);
+                    if (!started && selector == ":root" && IsUtf8(leading))
+                        palette_.name = leading;
+                    started = true;
+                    // A LESS detached ruleset ("@name: {") holds colours as "key: value".
+                    const bool map =
+                        selector.size() > 2 && selector[0] == '@' && selector.back() == ':';
+                    if (map)
+                        selector =
+                            Trimmed(std::string_view(selector).substr(1, selector.size() - 2));
+                    else if (selector == ":root" || selector == "html")
+                        selector.clear();
+                    selectors_.push_back({selector, map});
+                    if (selectors_.size() > 256)
+                        Fail(line, "rules nested more than 256 deep");
+                    ++at;
                     continue;
                 }
-                if (c == '(' || c == '[')
-                    ++depth;
-                else if ((c == ')' || c == ']') && depth > 0)
-                    --depth;
-                else if (depth == 0 && (c == ';' || c == '{' || c == '}'))
-                    break;
-                text += c;
-            }
-            if (at < s.size() && s[at] == '{') {
-                std::string selector = Trimmed(text);
-                if (!started && selector == ":root" && IsUtf8(leading))
-                    palette.name = leading;
                 started = true;
-                selectors.push_back(selector == ":root" || selector == "html" ? std::string()
-                                                                              : selector);
-                if (selectors.size() > 256)
-                    Fail(line, "rules nested more than 256 deep");
-                ++at;
+                const bool ended = at < s.size() && s[at] == ';';
+                if (ended)
+                    ++at;
+                const std::string_view t = TrimmedView(text);
+                std::size_t from =
+                    t.substr(0, 2) == "--" ? 2 : (!t.empty() && (t[0] == '$' || t[0] == '@'));
+                // Inside a LESS detached ruleset, a plain "name: value" is one of its colours.
+                if (!from && (selectors_.empty() || !selectors_.back().map))
+                    continue;
+                if (from >= t.size())
+                    continue;
+                std::size_t colon = from;
+                const std::string name = VariableName(t, colon);
+                if (name.empty())
+                    continue;
+                std::string_view value = TrimmedView(t.substr(colon + 1));
+                for (const std::string_view flag : {"!default", "!important", "!global"})
+                    if (value.size() >= flag.size() &&
+                        UpperCase(value.substr(value.size() - flag.size())) == UpperCase(flag))
+                        value = TrimmedView(value.substr(0, value.size() - flag.size()));
+                const std::string variable = std::string(t.substr(0, from)) + name;
+                if (!value.empty() && value[0] == '(' && value.back() == ')') {
+                    // An SCSS map: a group of its own, named after the variable.
+                    ReadMap(value, variable, GroupName(name), 0, startLine);
+                    continue;
+                }
+                PaletteColour c;
+                if (!ReadCssColour(value, c) && !Lookup(value, c)) {
+                    Remember(variable, value); // maybe a LESS list, for extract()
+                    continue;                  // a variable that holds no colour
+                }
+                read_.insert_or_assign(variable, c);
+                c.name = name;
+                // The designer's name, in a comment after the declaration on its line.
+                std::size_t after = at;
+                while (after < s.size() && (s[after] == ' ' || s[after] == '\t'))
+                    ++after;
+                if (ended && s.compare(after, 2, "/*") == 0) {
+                    const auto end = s.find("*/", after + 2);
+                    const std::string_view comment = end == std::string_view::npos
+                                                         ? std::string_view()
+                                                         : s.substr(after + 2, end - after - 2);
+                    if (end != std::string_view::npos &&
+                        comment.find('\n') == std::string_view::npos) {
+                        c.name = Trimmed(comment);
+                        at = end + 2;
+                    }
+                }
+                Add(GroupName(std::string()), std::move(c), startLine);
+            }
+        }
+        if (entries_ == 0)
+            throw PaletteError(0, "CSS variables: no variable holds a colour (#rrggbb, rgb(), "
+                                  "hsl() or a colour's name)");
+        return std::move(palette_);
+    }
+
+  private:
+    struct Rule {
+        std::string name; // empty for :root
+        bool map = false; // a LESS detached ruleset
+    };
+
+    // The group the rules we are inside make, and `extra` after them: a
+    // ruleset's or map's names joined by ".", selectors by a blank.
+    std::string GroupName(const std::string& extra) const {
+        std::string name;
+        bool map = false;
+        for (const auto& rule : selectors_) {
+            if (rule.name.empty())
+                continue;
+            if (!name.empty())
+                name += map && rule.map ? "." : " ";
+            name += rule.name;
+            map = rule.map;
+        }
+        if (!extra.empty())
+            name.append(name.empty() ? "" : ".").append(extra);
+        return name;
+    }
+
+    void Add(const std::string& group, PaletteColour c, std::size_t line) {
+        if (!IsUtf8(c.name))
+            Fail(line, "a colour's name is not valid UTF-8");
+        std::size_t index = 0;
+        if (!group.empty()) {
+            const auto [it, fresh] = groups_.try_emplace(group, palette_.groups.size());
+            if (fresh) {
+                CountEntry(entries_, line);
+                palette_.groups.push_back({group, {}});
+            }
+            index = it->second;
+        }
+        CountEntry(entries_, line);
+        palette_.groups[index].colours.push_back(std::move(c));
+    }
+
+    // The parts of a bracket's inside split at its commas outside brackets
+    // and quotes.
+    static std::vector<std::string_view> Split(std::string_view inside) {
+        std::vector<std::string_view> parts;
+        int depth = 0;
+        char quote = 0;
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < inside.size(); ++i) {
+            const char c = inside[i];
+            if (quote) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                parts.push_back(TrimmedView(inside.substr(from, i - from)));
+                from = i + 1;
+            }
+        }
+        const auto last = TrimmedView(inside.substr(from));
+        if (!last.empty())
+            parts.push_back(last);
+        return parts;
+    }
+
+    static std::string Unquoted(std::string_view key) {
+        key = TrimmedView(key);
+        if (key.size() >= 2 && (key[0] == '"' || key[0] == '\'') && key.back() == key[0])
+            key = key.substr(1, key.size() - 2);
+        return std::string(key);
+    }
+
+    // An SCSS map, "(key: value, ...)": its colours into `group`, each kept
+    // for map-get() under the variable and its keys; a map inside it a
+    // group of its own. Each level reads its own text once, and there are
+    // at most MostMapDepth of them.
+    void ReadMap(std::string_view value, const std::string& variable, const std::string& group,
+                 std::size_t depth, std::size_t line) {
+        constexpr std::size_t MostMapDepth = 16;
+        if (depth >= MostMapDepth)
+            Fail(line, "SCSS maps nested more than " + std::to_string(MostMapDepth) + " deep");
+        for (const std::string_view part : Split(value.substr(1, value.size() - 2))) {
+            std::size_t colon = std::string_view::npos;
+            char quote = 0;
+            for (std::size_t i = 0; i < part.size() && colon == std::string_view::npos; ++i) {
+                if (quote)
+                    quote = part[i] == quote ? 0 : quote;
+                else if (part[i] == '"' || part[i] == '\'')
+                    quote = part[i];
+                else if (part[i] == ':')
+                    colon = i;
+            }
+            if (colon == std::string_view::npos)
+                continue; // a list, not a map
+            const std::string key = Unquoted(part.substr(0, colon));
+            const std::string_view v = TrimmedView(part.substr(colon + 1));
+            const std::string path = variable + '\x1F' + key;
+            if (!v.empty() && v[0] == '(' && v.back() == ')') {
+                ReadMap(v, path, group + "." + key, depth + 1, line);
                 continue;
             }
-            started = true;
-            const bool ended = at < s.size() && s[at] == ';';
-            if (ended)
-                ++at;
-            const std::string_view t = TrimmedView(text);
-            std::size_t from =
-                t.substr(0, 2) == "--" ? 2 : (!t.empty() && (t[0] == '$' || t[0] == '@'));
-            if (!from || from >= t.size())
-                continue;
-            std::size_t colon = from;
-            const std::string name = VariableName(t, colon);
-            if (name.empty())
-                continue;
-            std::string_view value = TrimmedView(t.substr(colon + 1));
-            for (const std::string_view flag : {"!default", "!important", "!global"})
-                if (value.size() >= flag.size() &&
-                    UpperCase(value.substr(value.size() - flag.size())) == UpperCase(flag))
-                    value = TrimmedView(value.substr(0, value.size() - flag.size()));
             PaletteColour c;
-            if (!ReadCssColour(value, c)) {
-                // A name for an earlier colour: var(--x), $x or @x.
-                std::string_view ref = value;
-                if (ref.substr(0, 4) == "var(" && ref.back() == ')')
-                    ref = TrimmedView(ref.substr(4, ref.size() - 5));
-                const auto found = read.find(std::string(ref));
-                if (found == read.end())
-                    continue; // a variable that holds no colour
-                c = found->second;
-            }
-            read.insert_or_assign(std::string(t.substr(0, from)) + name, c);
-            c.name = name;
-            // The designer's name, in a comment after the declaration on its line.
-            std::size_t after = at;
-            while (after < s.size() && (s[after] == ' ' || s[after] == '\t'))
-                ++after;
-            if (ended && s.compare(after, 2, "/*") == 0) {
-                const auto end = s.find("*/", after + 2);
-                const std::string_view comment = end == std::string_view::npos
-                                                     ? std::string_view()
-                                                     : s.substr(after + 2, end - after - 2);
-                if (end != std::string_view::npos && comment.find('\n') == std::string_view::npos) {
-                    c.name = Trimmed(comment);
-                    at = end + 2;
-                }
-            }
-            if (!IsUtf8(c.name))
-                Fail(startLine, "the name of \"" + name + "\" is not valid UTF-8");
-            std::string group;
-            for (const auto& selector : selectors)
-                if (!selector.empty())
-                    group.append(group.empty() ? "" : " ").append(selector);
-            std::size_t index = 0;
-            if (!group.empty()) {
-                const auto [it, fresh] = groups.try_emplace(group, palette.groups.size());
-                if (fresh) {
-                    CountEntry(entries, startLine);
-                    palette.groups.push_back({group, {}});
-                }
-                index = it->second;
-            }
-            CountEntry(entries, startLine);
-            palette.groups[index].colours.push_back(std::move(c));
+            if (!ReadCssColour(v, c) && !Lookup(v, c))
+                continue;
+            read_.insert_or_assign(path, c);
+            c.name = key;
+            Add(group, std::move(c), line);
         }
     }
-    if (entries == 0)
-        throw PaletteError(0, "CSS variables: no variable holds a colour (#rrggbb, rgb(), hsl() or "
-                              "a colour's name)");
-    return palette;
+
+    // A value kept for extract(): a LESS list of colours.
+    void Remember(const std::string& variable, std::string_view value) {
+        if (variable[0] == '@' && value.find(',') != std::string_view::npos &&
+            value.size() < (1u << 16))
+            lists_.insert_or_assign(variable, std::string(value));
+    }
+
+    // The colour a value names: var(--x), $x, @x, map-get($map, key...) or
+    // extract(@list, n).
+    bool Lookup(std::string_view value, PaletteColour& c) const {
+        std::string key;
+        const auto call = [&](std::string_view name) {
+            return value.size() > name.size() + 1 && value.substr(0, name.size()) == name &&
+                   value[name.size()] == '(' && value.back() == ')';
+        };
+        if (call("var")) {
+            key = Trimmed(value.substr(4, value.size() - 5));
+        } else if (call("map-get")) {
+            const auto args = Split(value.substr(8, value.size() - 9));
+            if (args.empty())
+                return false;
+            key = std::string(args[0]);
+            for (std::size_t i = 1; i < args.size(); ++i)
+                key += '\x1F' + Unquoted(args[i]);
+        } else if (call("extract")) {
+            const auto args = Split(value.substr(8, value.size() - 9));
+            if (args.size() != 2)
+                return false;
+            const auto list = lists_.find(std::string(args[0]));
+            std::size_t n = 0;
+            const auto r = std::from_chars(args[1].data(), args[1].data() + args[1].size(), n);
+            if (list == lists_.end() || r.ec != std::errc() || n == 0)
+                return false;
+            const auto items = Split(list->second);
+            return n <= items.size() && ReadCssColour(items[n - 1], c);
+        } else {
+            key = std::string(value);
+        }
+        const auto found = read_.find(key);
+        if (found == read_.end())
+            return false;
+        c = found->second;
+        return true;
+    }
+
+    std::string_view s;
+    Palette palette_;
+    std::vector<Rule> selectors_; // the rules we are inside, outermost first
+    TextMap<std::size_t> groups_; // group name to its place in palette_.groups
+    TextMap<PaletteColour> read_; // every colour variable read, by its name as written
+    TextMap<std::string> lists_;  // LESS lists, for extract()
+    std::size_t entries_ = 0;
+};
+
+} // namespace
+
+Palette ReadCssPalette(std::string_view bytes) {
+    return CssReader(bytes).Read();
 }
 
 } // namespace ccp

@@ -239,6 +239,14 @@ class Tokens {
                 if (const auto t = Member(nodes_, c, "$type"); t && nodes_[t].kind == Node::String)
                     tokenType = nodes_.Text(t);
                 AddToken(Member(nodes_, c, "$value"), at, key, tokenType, path);
+            } else if (n.kind == Node::Array) {
+                // A list of "#rrggbb" (open-color's JSON): a group, its
+                // colours named by their place from 0.
+                std::size_t index = 0;
+                for (std::size_t item = n.first; item; item = nodes_[item].next, ++index)
+                    if (nodes_[item].kind == Node::String && nodes_.Text(item).substr(0, 1) == "#")
+                        AddToken(item, at + "." + std::to_string(index), std::to_string(index),
+                                 own.empty() ? "color" : own, at);
             } else if (n.kind == Node::Object) {
                 paths_.erase(at);
                 paths_.try_emplace(at, static_cast<std::size_t>(-1)); // a group, not a token

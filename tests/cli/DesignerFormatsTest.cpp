@@ -147,14 +147,24 @@ TEST(DesignerFormatsTest, EachFormatGivesItsColoursNamesAndGroups) {
                      "  ; bg (rgb(10 20 30 / 50%))\r\n  COLOR \"clBg\" \"$001E140A\"\r\n"
                      "  ; h (hsl(120deg, 100%, 25%))\r\n  COLOR \"clH\" \"$00008000\"\r\n"
                      "  ; n\r\n  COLOR \"clN\" \"$00993366\"\r\n")},
-        {"SCSS, with its comments and flags",
-         "// Open colours\n$oc-white: #ffffff;\n$oc-list: (a: #000, b: #fff);\n"
-         "$oc-red-0: rgba(255, 0, 0, 1) !default;\n$oc-alias: $oc-white;\n",
+        {"SCSS: comments, flags, references, maps (of maps) as groups, map-get",
+         "// Open colours\n$oc-white: #ffffff;\n$oc-red-0: rgba(255, 0, 0, 1) !default;\n"
+         "$oc-alias: $oc-white;\n"
+         "$palette: (\"latte\": (\"red\": #d20f39, base: $oc-white), 'gap': 4px);\n"
+         "$got: map-get($palette, \"latte\", 'red');\n",
          Section("file", "  ; oc-white\r\n  COLOR \"clOcWhite\" \"$00FFFFFF\"\r\n"
                          "  ; oc-red-0\r\n  COLOR \"clOcRed0\" \"$000000FF\"\r\n"
-                         "  ; oc-alias\r\n  COLOR \"clOcAlias\" \"$00FFFFFF\"\r\n")},
-        {"LESS", "@import 'x.less';\n@oc-gray-9: #212529;\n@width: 10px;\n",
-         Section("file", "  ; oc-gray-9\r\n  COLOR \"clOcGray9\" \"$00292521\"\r\n")},
+                         "  ; oc-alias\r\n  COLOR \"clOcAlias\" \"$00FFFFFF\"\r\n"
+                         "  ; got\r\n  COLOR \"clGot\" \"$00390FD2\"\r\n") +
+             Section("palette.latte", "  ; red\r\n  COLOR \"clRed\" \"$00390FD2\"\r\n"
+                                      "  ; base\r\n  COLOR \"clBase\" \"$00FFFFFF\"\r\n")},
+        {"LESS: lists and extract(), detached rulesets as groups",
+         "@import 'x.less';\n@oc-gray-9: #212529;\n@width: 10px;\n"
+         "@list: #000000, #ff0000;\n@second: extract(@list, 2);\n"
+         "@ctp: {\n  @latte: {\n    rosewater: #dc8a78;\n    gap: 1px\n  }\n}\n",
+         Section("file", "  ; oc-gray-9\r\n  COLOR \"clOcGray9\" \"$00292521\"\r\n"
+                         "  ; second\r\n  COLOR \"clSecond\" \"$000000FF\"\r\n") +
+             Section("ctp.latte", "  ; rosewater\r\n  COLOR \"clRosewater\" \"$00788ADC\"\r\n")},
         {"design tokens: groups, inherited types, aliases, colour objects, other types passed",
          R"j({"Tango": {"$type": "color",
                "Butter 1": {"$value": "#fce94f", "$description": "light"},
@@ -183,6 +193,11 @@ TEST(DesignerFormatsTest, EachFormatGivesItsColoursNamesAndGroups) {
                               "  ; Other space (oklch 0.5 0.1 30)\r\n"
                               "  COLOR \"clOtherSpace\" \"$00808080\"\r\n") +
              Section("Tango.Deeper", "  ; Inner\r\n  COLOR \"clInner\" \"$00FF0000\"\r\n")},
+        {"JSON of names to lists of colours, as open-color ships it",
+         "{\"white\": \"#ffffff\", \"gray\": [\"#f8f9fa\", 0, \"#f1f3f5\"]}",
+         Section("file", "  ; white\r\n  COLOR \"clWhite\" \"$00FFFFFF\"\r\n") +
+             Section("gray", "  ; 0\r\n  COLOR \"cl0\" \"$00FAF9F8\"\r\n"
+                             "  ; 2\r\n  COLOR \"cl2\" \"$00F5F3F1\"\r\n")},
         {"JSON as this tool wrote it before: name to #rrggbb",
          "{\n  \"Red\": \"#ff0000\",\n  \"Caf\u00e9 \\\\x\": \"#c08040\"\n}\n",
          Section("file", "  ; Red\r\n  COLOR \"clRed\" \"$000000FF\"\r\n"
