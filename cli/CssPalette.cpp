@@ -349,6 +349,26 @@ std::string VariableName(std::string_view s, std::size_t& at) {
     return name;
 }
 
+// Whether a comment names what the variable's name spells: the same letters
+// and digits, in any case, whatever stands between them ("Butter 1" and
+// "butter-1"). Any other comment after a declaration ("deprecated, use
+// --x") is no name.
+bool SameWords(std::string_view comment, std::string_view name) {
+    const auto words = [](std::string_view s) {
+        std::string out;
+        for (const char c : s) {
+            const auto u = static_cast<unsigned char>(c);
+            if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || u >= 0x80)
+                out += c;
+            else if (u >= 'A' && u <= 'Z')
+                out += static_cast<char>(u + 32);
+        }
+        return out;
+    };
+    const std::string letters = words(comment);
+    return !letters.empty() && letters == words(name);
+}
+
 std::size_t SkipComment(std::string_view s, std::size_t at, std::size_t& line) {
     const auto end = s.find("*/", at + 2);
     if (end == std::string_view::npos)
@@ -531,7 +551,7 @@ class CssReader {
                                                          ? std::string_view()
                                                          : s.substr(after + 2, end - after - 2);
                     if (end != std::string_view::npos &&
-                        comment.find('\n') == std::string_view::npos) {
+                        comment.find('\n') == std::string_view::npos && SameWords(comment, name)) {
                         c.name = Trimmed(comment);
                         at = end + 2;
                     }
