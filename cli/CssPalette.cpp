@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -448,8 +449,10 @@ class CssReader {
             } else if (s.compare(at, 2, "//") == 0) { // SCSS's and LESS's line comments
                 at = std::min(s.find('\n', at), s.size());
             } else if (ch == '}') {
-                if (!selectors_.empty())
+                if (!selectors_.empty()) {
                     selectors_.pop_back();
+                    named_ = std::min(named_, selectors_.size());
+                }
                 ++at;
             } else {
                 // One statement: up to a ";", "{" or "}" outside brackets and quotes.
@@ -501,7 +504,7 @@ class CssReader {
                             Trimmed(std::string_view(selector).substr(1, selector.size() - 2));
                     else if (selector == ":root" || selector == "html")
                         selector.clear();
-                    selectors_.push_back({selector, map});
+                    selectors_.push_back({Cut(selector), map, {}, false});
                     if (selectors_.size() > 256)
                         Fail(line, "rules nested more than 256 deep");
                     ++at;
@@ -567,25 +570,46 @@ class CssReader {
 
   private:
     struct Rule {
-        std::string name; // empty for :root
+        std::string name; // its first 256 bytes; empty for :root
         bool map = false; // a LESS detached ruleset
+        // The group this rule and those around it make, once asked for, and
+        // whether the last rule of it with a name is a ruleset.
+        std::string group;
+        bool lastMap = false;
     };
 
+    // At most 256 bytes of a name, cut between characters: a group's name
+    // is made of them.
+    static std::string Cut(std::string_view name) {
+        if (name.size() <= 256)
+            return std::string(name);
+        std::size_t end = 256;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+            --end;
+        return std::string(name.substr(0, end));
+    }
+
     // The group the rules we are inside make, and `extra` after them: a
-    // ruleset's or map's names joined by ".", selectors by a blank.
-    std::string GroupName(const std::string& extra) const {
-        std::string name;
-        bool map = false;
-        for (const auto& rule : selectors_) {
-            if (rule.name.empty())
+    // ruleset's or map's names joined by ".", selectors by a blank, the whole
+    // cut past 1,024 bytes. Each rule's group is made once, from the one
+    // around it, when a colour first asks for it: a colour costs no more
+    // than the names of the rules it opens.
+    std::string GroupName(const std::string& extra) {
+        for (; named_ < selectors_.size(); ++named_) {
+            Rule& rule = selectors_[named_];
+            const Rule* outer = named_ ? &selectors_[named_ - 1] : nullptr;
+            rule.group = outer ? outer->group : std::string();
+            rule.lastMap = outer && outer->lastMap;
+            if (rule.name.empty() || rule.group.size() >= 1024)
                 continue;
-            if (!name.empty())
-                name += map && rule.map ? "." : " ";
-            name += rule.name;
-            map = rule.map;
+            if (!rule.group.empty())
+                rule.group += rule.lastMap && rule.map ? "." : " ";
+            rule.group += rule.name;
+            rule.lastMap = rule.map;
         }
+        std::string name = selectors_.empty() ? std::string() : selectors_.back().group;
         if (!extra.empty())
-            name.append(name.empty() ? "" : ".").append(extra);
+            name.append(name.empty() ? "" : ".").append(Cut(extra));
         return name;
     }
 
@@ -678,11 +702,16 @@ class CssReader {
         }
     }
 
-    // A value kept for extract(): a LESS list of colours.
+    // A LESS list of colours, read once for every extract() of it.
     void Remember(const std::string& variable, std::string_view value) {
-        if (variable[0] == '@' && value.find(',') != std::string_view::npos &&
-            value.size() < (1u << 16))
-            lists_.insert_or_assign(variable, std::string(value));
+        if (variable[0] != '@' || value.find(',') == std::string_view::npos)
+            return;
+        std::vector<std::optional<PaletteColour>> items;
+        for (const std::string_view item : Split(value)) {
+            PaletteColour c;
+            items.push_back(ReadCssColour(item, c) ? std::optional(c) : std::nullopt);
+        }
+        lists_.insert_or_assign(variable, std::move(items));
     }
 
     // The colour a value names: var(--x), $x, @x, map-get($map, key...) or
@@ -711,8 +740,10 @@ class CssReader {
             const auto r = std::from_chars(args[1].data(), args[1].data() + args[1].size(), n);
             if (list == lists_.end() || r.ec != std::errc() || n == 0)
                 return false;
-            const auto items = Split(list->second);
-            return n <= items.size() && ReadCssColour(items[n - 1], c);
+            if (n > list->second.size() || !list->second[n - 1])
+                return false;
+            c = *list->second[n - 1];
+            return true;
         } else {
             key = std::string(value);
         }
@@ -728,7 +759,8 @@ class CssReader {
     std::vector<Rule> selectors_; // the rules we are inside, outermost first
     TextMap<std::size_t> groups_; // group name to its place in palette_.groups
     TextMap<PaletteColour> read_; // every colour variable read, by its name as written
-    TextMap<std::string> lists_;  // LESS lists, for extract()
+    TextMap<std::vector<std::optional<PaletteColour>>> lists_; // LESS lists, for extract()
+    std::size_t named_ = 0;                                    // the rules whose group is made
     std::size_t entries_ = 0;
 };
 

@@ -171,28 +171,41 @@ std::string Number(double v) {
     return text;
 }
 
+// A name as a section's or message's part: at most 256 bytes of it, cut
+// between characters.
+std::string Part(std::string_view name) {
+    if (name.size() <= 256)
+        return std::string(name);
+    std::size_t end = 256;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(name.substr(0, end)) + "...";
+}
+
 // Design tokens: groups (objects) of tokens (objects with "$value"), a
 // group's "$type" passed on to what it holds. Colour tokens are read; tokens
-// of other types, and "$"-members, are passed over.
+// of other types, and "$"-members, are passed over. Groups and tokens are
+// found by their parent and key, never by a whole path: a path is as long
+// as the nesting times its names, and building one for every member would
+// cost that for each.
 class Tokens {
   public:
-    Tokens(const Document& nodes) : nodes_(nodes) {}
+    Tokens(const Document& nodes) : nodes_(nodes) { groups_.push_back({}); }
 
     Palette Read() {
         if (nodes_[1].kind != Node::Object)
-            Fail("", "a design tokens file is a JSON object");
-        Walk(1, "", "");
+            Fail("a design tokens file is a JSON object");
+        Walk(1, 0, "");
         // Aliases resolve through the tokens; each token is settled once.
         state_.assign(tokens_.size(), 0);
         for (std::size_t i = 0; i < tokens_.size(); ++i)
             Resolve(i);
-        for (std::size_t i = 0; i < tokens_.size(); ++i) {
-            Token& t = tokens_[i];
+        for (Token& t : tokens_) {
             if (!t.colour)
                 continue;
-            PaletteColour c = *t.colour;
-            c.name = t.name;
-            const std::size_t group = GroupOf(t.group);
+            PaletteColour c = std::move(*t.colour);
+            c.name = t.key;
+            const std::size_t group = SectionOf(t.group);
             CountEntry(entries_, 0);
             palette_.groups[group].colours.push_back(std::move(c));
         }
@@ -202,84 +215,164 @@ class Tokens {
     }
 
   private:
+    struct Group {
+        std::size_t parent = 0;
+        std::string key;
+        std::string name; // its section's name, once it has a colour
+        std::size_t section = static_cast<std::size_t>(-1); // in palette_.groups
+    };
     struct Token {
-        std::string path, name, type;
+        std::size_t group = 0;
+        std::string key, type;
         std::size_t node = 0;
-        std::string group; // the path of its group; empty: none
         std::string alias; // the path of the token its value names; empty: none
         std::optional<PaletteColour> colour;
     };
+    // What a parent's key names: a group, or a token (of any type, or none
+    // read: a token with no index).
+    static constexpr std::size_t None = static_cast<std::size_t>(-1);
+    struct Entry {
+        bool token = false;
+        std::size_t index = None;
+    };
 
-    [[noreturn]] static void Fail(const std::string& path, const std::string& why) {
-        throw PaletteError(0, "design tokens (JSON): " +
-                                  (path.empty() ? std::string() : "\"" + path + "\": ") + why);
+    [[noreturn]] static void Fail(const std::string& why) {
+        throw PaletteError(0, "design tokens (JSON): " + why);
+    }
+    [[noreturn]] void Fail(std::size_t group, std::string_view key, const std::string& why) const {
+        Fail("\"" + Path(group, key) + "\": " + why);
     }
 
-    // The group at `object`, its path and inherited type; its depth is
-    // bounded by the parser's.
-    void Walk(std::size_t object, const std::string& path, const std::string& type) {
+    // A member's path, for a message: its groups' keys and its own, each cut
+    // to 256 bytes.
+    std::string Path(std::size_t group, std::string_view key) const {
+        std::vector<std::string> parts{Part(key)};
+        for (std::size_t g = group; g != 0; g = groups_[g].parent)
+            parts.push_back(Part(groups_[g].key));
+        std::string path;
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            path.append(path.empty() ? "" : ".").append(*it);
+        return path;
+    }
+
+    static std::string Key(std::size_t group, std::string_view key) {
+        return std::to_string(group) + '\x1F' + std::string(key);
+    }
+
+    void Walk(std::size_t object, std::size_t group, const std::string& type) {
         std::string own = type;
         if (const auto t = Member(nodes_, object, "$type"); t && nodes_[t].kind == Node::String)
             own = nodes_.Text(t);
         for (std::size_t c = nodes_[object].first; c; c = nodes_[c].next) {
             const Node& n = nodes_[c];
-            const std::string key(nodes_.Key(c));
+            const std::string_view key = nodes_.Key(c);
             if (!key.empty() && key[0] == '$')
                 continue;
             if (!IsUtf8(key))
-                Fail(path, "a name is not valid UTF-8");
-            const std::string at = path.empty() ? key : path + "." + key;
-            if (!paths_.try_emplace(at, tokens_.size()).second)
-                Fail(at, "given twice");
+                Fail(group, "?", "a name is not valid UTF-8");
+            const auto [it, fresh] = entries_by_key_.try_emplace(Key(group, key));
+            if (!fresh)
+                Fail(group, key, "given twice");
             if (n.kind == Node::String && nodes_.Text(c).substr(0, 1) == "#") {
                 // The flat form, name to "#rrggbb", as this tool wrote it before.
-                AddToken(c, at, key, own.empty() ? "color" : own, path);
+                it->second = {true, AddToken(c, group, key, own.empty() ? "color" : own)};
             } else if (n.kind == Node::Object && Member(nodes_, c, "$value")) {
                 std::string tokenType = own;
                 if (const auto t = Member(nodes_, c, "$type"); t && nodes_[t].kind == Node::String)
                     tokenType = nodes_.Text(t);
-                AddToken(Member(nodes_, c, "$value"), at, key, tokenType, path);
+                it->second = {true, AddToken(Member(nodes_, c, "$value"), group, key, tokenType)};
             } else if (n.kind == Node::Array) {
                 // A list of "#rrggbb" (open-color's JSON): a group, its
                 // colours named by their place from 0.
+                const std::size_t inner = NewGroup(group, key);
+                it->second = {false, inner};
                 std::size_t index = 0;
                 for (std::size_t item = n.first; item; item = nodes_[item].next, ++index)
                     if (nodes_[item].kind == Node::String && nodes_.Text(item).substr(0, 1) == "#")
-                        AddToken(item, at + "." + std::to_string(index), std::to_string(index),
-                                 own.empty() ? "color" : own, at);
+                        AddToken(item, inner, std::to_string(index), own.empty() ? "color" : own);
             } else if (n.kind == Node::Object) {
-                paths_.erase(at);
-                paths_.try_emplace(at, static_cast<std::size_t>(-1)); // a group, not a token
-                Walk(c, at, own);
+                const std::size_t inner = NewGroup(group, key);
+                it->second = {false, inner};
+                Walk(c, inner, own);
+            } else {
+                it->second = {true, None};
             }
         }
     }
 
-    // The group a colour of the group at `path` goes in: none at the top,
-    // else one per group path, made with its first colour.
-    std::size_t GroupOf(const std::string& path) {
-        if (path.empty())
-            return 0;
-        const auto [it, fresh] = groups_.try_emplace(path, palette_.groups.size());
-        if (fresh) {
-            CountEntry(entries_, 0);
-            palette_.groups.push_back({path, {}});
-        }
-        return it->second;
+    std::size_t NewGroup(std::size_t parent, std::string_view key) {
+        groups_.push_back({parent, std::string(key), {}, None});
+        return groups_.size() - 1;
     }
 
-    void AddToken(std::size_t value, const std::string& path, const std::string& name,
-                  const std::string& type, const std::string& group) {
+    // The section a colour of `group` goes in: none at the top, else one
+    // per group, named by its path (its names cut to 256 bytes, the whole to
+    // 1,024), made with its first colour from its parent's name.
+    std::size_t SectionOf(std::size_t group) {
+        if (group == 0)
+            return 0;
+        Group& g = groups_[group];
+        if (g.section == None) {
+            if (g.name.empty())
+                g.name = Name(group);
+            CountEntry(entries_, 0);
+            g.section = palette_.groups.size();
+            palette_.groups.push_back({g.name, {}});
+        }
+        return g.section;
+    }
+
+    std::string Name(std::size_t group) {
+        Group& g = groups_[group];
+        if (!g.name.empty() || group == 0)
+            return g.name;
+        std::string name = g.parent ? Name(g.parent) : std::string();
+        if (name.size() < 1024)
+            name.append(name.empty() ? "" : ".").append(Part(g.key));
+        return groups_[group].name = name;
+    }
+
+    std::size_t AddToken(std::size_t value, std::size_t group, std::string_view key,
+                         const std::string& type) {
         if (type != "color" && !type.empty())
-            return;
-        Token t{path, name, type, value, group, {}, {}};
+            return None;
+        Token t{group, std::string(key), type, value, {}, {}};
         const Node& v = nodes_[value];
         const std::string_view text = nodes_.Text(value);
         if (v.kind == Node::String && text.size() > 2 && text.front() == '{' && text.back() == '}')
             t.alias = text.substr(1, text.size() - 2);
-        if (tokens_.size() > MostValues)
-            Fail(path, "too many tokens");
         tokens_.push_back(std::move(t));
+        return tokens_.size() - 1;
+    }
+
+    // The token an alias names, by its path's keys one after another; None
+    // with `why` when it names no colour token.
+    std::size_t Find(const std::string& alias, std::string& why) const {
+        std::size_t group = 0;
+        for (std::size_t at = 0;;) {
+            const std::size_t dot = alias.find('.', at);
+            const std::string_view key = std::string_view(alias).substr(at, dot - at);
+            const auto found = entries_by_key_.find(Key(group, key));
+            if (found == entries_by_key_.end()) {
+                why = "names no token";
+                return None;
+            }
+            if (dot == std::string::npos) {
+                if (!found->second.token) {
+                    why = "names no token";
+                    return None;
+                }
+                if (found->second.index == None)
+                    why = "names no colour token";
+                return found->second.index;
+            }
+            if (found->second.token) {
+                why = "names no token";
+                return None;
+            }
+            group = found->second.index;
+            at = dot + 1;
+        }
     }
 
     // A token's colour: its own, or the one its alias names, followed to the
@@ -293,7 +386,7 @@ class Tokens {
         while (state_[at] != 2) {
             Token& t = tokens_[at];
             if (state_[at] == 1)
-                Fail(t.path, "its alias {" + t.alias + "} comes back to it: a cycle");
+                Fail(t.group, t.key, "its alias {" + Part(t.alias) + "} comes back to it: a cycle");
             state_[at] = 1;
             chain.push_back(at);
             if (t.alias.empty()) {
@@ -301,14 +394,11 @@ class Tokens {
                 state_[at] = 2;
                 break;
             }
-            const auto found = paths_.find(t.alias);
-            if (found == paths_.end() || found->second == static_cast<std::size_t>(-1))
-                Fail(t.path, "its alias {" + t.alias + "} names no token");
-            if (found->second >= tokens_.size() || tokens_[found->second].path != t.alias) {
-                // A token of another type than colour: no colour to take.
-                Fail(t.path, "its alias {" + t.alias + "} names no colour token");
-            }
-            at = found->second;
+            std::string why;
+            const std::size_t next = Find(t.alias, why);
+            if (next == None)
+                Fail(t.group, t.key, "its alias {" + Part(t.alias) + "} " + why);
+            at = next;
         }
         // Everything on the chain takes the colour at its end.
         const std::optional<PaletteColour> colour = tokens_[at].colour;
@@ -328,13 +418,14 @@ class Tokens {
                 return c;
             if (t.type.empty())
                 return std::nullopt; // an untyped token that holds no colour
-            Fail(t.path, "\"" + std::string(text.substr(0, 64)) + "\" is not a colour");
+            Fail(t.group, t.key, "\"" + std::string(text.substr(0, 64)) + "\" is not a colour");
         }
         if (v.kind == Node::Object && Member(nodes_, t.node, "colorSpace"))
             return ColourObject(t);
         if (t.type.empty())
             return std::nullopt;
-        Fail(t.path, "a colour's $value is a string or an object of colorSpace and components");
+        Fail(t.group, t.key,
+             "a colour's $value is a string or an object of colorSpace and components");
     }
 
     // The format's colour object: {colorSpace, components, alpha, hex}.
@@ -367,9 +458,10 @@ class Tokens {
             // the hex the format asks every colour to carry as its fallback.
             rgb = {c.r, c.g, c.b};
         } else {
-            Fail(t.path, "colour space \"" + model.substr(0, 32) +
-                             "\" with three numbers is not read (srgb, hsl and lab are), and "
-                             "there is no \"hex\" to fall back on");
+            Fail(t.group, t.key,
+                 "colour space \"" + model.substr(0, 32) +
+                     "\" with three numbers is not read (srgb, hsl and lab are), and "
+                     "there is no \"hex\" to fall back on");
         }
         c.r = rgb.r, c.g = rgb.g, c.b = rgb.b;
         c.given.clear();
@@ -388,10 +480,10 @@ class Tokens {
     }
 
     const Document& nodes_;
+    std::vector<Group> groups_; // groups_[0] is the document
     std::vector<Token> tokens_;
-    std::vector<char> state_;     // 0 unread, 1 on the chain being followed, 2 settled
-    TextMap<std::size_t> paths_;  // token path to its place in tokens_; -1 a group
-    TextMap<std::size_t> groups_; // group path to its place in palette_.groups
+    std::vector<char> state_;       // 0 unread, 1 on the chain being followed, 2 settled
+    TextMap<Entry> entries_by_key_; // "group\x1Fkey" to what it names
     Palette palette_;
     std::size_t entries_ = 0;
 };

@@ -280,8 +280,12 @@ TEST(DesignerFormatsTest, BrokenFilesSayWhatTheyLookedLikeAndWhatIsWrong) {
          R"j({"a": {"$type": "color", "$value": {"colorSpace": "oklch", "components": [1, 0, 0]}}})j",
          tokens + "\"a\": colour space \"oklch\" with three numbers is not read (srgb, hsl and lab "
                   "are), and there is no \"hex\" to fall back on"},
-        {"tokens: a path given twice", R"j({"a.b": "#000000", "a": {"b": "#ffffff"}})j",
+        {"tokens: a name given twice", R"j({"a": {"b": "#000000", "b": "#ffffff"}})j",
          tokens + "\"a.b\": given twice"},
+        {"tokens: an alias to a token of another type",
+         R"j({"s": {"$type": "dimension", "$value": "4px"},
+               "a": {"$type": "color", "$value": "{s}"}})j",
+         tokens + "\"a\": its alias {s} names no colour token"},
         {"tokens: none of them colours", R"j({"s": {"$type": "dimension", "$value": "4px"}})j",
          tokens + "no colour token"},
         {"JSON nested 64 deep", deep, ""},
