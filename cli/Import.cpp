@@ -91,9 +91,9 @@ std::string Detect(std::string_view bytes) {
 Palette Read(const std::string& bytes, const std::string& format) {
     if (format == "gpl" || format == "rgb" || format == "hex" || format == "paintnet")
         return ReadTextPalette(bytes, format);
-    if (format == "css")
+    if (format == "css" || format == "scss" || format == "less")
         return ReadCssPalette(bytes);
-    if (format == "json")
+    if (format == "json" || format == "tokens" || format == "sketch")
         return ReadJsonPalette(bytes);
     if (format == "xml" || format == "soc" || format == "scribus")
         return ReadXmlPalette(bytes);

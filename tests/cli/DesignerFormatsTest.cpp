@@ -235,6 +235,12 @@ TEST(DesignerFormatsTest, BrokenFilesSayWhatTheyLookedLikeAndWhatIsWrong) {
             s += ".a{";
         return s + "--x: #000;" + std::string(static_cast<std::size_t>(rules), '}');
     };
+    const auto maps = [](int levels) {
+        std::string s = "(a: #000";
+        for (int i = 1; i < levels; ++i)
+            s = "(a: " + s + ")";
+        return s + ")";
+    };
     const std::string aco = "Photoshop swatches (.aco): ";
     const std::string tokens = "design tokens (JSON): ";
     struct {
@@ -299,6 +305,8 @@ TEST(DesignerFormatsTest, BrokenFilesSayWhatTheyLookedLikeAndWhatIsWrong) {
         {"CSS: no colour", ":root {\n  --space: 4px;\n}\n",
          "CSS variables: no variable holds a colour (#rrggbb, rgb(), hsl() or a colour's name)"},
         {"CSS: rules nested 256 deep", nested(256), ""},
+        {"SCSS: maps nested 16 deep", "$m: " + maps(16) + ";", ""},
+        {"SCSS: 17", "$m: " + maps(17) + ";", "CSS variables: SCSS maps nested more than 16 deep"},
         {"CSS: 257", nested(257), "CSS variables: rules nested more than 256 deep"},
         {"Paint.NET: a line of six digits", "; paint.net\nFF000000\n00FF00\n",
          "not a colour of a Paint.NET palette: AARRGGBB (eight hex digits) is expected"},
