@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "base/TextTable.h"
+#include "cli/Identifiers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -352,22 +353,28 @@ std::string VariableName(std::string_view s, std::size_t& at) {
 
 // Whether a comment names what the variable's name spells: the same letters
 // and digits, in any case, whatever stands between them ("Butter 1" and
-// "butter-1"). Any other comment after a declaration ("deprecated, use
-// --x") is no name.
+// "butter-1"), letters past ASCII kept ("caf\u00e9-x"), left out ("caf-x")
+// or without their accents ("cafe-x") for "Caf\u00e9 \\x". Any other comment
+// after a declaration ("deprecated, use --x") is no name.
 bool SameWords(std::string_view comment, std::string_view name) {
-    const auto words = [](std::string_view s) {
+    const auto words = [](std::string_view s, bool ascii) {
         std::string out;
         for (const char c : s) {
             const auto u = static_cast<unsigned char>(c);
-            if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || u >= 0x80)
+            if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (!ascii && u >= 0x80))
                 out += c;
             else if (u >= 'A' && u <= 'Z')
                 out += static_cast<char>(u + 32);
         }
         return out;
     };
-    const std::string letters = words(comment);
-    return !letters.empty() && letters == words(name);
+    const std::string all = words(comment, false), ascii = words(comment, true);
+    if (!all.empty() && all == words(name, false))
+        return true;
+    if (ascii.empty())
+        return false;
+    return ascii == words(name, true) ||
+           words(PascalIdentifier(comment), true) == words(PascalIdentifier(name), true);
 }
 
 std::size_t SkipComment(std::string_view s, std::size_t at, std::size_t& line) {

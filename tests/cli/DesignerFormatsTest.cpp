@@ -138,13 +138,16 @@ TEST(DesignerFormatsTest, EachFormatGivesItsColoursNamesAndGroups) {
         {"CSS: :root's, other rules' as groups, functions, names, references, escapes",
          "/* Web */\n:root {\n  --butter-1: #fce94f; /* Butter 1 */\n  --space: 4px;\n"
          "  --Caf\\e9\\ \\\\x: #C08040;\n  --same: var(--butter-1);\n"
-         "  --old: #000; /* deprecated, use --butter-1 */\n}\n"
+         "  --old: #000; /* deprecated, use --butter-1 */\n"
+         "  --caf-1: #111; /* Caf\u00e9 1 */\n  --cafe-2: #222; /* Caf\u00e9 2 */\n}\n"
          "@media (prefers-color-scheme: dark) { :root { --bg: rgb(10 20 30 / 50%); "
          "--h: hsl(120deg, 100%, 25%); --n: RebeccaPurple } }\n",
          Section("Web", "  ; Butter 1\r\n  COLOR \"clButter1\" \"$004FE9FC\"\r\n"
                         "  ; Caf\u00e9 \\x\r\n  COLOR \"clCafeX\" \"$004080C0\"\r\n"
                         "  ; same\r\n  COLOR \"clSame\" \"$004FE9FC\"\r\n"
-                        "  ; old\r\n  COLOR \"clOld\" \"$00000000\"\r\n") +
+                        "  ; old\r\n  COLOR \"clOld\" \"$00000000\"\r\n"
+                        "  ; Caf\u00e9 1\r\n  COLOR \"clCafe1\" \"$00111111\"\r\n"
+                        "  ; Caf\u00e9 2\r\n  COLOR \"clCafe2\" \"$00222222\"\r\n") +
              Section("@media (prefers-color-scheme: dark)",
                      "  ; bg (rgb(10 20 30 / 50%))\r\n  COLOR \"clBg\" \"$001E140A\"\r\n"
                      "  ; h (hsl(120deg, 100%, 25%))\r\n  COLOR \"clH\" \"$00008000\"\r\n"
