@@ -193,7 +193,7 @@ Palette ReadActPalette(std::string_view bytes) {
         if (count > 256)
             throw PaletteError(0, std::string(act) + "byte 768: " + std::to_string(count) +
                                       " colours, of 256 at most");
-        if (count == 0) // written so by some tools for a full table
+        if (count == 0) // a table of no colours is no palette: taken as a full one
             count = 256;
     }
     Palette palette;
