@@ -5,8 +5,6 @@
 #include "cli/Palette.h"
 
 #include "tests/cli/PaletteFiles.h"
-#include "tests/support/Run.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
