@@ -12,7 +12,8 @@
 
 namespace ccp {
 
-const char* const ImportFormats = "gpl, rgb, hex, soc, scribus, sbz, ase";
+const char* const ImportFormats =
+    "gpl, rgb, hex, paintnet, css, json, aco, act, soc, scribus, sbz, kpl, swatches, ase";
 
 namespace {
 
@@ -39,8 +40,18 @@ std::string ScriptText(std::string s) {
     return s;
 }
 
+// Whether the bytes hold a control character that no text palette has.
+bool IsBinary(std::string_view bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n' &&
+            c != '\f')
+            return true;
+    return false;
+}
+
 // Which kind of file the bytes are: binary and zipped files by their
-// signature, XML by its first character, text by its first line.
+// signature or layout, XML and JSON by their first character, text by its
+// first line, a Photoshop colour table (which has no signature) by its size.
 std::string Detect(std::string_view bytes) {
     if (bytes.empty())
         throw PaletteError(0, "the file is empty");
@@ -48,6 +59,8 @@ std::string Detect(std::string_view bytes) {
         return "ase";
     if (bytes.substr(0, 2) == "PK")
         return "sbz";
+    if (LooksLikeAco(bytes))
+        return "aco";
     std::string_view text = bytes;
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
@@ -58,23 +71,40 @@ std::string Detect(std::string_view bytes) {
         bytes.substr(0, 2) == "\0<"sv || bytes.substr(0, 4) == "\0\0\0<"sv ||
         bytes.substr(0, 4) == "\0\0\xFE\xFF"sv) // UTF-16 or UTF-32, big-endian
         return "xml";
+    if (LooksLikeAct(bytes) && IsBinary(bytes))
+        return "act";
+    if (first != std::string_view::npos && (text[first] == '{' || text[first] == '['))
+        return "json";
     std::string format = DetectTextPalette(bytes);
-    if (format.empty())
-        throw PaletteError(0, "not a palette this reads: a GIMP palette (.gpl), X11's rgb.txt, "
-                              "#rrggbb lines, a LibreOffice (.soc), Scribus or SwatchBooker "
-                              "(.sbz) palette, or Adobe swatches (.ase)");
-    return format;
+    if (!format.empty())
+        return format;
+    if (LooksLikeAct(bytes))
+        return "act";
+    throw PaletteError(0, "not a palette this reads: a GIMP palette (.gpl), X11's rgb.txt, "
+                          "#rrggbb lines, a Paint.NET palette, CSS, SCSS or LESS variables, "
+                          "design tokens or a Sketch palette (JSON), Photoshop swatches (.aco) "
+                          "or colour table (.act), a LibreOffice (.soc), Scribus, SwatchBooker "
+                          "(.sbz), Krita (.kpl) or Procreate (.swatches) palette, or Adobe "
+                          "swatches (.ase)");
 }
 
 Palette Read(const std::string& bytes, const std::string& format) {
-    if (format == "gpl" || format == "rgb" || format == "hex")
+    if (format == "gpl" || format == "rgb" || format == "hex" || format == "paintnet")
         return ReadTextPalette(bytes, format);
+    if (format == "css" || format == "scss" || format == "less")
+        return ReadCssPalette(bytes);
+    if (format == "json" || format == "tokens" || format == "sketch")
+        return ReadJsonPalette(bytes);
     if (format == "xml" || format == "soc" || format == "scribus")
         return ReadXmlPalette(bytes);
-    if (format == "sbz")
+    if (format == "sbz" || format == "kpl" || format == "swatches")
         return ReadZippedPalette(bytes);
     if (format == "ase")
         return ReadAsePalette(bytes);
+    if (format == "aco")
+        return ReadAcoPalette(bytes);
+    if (format == "act")
+        return ReadActPalette(bytes);
     throw PaletteError(0, "no such format: " + format + " (" + ImportFormats + ")");
 }
 

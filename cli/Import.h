@@ -8,8 +8,10 @@ namespace ccp {
 struct ImportOptions {
     std::string section;  // the section's name; empty: the palette's, else `fallback`
     std::string fallback; // the name a palette without one gets (its file's)
-    // "gpl", "rgb" (X11's rgb.txt), "hex" (#rrggbb lines), "soc" (LibreOffice),
-    // "scribus", "sbz" (SwatchBooker, zipped), "ase" (Adobe); empty: seen
+    // "gpl", "rgb" (X11's rgb.txt), "hex" (#rrggbb lines), "paintnet", "css"
+    // (CSS, SCSS and LESS variables), "json" (design tokens, Sketch), "aco",
+    // "act" (Photoshop), "soc" (LibreOffice), "scribus", "sbz" (SwatchBooker),
+    // "kpl" (Krita), "swatches" (Procreate), "ase" (Adobe); empty: seen
     std::string format;
     bool keepNames = false;
 };

@@ -55,13 +55,29 @@ inline void CountEntry(std::size_t& entries, std::size_t line) {
                                      " colours and groups: not a palette this reads");
 }
 
-// "gpl", "rgb" or "hex" when the text looks like one of those; empty if not.
+// "gpl", "rgb", "hex", "paintnet" or "css" when the text looks like one of
+// those; empty if not.
 std::string DetectTextPalette(std::string_view bytes);
+bool LooksLikeCss(std::string_view bytes);
+bool LooksLikeAco(std::string_view bytes);
+bool LooksLikeAct(std::string_view bytes);
 
 // The readers, one per kind of file. Each throws PaletteError.
-Palette ReadTextPalette(std::string_view bytes, const std::string& format); // gpl, rgb, hex
-Palette ReadXmlPalette(std::string_view bytes);    // LibreOffice, Scribus, SwatchBooker
-Palette ReadZippedPalette(std::string_view bytes); // SwatchBooker's .sbz
-Palette ReadAsePalette(std::string_view bytes);    // Adobe Swatch Exchange
+Palette ReadTextPalette(std::string_view bytes,
+                        const std::string& format);    // gpl, rgb, hex, paintnet
+Palette ReadCssPalette(std::string_view bytes);        // CSS, SCSS and LESS variables
+Palette ReadXmlPalette(std::string_view bytes);        // LibreOffice, Scribus, SwatchBooker, Krita
+Palette ReadZippedPalette(std::string_view bytes);     // .sbz, .kpl, .swatches
+Palette ReadAsePalette(std::string_view bytes);        // Adobe Swatch Exchange
+Palette ReadAcoPalette(std::string_view bytes);        // Photoshop swatches
+Palette ReadActPalette(std::string_view bytes);        // Photoshop colour table
+Palette ReadJsonPalette(std::string_view bytes);       // design tokens, Sketch
+Palette ReadProcreateSwatches(std::string_view bytes); // a .swatches' Swatches.json
+
+// A CSS colour: #rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), hsl(),
+// hsla() or one of CSS's names, in any case. Sets the colour and, when it is
+// not plain opaque RGB, `given` to the value as written; false for anything
+// else.
+bool ReadCssColour(std::string_view value, PaletteColour& colour);
 
 } // namespace ccp

@@ -1,5 +1,6 @@
 #include "cli/Palette.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,8 @@ using Entry = PaletteColour;
 }
 
 const char* const NotAColour = "not a colour: three numbers from 0 to 255 and a name are expected";
+const char* const NotAColourWithAlpha =
+    "not a colour: four numbers from 0 to 255 (RGBA) and a name are expected";
 
 // The palette's lines one at a time, each without its blanks at either end,
 // a UTF-8 byte-order mark taken off: views into the bytes, so that a file of
@@ -80,6 +83,7 @@ Palette ReadGimp(std::string_view bytes) {
         Fail(1, "a GIMP palette starts with the line \"GIMP Palette\"");
     Palette read;
     std::size_t entries = 0;
+    bool alpha = false; // "Channels: RGBA": a fourth number on each line
     while (lines.Next(t, n)) {
         if (t.empty() || t[0] == '#' || StartsWith(t, "Columns:"))
             continue;
@@ -88,13 +92,25 @@ Palette ReadGimp(std::string_view bytes) {
                 read.name = Trimmed(t.substr(5));
             continue;
         }
+        if (StartsWith(t, "Channels:")) {
+            const std::string_view channels = TrimmedView(t.substr(9));
+            if (channels != "RGB" && channels != "RGBA")
+                Fail(n, "a GIMP palette's channels are RGB or RGBA, not \"" +
+                            std::string(channels) + "\"");
+            alpha = channels == "RGBA";
+            continue;
+        }
         Entry e;
         std::string_view rest = t;
-        if (!ReadComponent(rest, e.r) || !ReadComponent(rest, e.g) || !ReadComponent(rest, e.b))
-            Fail(n, NotAColour);
+        int a = 255;
+        if (!ReadComponent(rest, e.r) || !ReadComponent(rest, e.g) || !ReadComponent(rest, e.b) ||
+            (alpha && !ReadComponent(rest, a)))
+            Fail(n, alpha ? NotAColourWithAlpha : NotAColour);
         e.name = Trimmed(rest);
         if (e.name == "Untitled")
             e.name.clear();
+        if (a != 255)
+            e.given = "alpha " + std::to_string(a);
         CountEntry(entries, n);
         read.groups[0].colours.push_back(std::move(e));
     }
@@ -151,23 +167,41 @@ bool IsHexComment(std::string_view t) {
     return word.empty() || (!digit && !allHex);
 }
 
-// "#rrggbb" and an optional name.
-bool ReadHexLine(std::string_view t, Entry& e) {
-    if (!t.empty() && t[0] == '#')
-        t.remove_prefix(1);
-    if (t.size() < 6 || (t.size() > 6 && t[6] != ' ' && t[6] != '\t'))
-        return false;
-    int rgb[3];
-    for (int i = 0; i < 3; ++i) {
-        const int hi = HexDigit(t[2 * i]), lo = HexDigit(t[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        rgb[i] = hi * 16 + lo;
+// Hex digits into bytes: two a byte, or one doubled ("f" is "ff"); false
+// unless every character is a hex digit.
+bool HexBytes(std::string_view digits, int* bytes, std::size_t count, std::size_t each) {
+    for (std::size_t i = 0; i < count; ++i) {
+        int v = 0;
+        for (std::size_t k = 0; k < each; ++k) {
+            const int d = HexDigit(digits[i * each + k]);
+            if (d < 0)
+                return false;
+            v = v * 16 + d;
+        }
+        bytes[i] = each == 1 ? v * 17 : v;
     }
-    e.r = rgb[0];
-    e.g = rgb[1];
-    e.b = rgb[2];
-    e.name = Trimmed(t.substr(6));
+    return true;
+}
+
+// "#rrggbb", "#rgb", "#rrggbbaa" or "#rgba" (the alpha kept as given, unless
+// opaque) and an optional name; "rrggbb" without its "#" too.
+bool ReadHexLine(std::string_view t, Entry& e) {
+    const bool hash = !t.empty() && t[0] == '#';
+    if (hash)
+        t.remove_prefix(1);
+    const std::size_t size = std::min(t.find_first_of(" \t"), t.size());
+    if (size != 6 && !(hash && (size == 3 || size == 4 || size == 8)))
+        return false;
+    const std::size_t each = size <= 4 ? 1 : 2;
+    int v[4] = {0, 0, 0, 255};
+    if (!HexBytes(t, v, size / each, each))
+        return false;
+    e.r = v[0];
+    e.g = v[1];
+    e.b = v[2];
+    if (v[3] != 255)
+        e.given = "#" + std::string(t.substr(0, size));
+    e.name = Trimmed(t.substr(size));
     return true;
 }
 
@@ -188,19 +222,51 @@ Palette ReadHexList(std::string_view bytes) {
     return read;
 }
 
+// Paint.NET's palette: a line of eight hex digits, AARRGGBB, for each colour;
+// ";" starts a comment. Colours have no names.
+bool IsPaintNetLine(std::string_view t) {
+    int v[4];
+    return t.size() == 8 && HexBytes(t, v, 4, 2);
+}
+
+Palette ReadPaintNet(std::string_view bytes) {
+    Lines lines(bytes);
+    Palette read;
+    std::size_t entries = 0;
+    std::string_view t;
+    for (std::size_t n = 0; lines.Next(t, n);) {
+        if (t.empty() || t[0] == ';')
+            continue;
+        int v[4];
+        if (t.size() != 8 || !HexBytes(t, v, 4, 2))
+            Fail(n, "not a colour of a Paint.NET palette: AARRGGBB (eight hex digits) is "
+                    "expected");
+        Entry e;
+        e.r = v[1], e.g = v[2], e.b = v[3];
+        if (v[0] != 255)
+            e.given = std::string(t);
+        CountEntry(entries, n);
+        read.groups[0].colours.push_back(std::move(e));
+    }
+    return read;
+}
+
 } // namespace
 
 // Which of the text formats the text is, by its first line that is not empty
-// or a comment: the GIMP header, a hex colour, or three numbers; empty for
-// none of them.
+// or a comment: the GIMP header, a Paint.NET colour (AARRGGBB), a hex colour,
+// or three numbers; else "css" when a line declares a variable; empty for none
+// of them.
 std::string DetectTextPalette(std::string_view bytes) {
     Lines lines(bytes);
     std::string_view t;
     for (std::size_t n = 0; lines.Next(t, n);) {
-        if (t.empty() || t[0] == '!' || IsHexComment(t))
+        if (t.empty() || t[0] == '!' || t[0] == ';' || IsHexComment(t))
             continue;
         if (t == "GIMP Palette")
             return "gpl";
+        if (IsPaintNetLine(t))
+            return "paintnet";
         Entry e;
         if (t[0] == '#' || ReadHexLine(t, e))
             return "hex"; // a "#" colour, well made or not: its line says what is wrong
@@ -209,7 +275,7 @@ std::string DetectTextPalette(std::string_view bytes) {
             return "rgb";
         break;
     }
-    return {};
+    return LooksLikeCss(bytes) ? "css" : "";
 }
 
 Palette ReadTextPalette(std::string_view bytes, const std::string& format) {
@@ -217,6 +283,8 @@ Palette ReadTextPalette(std::string_view bytes, const std::string& format) {
         return ReadGimp(bytes);
     if (format == "rgb")
         return ReadRgbTxt(bytes);
+    if (format == "paintnet")
+        return ReadPaintNet(bytes);
     return ReadHexList(bytes);
 }
 

@@ -37,8 +37,10 @@ std::string Why(zip_error_t* error) {
 
 } // namespace
 
-// SwatchBooker's bundle: a zip holding swatchbook.xml (and maybe profiles and
-// textures, which a script has no use for).
+// The zipped palettes, by the member that holds the colours: SwatchBooker's
+// bundle (swatchbook.xml, and maybe profiles and textures, which a script has
+// no use for), Krita's .kpl (colorset.xml) and Procreate's .swatches
+// (Swatches.json).
 Palette ReadZippedPalette(std::string_view bytes) {
     // Every member libzip reads starts with a central directory header's
     // signature, so their count bounds the members whatever the end record
@@ -47,8 +49,7 @@ Palette ReadZippedPalette(std::string_view bytes) {
     for (auto at = bytes.find("PK\1\2"); at != std::string_view::npos;
          at = bytes.find("PK\1\2", at + 4))
         if (++headers > MostMembers)
-            Fail("more than " + std::to_string(MostMembers) +
-                 " members: not a SwatchBooker palette");
+            Fail("more than " + std::to_string(MostMembers) + " members: not a palette this reads");
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -61,21 +62,35 @@ Palette ReadZippedPalette(std::string_view bytes) {
         Fail("not a zip: " + Why(&error));
     }
     zip_error_fini(&error);
-    const char* const member = "swatchbook.xml";
-    const zip_int64_t index = zip_name_locate(zip.get(), member, 0);
+    static constexpr struct {
+        const char* member;
+        const char* format; // for messages; empty: the member's name says it
+    } Kinds[] = {
+        {"swatchbook.xml", ""}, {"colorset.xml", "Krita palette (.kpl): "}, {"Swatches.json", ""}};
+    zip_int64_t index = -1;
+    const char* member = nullptr;
+    std::string format;
+    for (const auto& kind : Kinds) {
+        index = zip_name_locate(zip.get(), kind.member, 0);
+        if (index >= 0) {
+            member = kind.member, format = kind.format;
+            break;
+        }
+    }
     if (index < 0)
-        Fail(std::string("the zip holds no ") + member + ": not a SwatchBooker palette");
+        Fail("the zip holds none of swatchbook.xml (SwatchBooker), colorset.xml (Krita .kpl) "
+             "or Swatches.json (Procreate .swatches): not a palette this reads");
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0)
-        Fail(std::string(member) + ": " + zip_strerror(zip.get()));
+        Fail(format + member + ": " + zip_strerror(zip.get()));
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > MostUnpacked)
-        Fail(std::string(member) + " would unpack to " + std::to_string(stat.size) +
+        Fail(format + member + " would unpack to " + std::to_string(stat.size) +
              " bytes, more than a palette's " + std::to_string(MostUnpacked));
     std::unique_ptr<zip_file_t, Closer> file(
         zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0));
     if (!file)
-        Fail(std::string(member) + ": " + zip_strerror(zip.get()));
+        Fail(format + member + ": " + zip_strerror(zip.get()));
     // Read to the end, never past the limit: the size above is the header's
     // word, and only the end of the data proves its checksum.
     std::string xml;
@@ -83,18 +98,19 @@ Palette ReadZippedPalette(std::string_view bytes) {
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
         if (n < 0)
-            Fail(std::string(member) + ": " + zip_file_strerror(file.get()));
+            Fail(format + member + ": " + zip_file_strerror(file.get()));
         if (n == 0)
             break;
         if (xml.size() + static_cast<std::size_t>(n) > MostUnpacked)
-            Fail(std::string(member) + " unpacks to more than a palette's " +
+            Fail(format + member + " unpacks to more than a palette's " +
                  std::to_string(MostUnpacked) + " bytes");
         xml.append(buffer, static_cast<std::size_t>(n));
     }
     try {
-        return ReadXmlPalette(xml);
+        return member == std::string_view("Swatches.json") ? ReadProcreateSwatches(xml)
+                                                           : ReadXmlPalette(xml);
     } catch (const PaletteError& e) {
-        throw PaletteError(0, std::string(member) +
+        throw PaletteError(0, format + member +
                                   (e.line ? ":" + std::to_string(e.line) : std::string()) + ": " +
                                   e.what());
     }

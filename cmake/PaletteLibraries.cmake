@@ -1,5 +1,7 @@
-# XML and zip for ccs-tool's palette import: pugixml and libzip, from Debian's
-# packages on Linux. Debian ships neither for MinGW-w64, so a Windows build
+# XML, zip and JSON for ccs-tool's palette import: pugixml, libzip and
+# nlohmann-json, from Debian's packages on Linux. nlohmann-json is headers
+# alone: the Windows build takes the same headers, copied apart from the
+# system's others. Debian ships neither for MinGW-w64, so a Windows build
 # compiles them from Debian's source, which tools/debian-source.sh fetches
 # into CCP_WIN_SOURCES (one folder per package), against Debian's MinGW zlib.
 add_library(ccp_palette_libraries INTERFACE)
@@ -9,9 +11,15 @@ if(NOT WIN32)
   # tools, which are in another package, and fails without them.
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
-  target_link_libraries(ccp_palette_libraries INTERFACE pugixml::pugixml PkgConfig::LIBZIP)
+  find_package(nlohmann_json 3.11 REQUIRED)
+  target_link_libraries(ccp_palette_libraries INTERFACE pugixml::pugixml PkgConfig::LIBZIP
+    nlohmann_json::nlohmann_json)
   return()
 endif()
+
+find_path(CCP_NLOHMANN_JSON nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY "${CCP_NLOHMANN_JSON}/nlohmann" DESTINATION "${CMAKE_BINARY_DIR}/json-include")
+target_include_directories(ccp_palette_libraries SYSTEM INTERFACE "${CMAKE_BINARY_DIR}/json-include")
 
 set(CCP_WIN_SOURCES "${CMAKE_BINARY_DIR}/sources" CACHE PATH
     "Debian's source of pugixml and libzip (tools/debian-source.sh DIR pugixml libzip)")

@@ -155,6 +155,47 @@ Rgb FromCmyk(double c, double m, double y, double k) {
     return {Byte((1 - ink(c)) * w), Byte((1 - ink(m)) * w), Byte((1 - ink(y)) * w)};
 }
 
+Rgb FromHsb(double hue, double saturation, double brightness) {
+    // The hue's sixth of the circle, and the place within it.
+    const auto unit = [](double v) { return std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 1.0); };
+    const double s = unit(saturation), v = unit(brightness);
+    double h = std::isfinite(hue) ? std::fmod(hue, 360.0) : 0.0;
+    if (h < 0)
+        h += 360;
+    const double sector = h / 60, f = sector - std::floor(sector);
+    const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    double r, g, b;
+    switch (static_cast<int>(sector) % 6) {
+    case 0:
+        r = v, g = t, b = p;
+        break;
+    case 1:
+        r = q, g = v, b = p;
+        break;
+    case 2:
+        r = p, g = v, b = t;
+        break;
+    case 3:
+        r = p, g = q, b = v;
+        break;
+    case 4:
+        r = t, g = p, b = v;
+        break;
+    default:
+        r = v, g = p, b = q;
+        break;
+    }
+    return {Byte(r), Byte(g), Byte(b)};
+}
+
+Rgb FromHsl(double hue, double saturation, double lightness) {
+    // HSL is HSB with the brightness and saturation measured differently.
+    const auto unit = [](double v) { return std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 1.0); };
+    const double s = unit(saturation), l = unit(lightness);
+    const double v = l + s * std::min(l, 1 - l);
+    return FromHsb(hue, v > 0 ? 2 * (1 - l / v) : 0, v);
+}
+
 Rgb FromLab(double l, double a, double b) {
     // CIE L*a*b* to XYZ under D50, then to linear sRGB by the Bradford-adapted
     // matrix, then sRGB's curve.

@@ -47,10 +47,13 @@ double DeltaE2000(const Lab& x, const Lab& y);
 double LeastDeltaE2000(double l1, double l2);
 
 // Conversions of the models palettes give colours in, each component rounded
-// to 0..255: the usual naive ones for grey and CMYK, the CIE one for L*a*b*
-// relative to D50 (as the swatch formats give it), clipped to sRGB.
+// to 0..255: the usual naive ones for grey, CMYK, HSB and HSL, the CIE one
+// for L*a*b* relative to D50 (as the swatch formats give it), clipped to sRGB.
 Rgb FromGray(double white);                           // 0 black .. 1 white
 Rgb FromCmyk(double c, double m, double y, double k); // each 0..1
 Rgb FromLab(double l, double a, double b);            // L 0..100
+// Hue in degrees (any, taken round the circle), the others 0..1.
+Rgb FromHsb(double hue, double saturation, double brightness);
+Rgb FromHsl(double hue, double saturation, double lightness);
 
 } // namespace ccp

@@ -24,7 +24,7 @@ target_compile_definitions(core_tests PRIVATE CCP_SAMPLES_DIR="${PROJECT_SOURCE_
   CCP_SOUNDS_DIR="${PROJECT_SOURCE_DIR}/resources/sounds")
 
 add_executable(cli_tests cli/CcsToolTest.cpp cli/LintTest.cpp cli/ImportTest.cpp
-  cli/IdentifiersTest.cpp)
+  cli/IdentifiersTest.cpp cli/DesignerFormatsTest.cpp)
 target_link_libraries(cli_tests PRIVATE ccp_cli ccp_palette_libraries ccp_test_support ccp_warnings
   GTest::gtest_main)
 target_compile_definitions(cli_tests PRIVATE CCS_TOOL_PATH="$<TARGET_FILE:ccs-tool>"

@@ -13,7 +13,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libwayland-dev qt6-wayland
     libasound2-dev fonts-dejavu-core fonts-liberation
-    libpugixml-dev libzip-dev
+    libpugixml-dev libzip-dev nlohmann-json3-dev
 )
 test_packages=(fp-compiler e2fsprogs mount util-linux appstream xvfb xauth)
 # The Windows build of the toolkit-free tree and Wine to run its tests.

@@ -155,7 +155,8 @@ TEST_F(CcsToolTest, UsageGoesToStderrWithExitTwoAndHelpToStdout) {
           "unregister", "--all",    "lint",      "import",    "--name",    "--keep-names",
           "import-gpl", "--help",   "--version", "gpl",       "css",       "json",
           "json-flat",  "--names",  "rgb",       "hex",       "soc",       "scribus",
-          "sbz",        "ase"}) {
+          "sbz",        "ase",      "paintnet",  "aco",       "act",       "kpl",
+          "swatches",   "find",     "--nearest", "--colour"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
         EXPECT_NE(manual.find(word), std::string::npos) << word;
     }
@@ -897,7 +898,10 @@ TEST_F(CcsToolTest, ImportReadsEachFormatIntoNamesThatCompile) {
          {},
          "",
          ": not a palette this reads: a GIMP palette (.gpl), X11's rgb.txt, #rrggbb lines, a "
-         "LibreOffice (.soc), Scribus or SwatchBooker (.sbz) palette, or Adobe swatches (.ase)\n"},
+         "Paint.NET palette, CSS, SCSS or LESS variables, design tokens or a Sketch palette "
+         "(JSON), Photoshop swatches (.aco) or colour table (.act), a LibreOffice (.soc), "
+         "Scribus, SwatchBooker (.sbz), Krita (.kpl) or Procreate (.swatches) palette, or Adobe "
+         "swatches (.ase)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1263,6 +1267,54 @@ TEST_F(CcsToolTest, ImportNumbersGroupsOfOneNameApart) {
     EXPECT_EQ(sections, "\"G\";\"g (2)\";\"G (2) (2)\";\"G (3)\";");
 }
 
+// The tool's own GPL, CSS and JSON read back to the script's colours and
+// names; the designers' files are told apart by their content, whatever
+// their names, and a broken one is refused through the program with the
+// format it looked like, nothing written.
+TEST_F(CcsToolTest, ExportsAndDesignersFilesImportBack) {
+    const std::string entries = "  COLOR \"Butter 1\" \"$004FE9FC\"\r\n"
+                                "  COLOR \"Scarlet Red\" \"$000000CC\"\r\n"
+                                "  COLOR \"Caf\u00e9 \\x\" \"$004080C0\"\r\n";
+    const std::string s =
+        dir.Write("tango.ccs", "BEGIN_SECTION \"Tango\"\r\n" + entries + "END_SECTION\r\n");
+    for (const char* format : {"gpl", "css", "json"}) {
+        SCOPED_TRACE(format);
+        // GPL and CSS name their section; JSON without groups does not, and
+        // its file's name does.
+        const std::string out =
+            dir / (std::string(format) == "json" ? "Tango.json" : std::string("out.") + format);
+        auto r = RunProgram(Tool, {"export", "--format", format, "--script", s, "Tango", out});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        r = RunProgram(Tool, {"import", "--keep-names", out});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "BEGIN_SECTION \"Tango\"\r\n" + entries + "END_SECTION\r\n");
+    }
+    const std::string aco = std::string("\0\1\0\1\0\0\xFF\xFF\0\0\0\0\0\0", 14);
+    const ImportCase cases[] = {
+        {".aco named .bin", "p.bin", aco, "  COLOR \"clFF0000\" \"$000000FF\"\r\n", ""},
+        {"design tokens named .txt", "p.txt",
+         "{\"c\": {\"$type\": \"color\", \"$value\": \"#ff0000\"}}",
+         "  COLOR \"c\" \"$000000FF\"\r\n", ""},
+        {".kpl named .zip", "p.zip",
+         ccp::test::Zip({{"colorset.xml", "<Colorset><ColorSetEntry name=\"c\"><RGB r=\"1\" "
+                                          "g=\"0\" b=\"0\"/></ColorSetEntry></Colorset>"}}),
+         "  COLOR \"c\" \"$000000FF\"\r\n", ""},
+        {"a broken .kpl", "p.kpl", ccp::test::Zip({{"colorset.xml", "<Colorset>\n<"}}), "",
+         ": Krita palette (.kpl): colorset.xml:2: not well-formed XML: Start-end tags mismatch"},
+        {".aco cut short", "p.aco", aco.substr(0, 12), "",
+         ": Photoshop swatches (.aco): byte 12: a colour's value is cut short by the end of the "
+         "file"},
+        {"design tokens in a cycle", "p.json",
+         "{\"a\": {\"$type\": \"color\", \"$value\": \"{a}\"}}", "",
+         ": design tokens (JSON): \"a\": its alias {a} comes back to it: a cycle"},
+        {"SCSS of no colour", "p.scss", "$gap: 4px;\n", "",
+         ": CSS variables: no variable holds a colour (#rrggbb, rgb(), hsl() or a colour's "
+         "name)"},
+    };
+    for (const auto& c : cases)
+        ExpectImports(dir, c);
+}
+
 // The bounds of a zipped palette hold whatever its headers claim: the
 // unpacked size is read to the end of the data, never past the bound, and the
 // members are counted by their headers.
@@ -1285,7 +1337,7 @@ TEST_F(CcsToolTest, ImportBoundsAZippedPaletteWhateverItsHeadersClaim) {
     const ImportCase cases[] = {
         {"1024 members", "p.sbz", fullest, "  COLOR \"c\" \"$00000000\"\r\n", ""},
         {"1025 members", "p.sbz", Zip(members), "",
-         ": more than 1024 members: not a SwatchBooker palette"},
+         ": more than 1024 members: not a palette this reads"},
         {"one byte past, said so", "p.sbz", past, "",
          ": swatchbook.xml would unpack to 67108865 bytes, more than a palette's 67108864"},
         {"one byte past, claiming 100 bytes", "p.sbz", ClaimingSize(past, 100), "", unpacks},

@@ -244,8 +244,9 @@ TEST(ImportTest, ZippedSwatchBooksAreReadAndBombsRefused) {
         std::string bytes;
         std::string error;
     } cases[] = {
-        {"no swatch book inside", Zip({{"a.xml", book}}),
-         "the zip holds no swatchbook.xml: not a SwatchBooker palette"},
+        {"none of the zipped palettes' members inside", Zip({{"a.xml", book}}),
+         "the zip holds none of swatchbook.xml (SwatchBooker), colorset.xml (Krita .kpl) or "
+         "Swatches.json (Procreate .swatches): not a palette this reads"},
         {"a bomb: 65 MB of blanks in a zip of a few kilobytes",
          Zip({{"swatchbook.xml", std::string(65u << 20, ' ')}}),
          "swatchbook.xml would unpack to 68157440 bytes, more than a palette's 67108864"},
