@@ -390,6 +390,21 @@ TChromaForm::SelectFound(const std::function<std::optional<ColourPlace>()>& sear
     return found;
 }
 
+namespace {
+// What the field holds, read as a find; nothing for a colour half typed.
+std::optional<FindQuery> Typed(const QString& text) {
+    try {
+        return ParseFindQuery(FromQt(text));
+    } catch (const EBadColourQuery&) {
+        return std::nullopt;
+    }
+}
+
+QString Difference(double deltaE) {
+    return QString("ΔE %1").arg(deltaE, 0, 'f', 2);
+}
+} // namespace
+
 void TChromaForm::FindEditChange(const QString& text) {
     if (!find_)
         return;
@@ -399,19 +414,16 @@ void TChromaForm::FindEditChange(const QString& text) {
         findAnchor_ = findLeft_ = CurrentPlace();
     if (text.isEmpty())
         return;
-    FindQuery query;
-    try {
-        query = ParseFindQuery(FromQt(text));
-    } catch (const EBadColourQuery&) {
-        // Most likely a colour still being typed.
+    const std::optional<FindQuery> query = Typed(text);
+    if (!query) {
         findPanel_->SetStatus("not a colour");
         return;
     }
-    if (query.isColour) {
-        FindNearest(query.value);
+    if (query->isColour) {
+        FindNearest(query->value);
         return;
     }
-    const NameFragment fragment(query.fragment);
+    const NameFragment fragment(query->fragment);
     if (!SelectFound([&] { return find_->NextName(fragment, findAnchor_, true, true); }))
         findPanel_->SetStatus("not found");
 }
@@ -437,7 +449,7 @@ void TChromaForm::FindNearest(std::int32_t value) {
         findPanel_->SetStatus("not found");
         return;
     }
-    findPanel_->SetStatus(QString("ΔE %1").arg(nearest_.front().deltaE, 0, 'f', 2));
+    findPanel_->SetStatus(Difference(nearest_.front().deltaE));
 }
 
 void TChromaForm::FindNext(bool forward) {
@@ -447,21 +459,14 @@ void TChromaForm::FindNext(bool forward) {
         const std::size_t n = nearest_.size();
         nearestAt_ = (nearestAt_ + (forward ? 1 : n - 1)) % n;
         SelectPlace(nearest_[nearestAt_].place);
-        findPanel_->SetStatus(QString("ΔE %1").arg(nearest_[nearestAt_].deltaE, 0, 'f', 2));
+        findPanel_->SetStatus(Difference(nearest_[nearestAt_].deltaE));
         return;
     }
     const QString text = findPanel_->Edit()->text();
-    if (text.isEmpty())
+    const std::optional<FindQuery> query = text.isEmpty() ? std::nullopt : Typed(text);
+    if (!query || query->isColour)
         return;
-    FindQuery query;
-    try {
-        query = ParseFindQuery(FromQt(text));
-    } catch (const EBadColourQuery&) {
-        return;
-    }
-    if (query.isColour)
-        return;
-    const NameFragment fragment(query.fragment);
+    const NameFragment fragment(query->fragment);
     const ColourPlace from = CurrentPlace();
     const auto found = SelectFound([&] { return find_->NextName(fragment, from, forward, false); });
     findPanel_->SetStatus(found ? QString() : QString("not found"));
