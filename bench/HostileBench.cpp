@@ -12,6 +12,11 @@
 //                        the other script, against distinct names
 //   HostileEscapes/*     a CSS export whose section name is 100,000 comment
 //                        ends, against a name of as many plain letters
+//   HostileFind/*        ccs-tool find, by name and by colour, in a script of
+//                        20,000 sections of 5 colours, against one section of
+//                        100,000 colours; not yet within 3 times: each section
+//                        costs a kept reading of its own, some 20 us (a walk of
+//                        the whole script at once would bring it down)
 #include "cli/Lint.h"
 #include "cli/PaletteExport.h"
 #include "scripts/EntryKeys.h"
@@ -164,6 +169,41 @@ template <bool Hostile> void Sections(benchmark::State& state) {
     }
 }
 
+// ---- find over many sections of one script ---------------------------------
+
+template <bool Hostile> void ManySections(benchmark::State& state, const char* query) {
+    static const std::string script = [] {
+        std::string text;
+        for (int i = 0; i < 100000; ++i) {
+            if (!Hostile ? i == 0 : i % 5 == 0)
+                text += "BEGIN_SECTION \"S" + std::to_string(i) + "\"\r\n";
+            text +=
+                "COLOR \"clC" + std::to_string(i) + "\" \"" + std::to_string(i * 167) + "\"\r\n";
+            if (!Hostile ? i == 99999 : i % 5 == 4)
+                text += "END_SECTION\r\n";
+        }
+        return Write(Hostile ? "many.ccs" : "one.ccs", text);
+    }();
+    for (auto _ : state) {
+        const auto r = ccp::test::RunProgram(CCS_TOOL_PATH, {"find", "--script", script, query});
+        if (r.exitCode != 0)
+            state.SkipWithError(r.err.c_str());
+    }
+}
+
+void FindNameInOne(benchmark::State& state) {
+    ManySections<false>(state, "C99999");
+}
+void FindNameInMany(benchmark::State& state) {
+    ManySections<true>(state, "C99999");
+}
+void FindColourInOne(benchmark::State& state) {
+    ManySections<false>(state, "#c0737a");
+}
+void FindColourInMany(benchmark::State& state) {
+    ManySections<true>(state, "#c0737a");
+}
+
 // ---- escaping -------------------------------------------------------------
 
 template <bool Hostile> void Escapes(benchmark::State& state) {
@@ -194,6 +234,19 @@ BENCHMARK(Sections<false>)
     ->UseRealTime();
 BENCHMARK(Sections<true>)
     ->Name("HostileSections/CatalogueColliding")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
+BENCHMARK(FindNameInOne)->Name("HostileFind/NameInOneSection")->Unit(kMillisecond)->UseRealTime();
+BENCHMARK(FindNameInMany)
+    ->Name("HostileFind/NameIn20000Sections")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
+BENCHMARK(FindColourInOne)
+    ->Name("HostileFind/ColourInOneSection")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
+BENCHMARK(FindColourInMany)
+    ->Name("HostileFind/ColourIn20000Sections")
     ->Unit(kMillisecond)
     ->UseRealTime();
 BENCHMARK(Escapes<false>)->Name("HostileEscapes/CssPlainName")->Unit(kMillisecond);
