@@ -139,8 +139,8 @@ class Script {
             std::string_view line;
             std::uint64_t end;
             while (reader.Next(line, end))
-                if (IsBodyLine(line) && IsColorEntry(line))
-                    s.Add(line);
+                if (IsBodyLine(line))
+                    (void)s.Add(line); // a colour entry, or left out
         }
         s.Finish();
         return s;

@@ -22,11 +22,22 @@ void SectionEntries::SetFetchingAhead(bool on) {
     FetchingAhead = on;
 }
 
-void SectionEntries::Add(std::string_view line) {
+bool SectionEntries::Add(std::string_view line) {
+    thread_local keys::EntryLine entry;
+    entry.Read(line);
+    if (!entry.IsEntry())
+        return false;
     if (text_.size() + line.size() > UINT32_MAX)
         throw std::bad_alloc();
+    std::string_view key;
+    keyAt_.push_back(entry.FirstKey(key) ? static_cast<std::uint32_t>(key.data() - line.data())
+                                         : None);
+    bool later = false;
+    entry.ForEachLaterKey([&](std::string_view) { later = true; });
+    laterKeys_.push_back(later);
     starts_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_.append(line);
+    return true;
 }
 
 std::string_view SectionEntries::Line(std::size_t i) const {
@@ -125,52 +136,51 @@ bool SectionEntries::FileAll() {
     entryMask_ = 1;
     while (entryMask_ < Count() && entryMask_ != UINT32_MAX)
         entryMask_ = entryMask_ << 1 | 1;
-    keyAt_.assign(Count(), None);
     superseded_.assign(Count(), false);
     ProbeBudget budget(Count());
     previous_.clear();
     moreKeys_.clear();
-    // Each line's key is found and hashed a few lines ahead of its filing,
-    // and its slot fetched meanwhile: the table is larger than the caches, and
+    // Each line's key is hashed a few lines ahead of its filing, and its
+    // slot fetched meanwhile: the table is larger than the caches, and
     // waiting for each slot in turn would cost most of the parse.
     struct Ahead {
         bool keyed = false;
-        std::size_t keyStart = 0;
         std::string_view key;
         std::uint64_t hash = 0;
     };
     const std::size_t window = FetchingAhead ? 16 : 1;
     std::vector<Ahead> ring(window);
-    std::vector<keys::EntryLine> read(window);
     const auto prepare = [&](std::size_t i) {
         Ahead& a = ring[i % window];
-        keys::EntryLine& entry = read[i % window];
-        entry.Read(Line(i));
-        a.keyed = entry.FirstKey(a.key);
+        a.keyed = FirstKey(i, a.key);
         if (!a.keyed)
             return;
-        a.keyStart = static_cast<std::size_t>(a.key.data() - entry.Line().data());
         a.hash = HashOf(a.key);
         if (window > 1)
             __builtin_prefetch(&table_[static_cast<std::size_t>(a.hash >> shift_)]);
     };
     for (std::size_t i = 0; i < std::min(window, Count()); ++i)
         prepare(i);
+    keys::EntryLine read;
     for (std::size_t i = 0; i < Count(); ++i) {
         const Ahead a = ring[i % window];
         if (a.keyed) {
-            if (!File(i, a.keyStart, a.key, a.hash, keyed_ ? nullptr : &budget))
+            if (!File(i, keyAt_[i], a.key, a.hash, keyed_ ? nullptr : &budget))
                 return false;
-            // A line names every text that follows one of its `COLOR "`.
-            read[i % window].ForEachLaterKey([&](std::string_view key) {
-                MoreLines& more = moreKeys_[UpperCase(key)];
-                if (more.last == i)
-                    return;
-                std::int32_t value;
-                if (more.failing == None && !TryStrToInt(ValueText(Line(i)), value))
-                    more.failing = static_cast<std::uint32_t>(i);
-                more.last = static_cast<std::uint32_t>(i);
-            });
+            // A line names every text that follows one of its `COLOR "`;
+            // hardly any line has a second one, and only those are read again.
+            if (laterKeys_[i]) {
+                read.Read(Line(i));
+                read.ForEachLaterKey([&](std::string_view key) {
+                    MoreLines& more = moreKeys_[UpperCase(key)];
+                    if (more.last == i)
+                        return;
+                    std::int32_t value;
+                    if (more.failing == None && !TryStrToInt(ValueText(Line(i)), value))
+                        more.failing = static_cast<std::uint32_t>(i);
+                    more.last = static_cast<std::uint32_t>(i);
+                });
+            }
         }
         if (i + window < Count())
             prepare(i + window);
@@ -241,8 +251,8 @@ std::size_t SectionEntries::Cost() const {
         more += entry.first.capacity() + sizeof(MoreLines) + 64;
     return sizeof(*this) + text_.capacity() + starts_.capacity() * sizeof(starts_[0]) +
            table_.capacity() * sizeof(table_[0]) + previous_.capacity() * sizeof(previous_[0]) +
-           keyAt_.capacity() * sizeof(keyAt_[0]) + superseded_.capacity() / 8 + more +
-           settled_.size() * 32;
+           keyAt_.capacity() * sizeof(keyAt_[0]) + superseded_.capacity() / 8 +
+           laterKeys_.capacity() / 8 + more + settled_.size() * 32;
 }
 
 } // namespace ccp

@@ -18,8 +18,10 @@ namespace ccp {
 // allocation of its own.
 class SectionEntries {
   public:
-    // Adds an entry line (a body line that is a colour entry), in file order.
-    void Add(std::string_view line);
+    // Adds a body line, in file order, when it is a colour entry (it holds
+    // `COLOR "`): the line is read once, here, and its first key's place kept
+    // for the table. False for a line that is no entry, which is not added.
+    bool Add(std::string_view line);
     // Makes the lookup table; after it no entry is added.
     void Finish();
 
@@ -98,6 +100,8 @@ class SectionEntries {
     // Where each line's first key starts, so that a probe compares it at
     // once; None for a line without one.
     Array<std::uint32_t> keyAt_;
+    // Whether a line holds a `COLOR "` after its first one.
+    std::vector<bool> laterKeys_;
     // Whether a later line has the same first key.
     std::vector<bool> superseded_;
     // For the last line of each name that several lines give: the first of
