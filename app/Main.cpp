@@ -108,8 +108,12 @@ TChromaForm::TChromaForm(const Services& services, QWidget* parent)
          &TChromaForm::OpenFind);
     Bind(new QShortcut(QKeySequence("/"), ui_->ListBox, nullptr, nullptr, Qt::WidgetShortcut),
          &QShortcut::activated, &TChromaForm::OpenFind);
-    // Tab from the list reaches the field while it is open.
+    // Tab from the list reaches the field while it is open, and Escape
+    // closes it from wherever the focus has gone meanwhile.
     setTabOrder(ui_->ListBox, findPanel_->Edit());
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape_->setEnabled(false);
+    Bind(escape_, &QShortcut::activated, &TChromaForm::CloseFind);
     auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
     auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
     connect(next, &QShortcut::activated, this,
@@ -339,6 +343,7 @@ void TChromaForm::OpenFind() {
         ui_->ListBox->SetBottomMargin(TFindPanel::Height);
         findPanel_->show();
         findPanel_->raise();
+        escape_->setEnabled(true);
         if (ui_->ListBox->currentIndex().isValid())
             ui_->ListBox->scrollTo(ui_->ListBox->currentIndex());
     }
@@ -350,6 +355,7 @@ void TChromaForm::CloseFind() {
     if (!FindOpen())
         return;
     findPanel_->hide();
+    escape_->setEnabled(false);
     ui_->ListBox->SetBottomMargin(0);
     find_.reset();
     nearest_.clear();

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+class QShortcut;
+
 namespace Ui {
 class TChromaForm;
 }
@@ -85,6 +87,7 @@ class TChromaForm : public TBorderlessForm {
     int shownSection_ = -1; // the selector item whose colours the list shows
 
     class TFindPanel* findPanel_ = nullptr;
+    QShortcut* escape_ = nullptr; // on only while the field is open
     // While the field is open: what it looks through, where it started, and
     // for a colour, the colours nearest it in turn.
     std::unique_ptr<SectionFind> find_;

@@ -100,6 +100,8 @@ TEST_F(FindFieldTest, TypingFindsNamesAcrossTheVisibleSectionsAndStepsRound) {
     Edit()->setText("rose");
     EXPECT_EQ(Selected(), "Cold/clIceRose");
 
+    // Escape closes it also once the focus has gone elsewhere.
+    Child<QComboBox>(*form, "ColorType")->setFocus();
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Edit()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), list);
