@@ -331,12 +331,16 @@ ColourPlace TChromaForm::CurrentPlace() const {
             item.isValid() ? static_cast<std::size_t>(item.row()) : 0};
 }
 
+void TChromaForm::StartFind() {
+    std::vector<std::string> names;
+    for (int i = 0; i < ui_->ColorType->count(); ++i)
+        names.push_back(ComboItemBytes(*ui_->ColorType, i));
+    find_ = std::make_unique<SectionFind>(*SectionCatalogue, std::move(names));
+}
+
 void TChromaForm::OpenFind() {
     if (!FindOpen()) {
-        std::vector<std::string> names;
-        for (int i = 0; i < ui_->ColorType->count(); ++i)
-            names.push_back(ComboItemBytes(*ui_->ColorType, i));
-        find_ = std::make_unique<SectionFind>(*SectionCatalogue, std::move(names));
+        StartFind();
         findAnchor_ = findLeft_ = CurrentPlace();
         nearest_.clear();
         findPanel_->SetStatus({}); // the last find's outcome is not this one's
@@ -384,10 +388,7 @@ TChromaForm::SelectFound(const std::function<std::optional<ColourPlace>()>& sear
     const auto row = static_cast<int>(found->row);
     if (row < listItems_->Count() && listItems_->NameBytes(row) == find_->NameAt(*found))
         return found;
-    std::vector<std::string> names;
-    for (int i = 0; i < ui_->ColorType->count(); ++i)
-        names.push_back(ComboItemBytes(*ui_->ColorType, i));
-    find_ = std::make_unique<SectionFind>(*SectionCatalogue, std::move(names));
+    StartFind();
     shownSection_ = -1;
     ColorTypeChange();
     found = search();

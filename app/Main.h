@@ -97,6 +97,8 @@ class TChromaForm : public TBorderlessForm {
     ColourPlace findLeft_;
     std::vector<SectionFind::Near> nearest_;
     std::size_t nearestAt_ = 0;
+    // A find over the selector's items as they are, each section read anew.
+    void StartFind();
     ColourPlace CurrentPlace() const;
     void SelectPlace(const ColourPlace& place);
     // Selects what `search` finds. A file changed since the find read it

@@ -8,6 +8,7 @@
 #include "platform/SysColors.h"
 #include "scripts/ColourFind.h"
 #include "scripts/Parser.h"
+#include "scripts/SectionFind.h"
 
 #include <algorithm>
 #include <charconv>
@@ -87,12 +88,7 @@ struct Searched {
 
 // The colour a value shows as, with a system colour's from this desktop.
 std::optional<Rgb> Shown(std::int32_t value) {
-    const auto u = static_cast<std::uint32_t>(value);
-    if ((u >> 24) == 0)
-        return RgbOfValue(u);
-    if ((u >> 24) == 0x80)
-        return RgbOfValue(DesktopSysColor(static_cast<int>(u & 0xFF)));
-    return std::nullopt;
+    return RgbOf(value, [](int index) { return RgbOfValue(DesktopSysColor(index)); });
 }
 
 bool IsSystem(std::int32_t value) {
