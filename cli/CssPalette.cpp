@@ -404,8 +404,14 @@ bool LooksLikeCss(std::string_view bytes) {
             std::size_t from = bytes.compare(at, 2, "--") == 0 ? at + 2
                                : (c == '$' || c == '@')        ? at + 1
                                                                : 0;
-            if (from && from < bytes.size() && !VariableName(bytes, from).empty())
-                return true;
+            if (from && from < bytes.size()) {
+                if (!VariableName(bytes, from).empty())
+                    return true;
+                // Go on after the name: a "{" or ";" escaped inside it starts
+                // nothing, and reading the name again from there would make
+                // the pass quadratic.
+                at = std::max(at, from - 1);
+            }
         }
         start = false;
     }

@@ -358,4 +358,15 @@ TEST(DesignerFormatsTest, JsonOfMoreValuesThanAPaletteHasIsRefused) {
         ccp::PaletteError);
 }
 
+// Telling CSS by its content reads each byte a bounded number of times: a
+// "{" escaped inside a name starts no declaration of its own. A megabyte of
+// such names took minutes when each "{" started the name's reading again.
+TEST(DesignerFormatsTest, CssIsToldInOnePassWhateverItsNamesEscape) {
+    std::string escaped;
+    while (escaped.size() < (1u << 20))
+        escaped += "--a\\{";
+    EXPECT_FALSE(ccp::LooksLikeCss(escaped));
+    EXPECT_TRUE(ccp::LooksLikeCss(escaped + "\n--b\\{c: #fff;"));
+}
+
 } // namespace
