@@ -264,7 +264,7 @@ std::string FormatPalette(const std::string& format, const std::string& section,
         });
         ++blocks;
     }
-    TextSet given;                   // JSON keys, once each
+    TextMap<std::int32_t> given;     // JSON keys, once each, with the value each gave
     TextSet properties;              // custom properties, once each
     TextMap<std::size_t> nextNumber; // the number a property given again tries next
     bool first = true;
@@ -328,15 +328,32 @@ std::string FormatPalette(const std::string& format, const std::string& section,
                 Put16(out, 2); // a normal colour, neither global nor spot
             });
             ++blocks;
-        } else if (const std::string key = tokens ? tokenName(n) : n; given.insert(key).second) {
+        } else {
+            std::string key = tokens ? tokenName(n) : n;
+            if (const auto [was, isNew] = given.try_emplace(key, v); !isNew) {
+                bool changed = false;
+                // The same colour again says nothing new; another colour of
+                // the same name (two designers' "Brick Red") is kept,
+                // numbered as CSS numbers its properties.
+                if (was->second == v) {
+                    report(LineText(key, false, changed) + ": given again, left out");
+                    continue;
+                }
+                std::size_t& next = nextNumber.try_emplace(key, 2).first->second;
+                std::string numbered;
+                do
+                    numbered = key + " " + std::to_string(next++);
+                while (!given.try_emplace(numbered, v).second);
+                report(LineText(key, false, changed) +
+                       ": given again with another colour, written as " +
+                       LineText(numbered, false, changed));
+                key = std::move(numbered);
+            }
             const std::string indent = tokens ? "    " : "  ";
             out += std::string(first ? "\n" : ",\n") + indent + JsonString(key) + ": ";
             out += tokens ? "{\"$type\": \"color\", \"$value\": \"" + Hex(v) + "\"}"
                           : "\"" + Hex(v) + "\"";
             first = false;
-        } else {
-            bool changed = false;
-            report(LineText(key, false, changed) + ": given again, left out");
         }
     }
     if (css) {

@@ -1617,6 +1617,21 @@ TEST_F(CcsToolTest, ExportGivesDesignersTheirNames) {
                                "(design tokens take no '{', '}', '.' or leading '$' in a name)\n"
                              : "");
     }
+    // Two colours a designer named alike both reach JSON, the second numbered;
+    // the same colour named again says nothing new.
+    const std::string alike =
+        dir.Write("alike.ccs", "BEGIN_SECTION \"B\"\r\n"
+                               "  ; Brick Red\r\n  COLOR \"clBrickRed\" \"$000000B0\"\r\n"
+                               "  ; Brick Red\r\n  COLOR \"clBrickRed_2\" \"$000000C0\"\r\n"
+                               "  ; Brick Red\r\n  COLOR \"clBrickRed_3\" \"$000000B0\"\r\n"
+                               "END_SECTION\r\n");
+    const auto twice =
+        RunProgram(Tool, {"export", "--format", "json-flat", "--script", alike, "B", "-"});
+    EXPECT_EQ(twice.exitCode, 0);
+    EXPECT_EQ(twice.out, "{\n  \"Brick Red\": \"#b00000\",\n  \"Brick Red 2\": \"#c00000\"\n}\n");
+    EXPECT_EQ(twice.err, "ccs-tool: warning: Brick Red: given again with another colour, written "
+                         "as Brick Red 2\nccs-tool: warning: Brick Red: given again, left out\n");
+
     // What designers are given imports back to the same names and colours.
     const auto gpl =
         RunProgram(Tool, {"export", "--format", "gpl", "--script", s, "Tango", dir / "t.gpl"});
