@@ -131,6 +131,15 @@ class EntryLine {
     }
     // Whether that first key is the listed name, as in `COLOR "name" "value"`.
     bool KeyIsName() const { return first_ == 0; }
+    // The line from its first quote through the one that closes the value,
+    // or through its end when it has fewer: all that the name, the value and
+    // the first key are read from.
+    std::string_view FromNameThroughValue() const {
+        if (quotes_.empty())
+            return {};
+        const std::size_t to = quotes_.size() >= 4 ? quotes_[3] + 1 : line_.size();
+        return line_.substr(quotes_[0], to - quotes_[0]);
+    }
 
     // Calls `each` with every key after the first, in order.
     template <class Each> void ForEachLaterKey(Each&& each) const {

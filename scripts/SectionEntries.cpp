@@ -27,16 +27,27 @@ bool SectionEntries::Add(std::string_view line) {
     entry.Read(line);
     if (!entry.IsEntry())
         return false;
-    if (text_.size() + line.size() > UINT32_MAX)
-        throw std::bad_alloc();
-    std::string_view key;
-    keyAt_.push_back(entry.FirstKey(key) ? static_cast<std::uint32_t>(key.data() - line.data())
-                                         : None);
     bool later = false;
     entry.ForEachLaterKey([&](std::string_view) { later = true; });
+    // Nearly every entry reads `COLOR "name" "value"`: what stands before its
+    // first quote and after the value is never read again, and is not kept.
+    // A section of a million colours is mostly its kept text.
+    const std::string_view kept = entry.KeyIsName() && !later ? entry.FromNameThroughValue() : line;
+    if (text_.size() + kept.size() > UINT32_MAX)
+        throw std::bad_alloc();
+    std::string_view key;
+    std::uint8_t at = NoKey;
+    std::uint32_t hash = 0;
+    if (entry.FirstKey(key)) {
+        at = static_cast<std::uint8_t>(
+            std::min<std::size_t>(static_cast<std::size_t>(key.data() - kept.data()), FarKey));
+        hash = HashOf(key);
+    }
+    keyAt_.push_back(at);
+    hashes_.push_back(hash);
     laterKeys_.push_back(later);
     starts_.push_back(static_cast<std::uint32_t>(text_.size()));
-    text_.append(line);
+    text_.append(kept);
     return true;
 }
 
@@ -51,23 +62,30 @@ std::string_view SectionEntries::Name(std::size_t i) const {
 }
 
 bool SectionEntries::FirstKey(std::size_t i, std::string_view& key) const {
-    const std::uint32_t at = keyAt_[i];
-    if (at == None)
+    const std::uint8_t at = keyAt_[i];
+    if (at == NoKey)
         return false;
     const std::string_view line = Line(i);
+    if (at == FarKey) {
+        // Only a line with a long text before its first `COLOR "` comes here.
+        thread_local keys::EntryLine entry;
+        entry.Read(line);
+        return entry.FirstKey(key);
+    }
     key = line.substr(at, FindQuote(line, at) - at);
     return true;
 }
 
-std::uint64_t SectionEntries::HashOf(std::string_view key) const {
-    return keyed_ ? keys::KeyedHashUpper(key) : HashUpper(key);
+std::uint32_t SectionEntries::HashOf(std::string_view key) const {
+    return static_cast<std::uint32_t>((keyed_ ? keys::KeyedHashUpper(key) : HashUpper(key)) >> 32);
 }
 
-std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash, std::size_t limit,
+template <class KeyText>
+std::size_t SectionEntries::Slot(const KeyText& keyText, std::uint32_t hash, std::size_t limit,
                                  std::size_t* probes) const {
     const std::size_t mask = table_.size() - 1;
     const std::uint32_t tag = TagOf(hash);
-    std::size_t s = static_cast<std::size_t>(hash >> shift_);
+    std::size_t s = HomeOf(hash);
     for (std::size_t looked = 1; looked <= limit; ++looked, s = (s + 1) & mask) {
         if (probes)
             ++*probes;
@@ -77,19 +95,22 @@ std::size_t SectionEntries::Slot(std::string_view key, std::uint64_t hash, std::
             return s;
         // The hash's tag tells most other keys apart without reading their line.
         if ((slot & ~entryMask_) == tag && FirstKey((slot & entryMask_) - 1, other) &&
-            SameUpper(other, key))
+            SameUpper(other, keyText()))
             return s;
     }
     return NoSlot;
 }
 
-bool SectionEntries::File(std::size_t i, std::size_t keyStart, std::string_view key,
-                          std::uint64_t hash, ProbeBudget* budget) {
-    keyAt_[i] = static_cast<std::uint32_t>(keyStart);
+bool SectionEntries::File(std::size_t i, std::uint32_t hash, ProbeBudget* budget) {
     std::size_t probes = 0;
     // Under the fast hash a key walks no further than the budget allows;
     // under the keyed one, nobody can aim at a run, and a half-full table
     // always has a free slot.
+    const auto key = [&] {
+        std::string_view k;
+        (void)FirstKey(i, k);
+        return k;
+    };
     const std::size_t s = Slot(key, hash, budget ? ProbeBudget::MaxRun : SIZE_MAX, &probes);
     if (budget && (s == NoSlot || !budget->Spend(probes)))
         return false;
@@ -110,7 +131,7 @@ std::uint32_t SectionEntries::Find(std::string_view key) const {
     // A key that is there lies within the longest run any key took to be
     // filed, so a missing one is known missing after as many slots, however
     // full the table or long its runs.
-    const std::size_t s = Slot(key, HashOf(key), longestRun_);
+    const std::size_t s = Slot([key] { return key; }, HashOf(key), longestRun_);
     return s == NoSlot ? 0 : table_[s] & entryMask_;
 }
 
@@ -120,12 +141,13 @@ void SectionEntries::Finish() {
         keyed_ = true;
         FileAll();
     }
+    hashes_ = {};
     Settle();
 }
 
 bool SectionEntries::FileAll() {
     std::size_t size = 16;
-    shift_ = 60;
+    shift_ = 28;
     longestRun_ = 0;
     while (size < 2 * Count()) {
         size *= 2;
@@ -134,38 +156,41 @@ bool SectionEntries::FileAll() {
     table_.assign(size, 0);
     // The entry numbers take the low bits the count needs; the rest hold a tag.
     entryMask_ = 1;
-    while (entryMask_ < Count() && entryMask_ != UINT32_MAX)
+    entryBits_ = 1;
+    while (entryMask_ < Count() && entryMask_ != UINT32_MAX) {
         entryMask_ = entryMask_ << 1 | 1;
+        ++entryBits_;
+    }
     superseded_.assign(Count(), false);
     ProbeBudget budget(Count());
     previous_.clear();
     moreKeys_.clear();
-    // Each line's key is hashed a few lines ahead of its filing, and its
-    // slot fetched meanwhile: the table is larger than the caches, and
-    // waiting for each slot in turn would cost most of the parse.
-    struct Ahead {
-        bool keyed = false;
-        std::string_view key;
-        std::uint64_t hash = 0;
-    };
+    // Each line's slot is fetched a few lines ahead of its filing: the table
+    // is larger than the caches, and waiting for each slot in turn would cost
+    // most of the parse. Under the fast hash each key's hash was taken as its
+    // line was read; under the keyed one it is taken here.
     const std::size_t window = FetchingAhead ? 16 : 1;
-    std::vector<Ahead> ring(window);
+    std::vector<std::uint32_t> ring(window);
     const auto prepare = [&](std::size_t i) {
-        Ahead& a = ring[i % window];
-        a.keyed = FirstKey(i, a.key);
-        if (!a.keyed)
+        if (keyAt_[i] == NoKey)
             return;
-        a.hash = HashOf(a.key);
+        std::uint32_t& hash = ring[i % window];
+        if (keyed_) {
+            std::string_view key;
+            (void)FirstKey(i, key);
+            hash = HashOf(key);
+        } else {
+            hash = hashes_[i];
+        }
         if (window > 1)
-            __builtin_prefetch(&table_[static_cast<std::size_t>(a.hash >> shift_)]);
+            __builtin_prefetch(&table_[HomeOf(hash)]);
     };
     for (std::size_t i = 0; i < std::min(window, Count()); ++i)
         prepare(i);
     keys::EntryLine read;
     for (std::size_t i = 0; i < Count(); ++i) {
-        const Ahead a = ring[i % window];
-        if (a.keyed) {
-            if (!File(i, keyAt_[i], a.key, a.hash, keyed_ ? nullptr : &budget))
+        if (keyAt_[i] != NoKey) {
+            if (!File(i, ring[i % window], keyed_ ? nullptr : &budget))
                 return false;
             // A line names every text that follows one of its `COLOR "`;
             // hardly any line has a second one, and only those are read again.
@@ -239,7 +264,7 @@ std::int32_t SectionEntries::Value(std::string_view colorName) const {
 
 std::int32_t SectionEntries::ValueOf(std::size_t i) const {
     const std::string_view line = Line(i);
-    if (moreKeys_.empty() && !superseded_[i] && Previous(i) == None &&
+    if (moreKeys_.empty() && !superseded_[i] && Previous(i) == None && keyAt_[i] != FarKey &&
         keyAt_[i] == FindQuote(line, 0) + 1)
         return StrToInt(ValueText(line));
     return Value(Name(i));
@@ -251,8 +276,8 @@ std::size_t SectionEntries::Cost() const {
         more += entry.first.capacity() + sizeof(MoreLines) + 64;
     return sizeof(*this) + text_.capacity() + starts_.capacity() * sizeof(starts_[0]) +
            table_.capacity() * sizeof(table_[0]) + previous_.capacity() * sizeof(previous_[0]) +
-           keyAt_.capacity() * sizeof(keyAt_[0]) + superseded_.capacity() / 8 +
-           laterKeys_.capacity() / 8 + more + settled_.size() * 32;
+           keyAt_.capacity() * sizeof(keyAt_[0]) + hashes_.capacity() * sizeof(hashes_[0]) +
+           superseded_.capacity() / 8 + laterKeys_.capacity() / 8 + more + settled_.size() * 32;
 }
 
 } // namespace ccp

@@ -58,10 +58,12 @@ class SectionEntries {
 
     // Where the line's first key starts, and the key itself.
     bool FirstKey(std::size_t i, std::string_view& key) const;
-    // The key's slot, or the free one where it would go; None when neither
-    // comes within `limit` slots (NoSlot). `probes`, when given, counts the slots
+    // The key's slot, or the free one where it would go; NoSlot when neither
+    // comes within `limit` slots. `keyText()` gives the key, read only when a
+    // slot's tag matches its hash's. `probes`, when given, counts the slots
     // looked at.
-    std::size_t Slot(std::string_view key, std::uint64_t hash, std::size_t limit,
+    template <class KeyText>
+    std::size_t Slot(const KeyText& keyText, std::uint32_t hash, std::size_t limit,
                      std::size_t* probes = nullptr) const;
     // The key's entry number + 1, or 0.
     std::uint32_t Find(std::string_view key) const;
@@ -70,14 +72,14 @@ class SectionEntries {
     bool FileAll();
     // Files line i; false, filing nothing, when `budget` (given under the
     // fast hash) is spent.
-    bool File(std::size_t i, std::size_t keyStart, std::string_view key, std::uint64_t hash,
-              ProbeBudget* budget);
+    bool File(std::size_t i, std::uint32_t hash, ProbeBudget* budget);
     // The most slots any key took to be filed.
     std::size_t longestRun_ = 0;
     // The hash the table is keyed by: the fast one, or the keyed one once
     // names made to collide in the fast one have made its probes run long.
     bool keyed_ = false;
-    std::uint64_t HashOf(std::string_view key) const;
+    // A key's hash: its top bits pick its home slot, its low bits make its tag.
+    std::uint32_t HashOf(std::string_view key) const;
 
     template <class T> using Array = std::vector<T, HugePageAllocator<T>>;
     std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> text_;
@@ -88,18 +90,25 @@ class SectionEntries {
     // needs, and a tag of the hash in the bits above; 0 for a free slot. One
     // slot per distinct first key, holding its last entry.
     Array<std::uint32_t> table_;
-    int shift_ = 60;                       // a hash's top bits pick its slot
+    int shift_ = 28;                       // a hash's top bits pick its slot
     std::uint32_t entryMask_ = UINT32_MAX; // a slot's bits that hold the entry
-    std::uint32_t TagOf(std::uint64_t hash) const {
-        return static_cast<std::uint32_t>(hash >> 8) & ~entryMask_;
+    int entryBits_ = 32;                   // as many
+    std::size_t HomeOf(std::uint32_t hash) const { return hash >> shift_; }
+    std::uint32_t TagOf(std::uint32_t hash) const {
+        return static_cast<std::uint32_t>(std::uint64_t{hash} << entryBits_) & ~entryMask_;
     }
     // The entry before this one with the same first key, or None; empty
     // while no two lines share one.
     Array<std::uint32_t> previous_;
     std::uint32_t Previous(std::size_t i) const { return previous_.empty() ? None : previous_[i]; }
-    // Where each line's first key starts, so that a probe compares it at
-    // once; None for a line without one.
-    Array<std::uint32_t> keyAt_;
+    // Where each line's first key starts in its kept text, so that a probe
+    // compares it at once; NoKey for a line without one, FarKey for one that
+    // starts too far in to be held here and is found by reading the line.
+    static constexpr std::uint8_t NoKey = 0, FarKey = UINT8_MAX;
+    Array<std::uint8_t> keyAt_;
+    // Each line's key hash, taken while the line is at hand, until the table
+    // is made.
+    Array<std::uint32_t> hashes_;
     // Whether a line holds a `COLOR "` after its first one.
     std::vector<bool> laterKeys_;
     // Whether a later line has the same first key.

@@ -233,17 +233,24 @@ TEST(ReaderPathsTest, LinesSplitWhereTheReadersBlocksEndAreReadWhole) {
 }
 
 // Sizes past every width the kept table and the export hold: more entries
-// than 16 bits count, a name whose line puts its key past 16 bits of offset.
+// than 16 bits count, a name whose line puts its key past 8 and 16 bits of
+// offset, in a line kept whole (a quote before the keyword, a later key) and
+// in one kept from its first quote.
 TEST(ReaderPathsTest, SectionsAndLinesPastEveryInternalWidth) {
     TempDir dir;
-    for (const std::size_t at : {65533, 65534, 65535, 65536, 65537}) {
-        // The line's first quote stands at `at`.
-        const std::string line = std::string(at - 6, ' ') + "COLOR \"clFar\" \"7\"";
-        const std::string path = dir.Write("far" + std::to_string(at) + ".ccs",
-                                           "BEGIN_SECTION \"A\"\r\nCOLOR \"clNear\" \"1\"\r\n" +
-                                               line + "\r\nEND_SECTION\r\n");
-        ExpectEveryPathAgrees(dir, path, {"A"}, {"clFar"}, "first quote at " + std::to_string(at));
-        EXPECT_EQ(ccp::GetColorValue(path, "A", "clFar"), 7);
+    for (const std::size_t at : {253, 254, 255, 256, 257, 65533, 65534, 65535, 65536, 65537}) {
+        // The key's opening quote stands at `at`.
+        const std::string pad(at - 6, ' ');
+        for (const std::string& line :
+             {pad + "COLOR \"clFar\" \"7\"", "\"" + pad.substr(1) + "COLOR \"clFar\" \"7\" \"x\"",
+              pad + "COLOR \"clFar\" \"7\" COLOR \"clFarther\""}) {
+            // The name again below, with text after its value, as the last word.
+            const std::string path =
+                dir.Write("far.ccs", "BEGIN_SECTION \"A\"\r\nCOLOR \"clNear\" \"1\"\r\n" + line +
+                                         "\r\nCOLOR \"clFar\" \"2\" \"8\"\r\nEND_SECTION\r\n");
+            ExpectEveryPathAgrees(dir, path, {"A"}, {"clFar", "clFarther"},
+                                  "key at " + std::to_string(at) + ": " + line.substr(at - 6));
+        }
     }
 
     // 100,000 entries, once with each name given once (the one-pass export)
