@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 #ifndef _WIN32
 #include <cerrno>
@@ -48,8 +49,13 @@ void SetInputReadHook(std::function<void(const std::string&)> hook) {
 }
 
 void detail::InputWasRead(const std::string& path) {
-    if (ReadHook())
+    if (ReadHook()) {
+        // A large section is read by two threads; the hook sees one read at
+        // a time, as it would from one.
+        static std::mutex one;
+        std::lock_guard lock(one);
         ReadHook()(path);
+    }
 }
 
 // Opening and reading on Windows: base/win/InputFile.cpp.

@@ -87,9 +87,9 @@ UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp = nullptr);
 [[nodiscard]] std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer,
                                     std::size_t size, long long offset = -1);
 
-// Called after every read ReadInput makes, with the file's path: a test
-// changes the file there, at a point of the reading it chooses. Set it only
-// while nothing reads.
+// Called after every read ReadInput makes, with the file's path, one call at
+// a time: a test changes the file there, at a point of the reading it
+// chooses. Set it only while nothing reads.
 void SetInputReadHook(std::function<void(const std::string&)> hook);
 namespace detail {
 void InputWasRead(const std::string& path);

@@ -8,7 +8,8 @@
 //                    fetched a few lines ahead, or each in turn
 //   Kept1M/*         the kept reading of a million-colour section, as the
 //                    picker's start makes it: its text and table in huge
-//                    pages, or in the usual ones
+//                    pages, or in the usual ones; its body read as two
+//                    halves at once, or in one reading (InOneReading)
 //   Export1M/*       a million-colour section exported in process: one pass
 //                    over the file, or the kept reading every other export
 //                    takes (a name held twice sends the one-pass export there)
@@ -16,6 +17,7 @@
 #include "scripts/HugePages.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
+#include "scripts/ScriptCache.h"
 #include "scripts/SectionEntries.h"
 
 #include "bench/Scratch.h"
@@ -98,8 +100,9 @@ void Table(benchmark::State& state, bool ahead) {
     ccp::SectionEntries::SetFetchingAhead(true);
 }
 
-void Kept(benchmark::State& state, bool huge) {
+void Kept(benchmark::State& state, bool huge, bool halves = true) {
     ccp::HugePagesWanted = huge;
+    ccp::detail::SetReadingInHalves(halves);
     Script();
     for (auto _ : state) {
         ccp::SetKeptScriptBudget(0); // nothing kept, as at the picker's start
@@ -109,6 +112,7 @@ void Kept(benchmark::State& state, bool huge) {
     }
     ccp::SetKeptScriptBudget(0);
     ccp::HugePagesWanted = true;
+    ccp::detail::SetReadingInHalves(true);
 }
 
 enum class Way { OnePass, KeptReading };
@@ -141,6 +145,10 @@ BENCHMARK_CAPTURE(Kept, HugePages, true)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Kept, UsualPages, false)
     ->Name("Kept1M/UsualPages")
+    ->Unit(kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Kept, InOneReading, true, false)
+    ->Name("Kept1M/InOneReading")
     ->Unit(kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(Export, OnePass, Way::OnePass)

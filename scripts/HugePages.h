@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #ifndef _WIN32
@@ -21,27 +22,50 @@ template <class T> struct HugePageAllocator {
     using value_type = T;
     static constexpr std::size_t Huge = std::size_t{2} << 20;
 
+    static constexpr std::size_t Rounded(std::size_t bytes) {
+        return (bytes + Huge - 1) / Huge * Huge;
+    }
+
     HugePageAllocator() = default;
     template <class U> HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
 #ifndef _WIN32
-        // (Windows' C library has no aligned_alloc, and its large pages need a
-        // privilege users do not hold: every block comes from malloc there.)
-        if (bytes >= Huge && HugePagesWanted.load(std::memory_order_relaxed)) {
-            void* p = std::aligned_alloc(Huge, (bytes + Huge - 1) / Huge * Huge);
-            if (!p)
+        // Mapped whole-page-aligned here rather than taken from malloc, whose
+        // blocks for other threads come from heaps that huge pages do not fit.
+        // (Windows' large pages need a privilege users do not hold: every
+        // block comes from malloc there.)
+        if (bytes >= Huge) {
+            if (n > (SIZE_MAX - 2 * Huge) / sizeof(T))
                 throw std::bad_alloc();
-            ::madvise(p, bytes, MADV_HUGEPAGE); // a hint: without it, pages as usual
-            return static_cast<T*>(p);
+            const std::size_t size = Rounded(bytes);
+            void* mapped = ::mmap(nullptr, size + Huge, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED)
+                throw std::bad_alloc();
+            char* const first = static_cast<char*>(mapped);
+            char* const aligned = reinterpret_cast<char*>(
+                (reinterpret_cast<std::uintptr_t>(first) + Huge - 1) & ~std::uintptr_t{Huge - 1});
+            if (aligned != first)
+                ::munmap(first, static_cast<std::size_t>(aligned - first));
+            ::munmap(aligned + size, Huge - static_cast<std::size_t>(aligned - first));
+            if (HugePagesWanted.load(std::memory_order_relaxed))
+                ::madvise(aligned, size, MADV_HUGEPAGE); // a hint: without it, pages as usual
+            return reinterpret_cast<T*>(aligned);
         }
 #endif
         if (void* p = std::malloc(bytes))
             return static_cast<T*>(p);
         throw std::bad_alloc();
     }
-    void deallocate(T* p, std::size_t) noexcept {
+    void deallocate(T* p, std::size_t n) noexcept {
+#ifndef _WIN32
+        if (n * sizeof(T) >= Huge) {
+            ::munmap(p, Rounded(n * sizeof(T)));
+            return;
+        }
+#endif
         std::free(p);
     }
 

@@ -9,11 +9,14 @@
 #include "scripts/SectionEntries.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <list>
 #include <map>
 #include <mutex>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -22,6 +25,54 @@
 namespace ccp {
 
 namespace detail {
+
+namespace {
+
+std::atomic<bool> InHalves{true};
+
+// A body at least this large is read as two halves at once, each into entries
+// of its own, which are then joined: its lines are read and hashed in about
+// half the time, where a thread costs a tenth of a millisecond.
+constexpr std::uint64_t HalvesFrom = std::uint64_t{1} << 20;
+
+void ReadBody(SectionEntries& s, const UniqueFd& fd, const std::string& path, std::uint64_t from,
+              std::uint64_t to) {
+    LineReader reader(fd, path, from, to - from);
+    std::string_view line;
+    std::uint64_t end;
+    while (reader.Next(line, end))
+        if (IsBodyLine(line))
+            (void)s.Add(line); // a colour entry, or left out
+}
+
+// Where the first line that starts after `at` starts (a line ends at a CR and
+// the LF that may follow it), or `to` when none does before it.
+std::uint64_t LineStartAfter(const UniqueFd& fd, const std::string& path, std::uint64_t at,
+                             std::uint64_t to) {
+    char block[4096];
+    bool afterCr = false;
+    while (at < to) {
+        const std::size_t n =
+            ReadInput(fd, path, block,
+                      static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, to - at)),
+                      static_cast<long long>(at));
+        if (n == 0)
+            return to;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (afterCr)
+                return block[i] == '\n' ? at + i + 1 : at + i;
+            afterCr = block[i] == '\r';
+        }
+        at += n;
+    }
+    return to;
+}
+
+} // namespace
+
+void SetReadingInHalves(bool on) {
+    InHalves = on;
+}
 
 // A script as kept between calls: where its sections are, and the entries of
 // the sections asked for so far. The script's bytes themselves are not kept;
@@ -135,12 +186,31 @@ class Script {
         // One pass over each body, straight from the file; the caller tells
         // by the file's stamp whether it changed meanwhile.
         for (const Index* entry : bodies) {
-            LineReader reader(fd, path, entry->bodyStart, entry->bodyEnd - entry->bodyStart);
-            std::string_view line;
-            std::uint64_t end;
-            while (reader.Next(line, end))
-                if (IsBodyLine(line))
-                    (void)s.Add(line); // a colour entry, or left out
+            std::uint64_t half =
+                InHalves && entry->bodyEnd - entry->bodyStart >= HalvesFrom
+                    ? LineStartAfter(fd, path,
+                                     entry->bodyStart + (entry->bodyEnd - entry->bodyStart) / 2,
+                                     entry->bodyEnd)
+                    : entry->bodyEnd;
+            Section later;
+            later.Reserve(static_cast<std::size_t>(entry->bodyEnd - half));
+            // (Declared after `later`: an error in this thread's half waits
+            // here for the other half before its entries go.)
+            std::future<void> second;
+            if (half < entry->bodyEnd) {
+                try {
+                    second = std::async(std::launch::async, [&, half] {
+                        ReadBody(later, fd, path, half, entry->bodyEnd);
+                    });
+                } catch (const std::system_error&) {
+                    half = entry->bodyEnd; // no thread to be had: one reading
+                }
+            }
+            ReadBody(s, fd, path, entry->bodyStart, half);
+            if (second.valid()) {
+                second.get();
+                s.Append(std::move(later));
+            }
         }
         s.Finish();
         return s;

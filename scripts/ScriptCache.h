@@ -33,6 +33,10 @@ OpenScript GetScript(const std::string& path);
 const SectionEntries& GetSection(OpenScript& open, const std::string& upperSection,
                                  const std::string& path);
 
+// Whether a large section's body is read as two halves at once; on unless a
+// benchmark compares it with one reading.
+void SetReadingInHalves(bool on);
+
 // Adds the script's section names, in file order.
 void SectionNamesOf(const OpenScript& open, Strings& list);
 

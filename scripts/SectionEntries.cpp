@@ -51,6 +51,20 @@ bool SectionEntries::Add(std::string_view line) {
     return true;
 }
 
+void SectionEntries::Append(SectionEntries&& later) {
+    const std::size_t base = text_.size();
+    if (base + later.text_.size() > UINT32_MAX)
+        throw std::bad_alloc();
+    text_.append(later.text_);
+    starts_.reserve(starts_.size() + later.starts_.size());
+    for (const std::uint32_t start : later.starts_)
+        starts_.push_back(static_cast<std::uint32_t>(base + start));
+    keyAt_.insert(keyAt_.end(), later.keyAt_.begin(), later.keyAt_.end());
+    hashes_.insert(hashes_.end(), later.hashes_.begin(), later.hashes_.end());
+    laterKeys_.insert(laterKeys_.end(), later.laterKeys_.begin(), later.laterKeys_.end());
+    later = SectionEntries();
+}
+
 std::string_view SectionEntries::Line(std::size_t i) const {
     const std::size_t from = starts_[i],
                       to = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();

@@ -22,6 +22,8 @@ class SectionEntries {
     // `COLOR "`): the line is read once, here, and its first key's place kept
     // for the table. False for a line that is no entry, which is not added.
     bool Add(std::string_view line);
+    // Adds the entries of `later`, read from the lines that follow these.
+    void Append(SectionEntries&& later);
     // Makes the lookup table; after it no entry is added.
     void Finish();
 

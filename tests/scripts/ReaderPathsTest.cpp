@@ -8,6 +8,7 @@
 #include "cli/Lint.h"
 #include "scripts/EntryKeys.h"
 #include "scripts/PascalUnit.h"
+#include "scripts/ScriptCache.h"
 #include "scripts/SectionEntries.h"
 #include "tests/support/TempDir.h"
 
@@ -125,6 +126,7 @@ class ReaderPathsTest : public testing::TestWithParam<bool> {
         ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
         ccp::keys::WordLoads = on;
         ccp::SectionEntries::SetFetchingAhead(on);
+        ccp::detail::SetReadingInHalves(on);
     }
 };
 
@@ -230,6 +232,34 @@ TEST(ReaderPathsTest, LinesSplitWhereTheReadersBlocksEndAreReadWhole) {
                 ccp::direct::GetSectionNames(path, names);
                 EXPECT_EQ(ccp::once::HasSection(path, "L"), names.Count() == 2) << what;
             }
+}
+
+// A section large enough to be read as two halves at once, its body's middle
+// falling on every byte of two lines in turn: each line is read by one half
+// exactly, and a name given in both halves, and again after another name in
+// the second, is looked up across them.
+TEST(ReaderPathsTest, ASectionReadInTwoHalvesReadsAsOne) {
+    TempDir dir;
+    const std::string head = "BEGIN_SECTION \"A\"\r\n";
+    const std::string first = "COLOR \"clTwice\" \"1\"\r\nCOLOR \"clOnce\" \"2\"\r\n";
+    const std::string middle = "COLOR \"clMiddle\" \"$00123456\"\r\n\r\n"
+                               "COLOR \"clTwice\" \"3\" COLOR \"clOnce\"\r\n";
+    const std::string last = "COLOR \"clLast\" \"4\"\r\nEND_SECTION\r\n";
+    const auto filler = [](std::size_t size) { return "; " + std::string(size - 4, '=') + "\r\n"; };
+    const std::size_t before = 600000; // past half the size that is read in halves
+    for (std::size_t at = 0; at <= middle.size(); ++at) {
+        // The body's middle is `at` bytes into `middle`.
+        const std::size_t toMiddle = first.size() + before + at;
+        const std::size_t after =
+            2 * toMiddle - (first.size() + before + middle.size() + last.size());
+        const std::string text = head + first + filler(before) + middle + filler(after) + last;
+        ASSERT_EQ(head.size() + (text.size() - head.size()) / 2, text.find(middle) + at);
+        const std::string path = dir.Write("h" + std::to_string(at) + ".ccs", text);
+        ExpectEveryPathAgrees(dir, path, {"A"}, {}, "middle at byte " + std::to_string(at));
+        EXPECT_EQ(ccp::GetColorValue(path, "A", "clTwice"), 3);
+        EXPECT_EQ(ccp::GetColorValue(path, "A", "clOnce"), 3);
+        EXPECT_EQ(ccp::GetColorValue(path, "A", "clLast"), 4);
+    }
 }
 
 // Sizes past every width the kept table and the export hold: more entries
