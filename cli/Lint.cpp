@@ -66,7 +66,9 @@ std::vector<std::string> LintScript(const std::string& bytes) {
         const std::string_view line = file.ReadLn();
         Section* const carrier = outer;
         const auto names = [&, innermost = inner, count = depth] {
-            const std::string first = "'" + Repeated(carrier->name) + "'";
+            // (Built in steps: GCC 12 at -O3 misreads "'" + a temporary.)
+            std::string first = "'";
+            first.append(Repeated(carrier->name)).append("'");
             if (count == 1)
                 return first;
             if (count == 2)
