@@ -75,7 +75,6 @@ void Parse(const Args& a, FindArgs& f) {
 
 struct Hit {
     std::size_t section; // in the order searched
-    std::size_t row;
     std::string name;
     std::int32_t value;
     bool readable;
@@ -95,22 +94,26 @@ bool IsSystem(std::int32_t value) {
     return (static_cast<std::uint32_t>(value) >> 24) == 0x80;
 }
 
-// Every colour of a section with its value, in list order: one pass over the
-// file when it answers for all of them, else the kept reading. A file of many
-// sections goes to the kept reading at once: it is read once for them all,
-// where a pass for each would read the file's start again for every section.
-// `readable` is false for a colour whose value text does not convert.
+// Every colour of a section with its value, in list order, or those whose
+// names `wanted` picks: one pass over the file when it answers for all of
+// them, else the kept reading. A file of many sections goes to the kept
+// reading at once: it is read once for them all, where a pass for each would
+// read the file's start again for every section. `readable` is false for a
+// colour whose value text does not convert.
 void ForEachColour(const Searched& s, bool alone,
                    const std::function<void(std::string_view, std::int32_t, bool)>& each,
-                   const std::function<void()>& restart) {
+                   const std::function<void()>& restart,
+                   const std::function<bool(std::string_view)>& wanted = nullptr) {
     if (alone &&
-        once::ColorValues(s.file, s.name).Walk([&](std::string_view name, std::int32_t value) {
-            each(name, value, true);
-        }))
+        once::ColorValues(s.file, s.name)
+            .Walk([&](std::string_view name, std::int32_t value) { each(name, value, true); },
+                  wanted))
         return;
     restart();
     const SectionValues values(s.file, s.name);
     for (std::size_t i = 0; i < values.Count(); ++i) {
+        if (wanted && !wanted(values.Name(i)))
+            continue;
         std::int32_t value = 0;
         bool readable = true;
         try {
@@ -159,7 +162,7 @@ void Print(const FindArgs& f, const std::vector<Searched>& sections, const std::
             if (system || f.all)
                 line += system ? "\tsystem colour" : "\t";
             if (f.all)
-                line += "\t" + Escaped(s.file);
+                line.append("\t").append(Escaped(s.file));
             Out(line + "\n");
         }
         first = false;
@@ -217,25 +220,19 @@ Ended Find(const Args& a, StringList&) {
         const NameFragment fragment(query.fragment);
         for (std::size_t s = 0; s < sections.size(); ++s) {
             const std::size_t start = hits.size();
-            std::size_t row = 0;
             Reading(sections[s].file, [&] {
                 ForEachColour(
                     sections[s], alone(sections[s]),
                     [&](std::string_view name, std::int32_t value, bool readable) {
-                        if (fragment.Matches(name))
-                            hits.push_back({s, row, std::string(name), value, readable, {}});
-                        ++row;
+                        hits.push_back({s, std::string(name), value, readable, {}});
                     },
-                    [&] {
-                        hits.resize(start);
-                        row = 0;
-                    });
+                    [&] { hits.resize(start); },
+                    [&](std::string_view name) { return fragment.Matches(name); });
             });
         }
     } else {
         const Rgb target = Shown(query.value).value_or(Rgb{0, 0, 0});
         struct Kept {
-            std::size_t row;
             std::string name;
             std::int32_t value;
         };
@@ -243,7 +240,7 @@ Ended Find(const Args& a, StringList&) {
         for (std::size_t s = 0; s < sections.size(); ++s) {
             // The nearest of each section; the nearest of all are among them.
             std::optional<NearestColours<Kept>> local(std::in_place, target, f.nearest);
-            std::size_t row = 0, passed = 0;
+            std::size_t passed = 0;
             Reading(sections[s].file, [&] {
                 ForEachColour(
                     sections[s], alone(sections[s]),
@@ -251,19 +248,17 @@ Ended Find(const Args& a, StringList&) {
                         if (!readable)
                             ++passed;
                         else if (const std::optional<Rgb> rgb = Shown(value))
-                            local->Offer(*rgb, [&] { return Kept{row, std::string(name), value}; });
-                        ++row;
+                            local->Offer(*rgb, [&] { return Kept{std::string(name), value}; });
                     },
                     [&] {
                         local.emplace(target, f.nearest);
-                        row = passed = 0;
+                        passed = 0;
                     });
             });
             for (const auto& e : local->Exact())
-                hits.push_back({s, e.payload.row, e.payload.name, e.payload.value, true, 0.0});
+                hits.push_back({s, e.payload.name, e.payload.value, true, 0.0});
             for (const auto& n : local->Nearest())
-                nearest.push_back(
-                    {s, n.payload.row, n.payload.name, n.payload.value, true, n.deltaE});
+                nearest.push_back({s, n.payload.name, n.payload.value, true, n.deltaE});
             unreadable += passed;
         }
         std::stable_sort(nearest.begin(), nearest.end(),

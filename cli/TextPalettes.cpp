@@ -200,7 +200,7 @@ bool ReadHexLine(std::string_view t, Entry& e) {
     e.g = v[1];
     e.b = v[2];
     if (v[3] != 255)
-        e.given = "#" + std::string(t.substr(0, size));
+        e.given = std::string(1, '#').append(t.substr(0, size));
     e.name = Trimmed(t.substr(size));
     return true;
 }

@@ -245,11 +245,11 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
 ColorValues::ColorValues(const std::string& fileName, const std::string& sectionName)
     : fileName_(fileName), sectionName_(sectionName) {}
 
-bool ColorValues::Walk(const Each& each) {
+bool ColorValues::Walk(const Each& each, const std::function<bool(std::string_view)>& wanted) {
     std::error_code ignored;
     const std::uintmax_t size = std::filesystem::file_size(fileName_, ignored);
     // About one name for every 36 bytes of a script, as generated palettes run.
-    NameHashes names(ignored ? 0 : static_cast<std::size_t>(size / 36));
+    NameHashes names(ignored || wanted ? 0 : static_cast<std::size_t>(size / 36));
     keys::EntryLine entry;
     const Pass pass = StreamSection(fileName_, sectionName_, [&](std::string_view line) {
         entry.Read(line);
@@ -258,12 +258,21 @@ bool ColorValues::Walk(const Each& each) {
         // The listed name is the text in the line's first quotes, and a
         // lookup finds the one after its first `COLOR "`: a line where those
         // differ, or whose value fails, is left to the kept reading.
-        std::int32_t value;
-        if (!entry.KeyIsName() || !TryStrToInt(entry.Value(), value))
+        if (!entry.KeyIsName())
             return false;
-        names.Add(NameHash(entry.Name()));
-        entry.ForEachLaterKey([&](std::string_view later) { names.Add(NameHash(later)); });
-        each(entry.Name(), value);
+        const bool want = !wanted || wanted(entry.Name());
+        std::int32_t value = 0;
+        if (want) {
+            if (!TryStrToInt(entry.Value(), value))
+                return false;
+            names.Add(NameHash(entry.Name()));
+        }
+        entry.ForEachLaterKey([&](std::string_view later) {
+            if (!wanted || wanted(later))
+                names.Add(NameHash(later));
+        });
+        if (want)
+            each(entry.Name(), value);
         return true;
     });
     return pass == Pass::Whole && !names.AnyRepeated();

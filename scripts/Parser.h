@@ -97,7 +97,12 @@ class ColorValues {
     // name is held by two lines, and the file did not change meanwhile.
     // Otherwise what was handed out is to be
     // thrown away, and the walk may have stopped short.
-    bool Walk(const Each& each);
+    //
+    // `wanted`, when given, picks the names asked about: only they are handed
+    // out, and only their values and repeats are checked. It must answer
+    // alike for names that differ only in the case of ASCII letters, as a
+    // lookup takes them for one.
+    bool Walk(const Each& each, const std::function<bool(std::string_view)>& wanted = nullptr);
 
   private:
     std::string fileName_, sectionName_;

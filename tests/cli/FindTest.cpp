@@ -159,6 +159,35 @@ TEST_F(FindTest, ASectionTheOnePassCannotAnswerIsReadOnceThroughTheKeptReading) 
     EXPECT_EQ(r.err, "ccs-tool: warning: 1 colours whose values cannot be read were passed over\n");
 }
 
+TEST_F(FindTest, AFoundNameHasTheValueALookupGivesWhateverElseTheSectionHolds) {
+    // The single pass checks only the names found; each must still show what
+    // a lookup of it gives, and what is wrong with the other names must not
+    // matter.
+    const struct {
+        const char* what;
+        const char* body;
+        const char* out;
+    } cases[] = {
+        {"given again in another case",
+         "COLOR \"clRose\" \"$0000FF\"\r\nCOLOR \"CLROSE\" \"$00FF00\"\r\n",
+         "S\tclRose\t$0000FF00\t#00ff00\t\nS\tCLROSE\t$0000FF00\t#00ff00\t\n"},
+        {"named again after another name",
+         "COLOR \"clRose\" \"$0000FF\"\r\nCOLOR \"clOther\" \"$00FF00\" COLOR \"clRose\"\r\n",
+         "S\tclRose\t$0000FF00\t#00ff00\t\n"},
+        {"others given twice or unreadable",
+         "COLOR \"clRose\" \"$0000FF\"\r\nCOLOR \"clBad\" \"0x10\"\r\nCOLOR \"clBlue\" \"1\"\r\n"
+         "COLOR \"clBlue\" \"2\"\r\nCOLOR \"x\" COLOR \"clBlue\" \"3\"\r\n",
+         "S\tclRose\t$000000FF\t#ff0000\t\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string script =
+            dir.Write("s.ccs", std::string("BEGIN_SECTION \"S\"\r\n") + c.body + "END_SECTION\r\n");
+        const auto r = Find({"--script", script, "rose"});
+        EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.what;
+    }
+}
+
 TEST_F(FindTest, RegisterSaysWhatANewScriptHidesOrIsHiddenBy) {
     const std::string third = dir.Write("third.ccs", "BEGIN_SECTION \"COLD\"\r\nEND_SECTION\r\n"
                                                      "BEGIN_SECTION \"New\"\r\nEND_SECTION\r\n");
