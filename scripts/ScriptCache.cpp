@@ -192,8 +192,8 @@ class Script {
                                      entry->bodyStart + (entry->bodyEnd - entry->bodyStart) / 2,
                                      entry->bodyEnd)
                     : entry->bodyEnd;
-            Section later;
-            later.Reserve(static_cast<std::size_t>(entry->bodyEnd - half));
+            // The first half's lines take no more of the text than their bytes.
+            Section later = s.Tail(static_cast<std::size_t>(half - entry->bodyStart));
             // (Declared after `later`: an error in this thread's half waits
             // here for the other half before its entries go.)
             std::future<void> second;

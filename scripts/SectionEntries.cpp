@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace ccp {
 
@@ -47,15 +50,28 @@ bool SectionEntries::Add(std::string_view line) {
     hashes_.push_back(hash);
     laterKeys_.push_back(later);
     starts_.push_back(static_cast<std::uint32_t>(text_.size()));
-    text_.append(kept);
+    text_.Append(kept);
     return true;
+}
+
+SectionEntries SectionEntries::Tail(std::size_t bytes) {
+    // The lines added meanwhile keep within `bytes`: the tail's stretch
+    // starts past them, and each page of the text is touched by one half.
+    const std::size_t at = std::min(text_.size() + bytes, text_.capacity());
+    SectionEntries tail;
+    tail.text_ = Text(const_cast<char*>(text_.data()) + at, text_.capacity() - at);
+    return tail;
 }
 
 void SectionEntries::Append(SectionEntries&& later) {
     const std::size_t base = text_.size();
     if (base + later.text_.size() > UINT32_MAX)
         throw std::bad_alloc();
-    text_.append(later.text_);
+    const char* own = text_.data();
+    if (later.text_.data() >= own && later.text_.data() < own + text_.capacity())
+        text_.AppendOwn(static_cast<std::size_t>(later.text_.data() - own), later.text_.size());
+    else
+        text_.Append(std::string_view(later.text_.data(), later.text_.size()));
     starts_.reserve(starts_.size() + later.starts_.size());
     for (const std::uint32_t start : later.starts_)
         starts_.push_back(static_cast<std::uint32_t>(base + start));
@@ -63,6 +79,55 @@ void SectionEntries::Append(SectionEntries&& later) {
     hashes_.insert(hashes_.end(), later.hashes_.begin(), later.hashes_.end());
     laterKeys_.insert(laterKeys_.end(), later.laterKeys_.begin(), later.laterKeys_.end());
     later = SectionEntries();
+}
+
+SectionEntries::Text& SectionEntries::Text::operator=(Text&& other) noexcept {
+    if (this != &other) {
+        Free();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        owned_ = std::exchange(other.owned_, true);
+    }
+    return *this;
+}
+
+void SectionEntries::Text::Free() noexcept {
+    if (owned_ && data_)
+        HugePageAllocator<char>().deallocate(data_, capacity_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    owned_ = true;
+}
+
+void SectionEntries::Text::Reserve(std::size_t bytes) {
+    if (bytes <= capacity_)
+        return;
+    if (!owned_)
+        throw std::length_error("a tail's text cannot grow");
+    char* const grown = HugePageAllocator<char>().allocate(bytes);
+    if (size_ > 0)
+        std::memcpy(grown, data_, size_);
+    const std::size_t size = size_;
+    Free();
+    data_ = grown;
+    size_ = size;
+    capacity_ = bytes;
+}
+
+void SectionEntries::Text::Append(std::string_view bytes) {
+    if (bytes.size() > capacity_ - size_)
+        Reserve(std::max(size_ + bytes.size(), 2 * capacity_));
+    if (!bytes.empty())
+        std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+}
+
+void SectionEntries::Text::AppendOwn(std::size_t from, std::size_t bytes) {
+    // The stretch starts at or past the text's end: memmove, as they may overlap.
+    if (bytes > 0)
+        std::memmove(data_ + size_, data_ + from, bytes);
+    size_ += bytes;
 }
 
 std::string_view SectionEntries::Line(std::size_t i) const {

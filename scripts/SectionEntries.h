@@ -48,7 +48,13 @@ class SectionEntries {
     std::size_t Cost() const;
 
     // Room for `bytes` of entry lines, so that the text grows only once.
-    void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+    void Reserve(std::size_t bytes) { text_.Reserve(bytes); }
+
+    // Entries for the lines that follow the next `bytes` of lines added to
+    // these, to be read meanwhile (by another thread) into the room Reserve
+    // made past them, and joined to these by Append without a block of their
+    // own. The room must hold the tail's lines.
+    SectionEntries Tail(std::size_t bytes);
 
     // Whether the table is filled with each line's slot fetched a few lines
     // ahead; on unless a benchmark compares it with the plain filling.
@@ -84,7 +90,31 @@ class SectionEntries {
     std::uint32_t HashOf(std::string_view key) const;
 
     template <class T> using Array = std::vector<T, HugePageAllocator<T>>;
-    std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> text_;
+    // The entry lines back to back: in a block of its own, or in a stretch of
+    // another's (a tail's).
+    class Text {
+      public:
+        Text() = default;
+        Text(char* stretch, std::size_t room) : data_(stretch), capacity_(room), owned_(false) {}
+        Text(Text&& other) noexcept { *this = std::move(other); }
+        Text& operator=(Text&& other) noexcept;
+        ~Text() { Free(); }
+
+        const char* data() const { return data_; }
+        std::size_t size() const { return size_; }
+        std::size_t capacity() const { return capacity_; }
+        void Reserve(std::size_t bytes);
+        void Append(std::string_view bytes);
+        // Appends `bytes` of this text's own room from `from` on.
+        void AppendOwn(std::size_t from, std::size_t bytes);
+
+      private:
+        void Free() noexcept;
+        char* data_ = nullptr;
+        std::size_t size_ = 0, capacity_ = 0;
+        bool owned_ = true;
+    };
+    Text text_;
     // Where each entry line starts in `text_`; a section's entries past 4 GB
     // are more than any budget keeps, and read as running out of memory.
     Array<std::uint32_t> starts_;
