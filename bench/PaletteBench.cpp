@@ -6,6 +6,8 @@
 //   Million/CcsToolExport      ccs-tool export of the section
 //   Picker/Start16             the picker up to a drawn window, a 16-colour section first
 //   Picker/StartMillion        the same with the million-colour section first
+//   Picker/StartMillionInOneReading  the same with the section's body read in
+//                              one reading, not as two halves at once
 //   Million/CcsToolFindColour  ccs-tool find '#c0737a' over the registered section
 //   Million/CcsToolFindName    ccs-tool find of a fragment only the last name holds
 //                              (both against Million/CcsToolColors)
@@ -26,6 +28,7 @@
 // Each whole-program row also gives the program's peak resident size (PeakMB).
 #include "app/Main.h"
 #include "app/SystemServices.h"
+#include "scripts/ScriptCache.h"
 #include "tests/support/Run.h"
 
 #include "bench/Scratch.h"
@@ -149,8 +152,8 @@ void PickerFind(benchmark::State& state, int colours, const QString& query) {
         state.SkipWithError("the section was not shown");
 }
 
-void PickerStart(benchmark::State& state, int colours) {
-    RunEach(state, {Self(), "--show-picker"},
+void PickerStart(benchmark::State& state, int colours, bool halves = true) {
+    RunEach(state, {Self(), halves ? "--show-picker" : "--show-picker-in-one-reading"},
             {"XDG_CONFIG_HOME=" + ConfigWith(Script(colours)), "QT_QPA_PLATFORM=offscreen"});
 }
 
@@ -337,6 +340,10 @@ BENCHMARK_CAPTURE(PickerStart, Million, 1000000)
     ->Name("Picker/StartMillion")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK_CAPTURE(PickerStart, MillionInOneReading, 1000000, false)
+    ->Name("Picker/StartMillionInOneReading")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #define FIND_ROW(name, ...)                                                                        \
     BENCHMARK_CAPTURE(__VA_ARGS__)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()
@@ -363,5 +370,9 @@ IMPORT_ROW("Import/ZipDistinctNames1024", ZipMembers, distinct, false);
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--show-picker")
         return ShowPicker(argc, argv);
+    if (argc == 2 && std::string(argv[1]) == "--show-picker-in-one-reading") {
+        ccp::detail::SetReadingInHalves(false);
+        return ShowPicker(argc, argv);
+    }
     return ccp::bench::RunAndCleanUp(argc, argv, "palette-bench");
 }

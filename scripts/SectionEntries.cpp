@@ -54,12 +54,22 @@ bool SectionEntries::Add(std::string_view line) {
     return true;
 }
 
+void SectionEntries::Reserve(std::size_t bytes) {
+    text_.Reserve(bytes);
+    const std::size_t entries = bytes / (ColorKeyword.size() + 1) + 1;
+    starts_.reserve(entries);
+    keyAt_.reserve(entries);
+    hashes_.reserve(entries);
+    laterKeys_.reserve(entries);
+}
+
 SectionEntries SectionEntries::Tail(std::size_t bytes) {
     // The lines added meanwhile keep within `bytes`: the tail's stretch
     // starts past them, and each page of the text is touched by one half.
     const std::size_t at = std::min(text_.size() + bytes, text_.capacity());
     SectionEntries tail;
     tail.text_ = Text(const_cast<char*>(text_.data()) + at, text_.capacity() - at);
+    tail.Reserve(tail.text_.capacity());
     return tail;
 }
 
@@ -353,10 +363,12 @@ std::size_t SectionEntries::Cost() const {
     std::size_t more = 0;
     for (const auto& entry : moreKeys_)
         more += entry.first.capacity() + sizeof(MoreLines) + 64;
-    return sizeof(*this) + text_.capacity() + starts_.capacity() * sizeof(starts_[0]) +
+    // The room reserved for lines never read is not counted: no page of it
+    // was ever written.
+    return sizeof(*this) + text_.size() + starts_.size() * sizeof(starts_[0]) +
            table_.capacity() * sizeof(table_[0]) + previous_.capacity() * sizeof(previous_[0]) +
-           keyAt_.capacity() * sizeof(keyAt_[0]) + hashes_.capacity() * sizeof(hashes_[0]) +
-           superseded_.capacity() / 8 + laterKeys_.capacity() / 8 + more + settled_.size() * 32;
+           keyAt_.size() * sizeof(keyAt_[0]) + hashes_.size() * sizeof(hashes_[0]) +
+           superseded_.capacity() / 8 + laterKeys_.size() / 8 + more + settled_.size() * 32;
 }
 
 } // namespace ccp

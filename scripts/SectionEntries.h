@@ -44,11 +44,15 @@ class SectionEntries {
     // table under the keyed one.
     bool Keyed() const { return keyed_; }
 
-    // What it holds, in bytes.
+    // What it holds in memory, in bytes.
     std::size_t Cost() const;
 
-    // Room for `bytes` of entry lines, so that the text grows only once.
-    void Reserve(std::size_t bytes) { text_.Reserve(bytes); }
+    // Room for `bytes` of lines: for their text, and for as many entries as
+    // they can hold (each at least its keyword and a line end), so that
+    // nothing grows while they are added. Room never used is address space,
+    // not memory: the large arrays are mapped, and pages come as they are
+    // written.
+    void Reserve(std::size_t bytes);
 
     // Entries for the lines that follow the next `bytes` of lines added to
     // these, to be read meanwhile (by another thread) into the room Reserve
