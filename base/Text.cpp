@@ -131,6 +131,15 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+std::string_view Utf8Head(std::string_view s, std::size_t bytes) {
+    if (bytes >= s.size())
+        return s;
+    // A character's later bytes read 10xxxxxx: the cut moves back over them.
+    while (bytes > 0 && (static_cast<unsigned char>(s[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    return s.substr(0, bytes);
+}
+
 bool IsUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);

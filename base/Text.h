@@ -39,6 +39,10 @@ void AppendUtf8(std::string& out, char32_t c);
 // Whether `s` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsUtf8(std::string_view s);
 
+// The longest start of UTF-8 `s` of at most `bytes` bytes that ends between
+// two characters.
+std::string_view Utf8Head(std::string_view s, std::size_t bytes);
+
 // The code point of a Windows-1252 byte, the scripts' own 8-bit text:
 // Latin-1 but for 0x80..0x9F, whose five unassigned bytes stand for the C1
 // controls Windows maps them to.

@@ -260,7 +260,7 @@ std::string FormatPalette(const std::string& format, const std::string& section,
             bool cut = false;
             PutName(out, shown, cut);
             if (cut)
-                report(shown.substr(0, 64) + "...: cut to 65534 characters");
+                report(std::string(Utf8Head(shown, 64)) + "...: cut to 65534 characters");
         });
         ++blocks;
     }
@@ -321,7 +321,7 @@ std::string FormatPalette(const std::string& format, const std::string& section,
                 const std::string shown = lineText(n);
                 PutName(out, shown, cut);
                 if (cut)
-                    report(shown.substr(0, 64) + "...: cut to 65534 characters");
+                    report(std::string(Utf8Head(shown, 64)) + "...: cut to 65534 characters");
                 out += "RGB ";
                 for (int shift = 0; shift <= 16; shift += 8)
                     PutFloat(out, static_cast<float>((u >> shift) & 0xFF) / 255.0f);

@@ -1770,6 +1770,20 @@ TEST_F(CcsToolTest, ExportedSwatchExchangeReadsBack) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+// Swatch exchange holds a name of 65,534 UTF-16 units at most: a longer one
+// is cut, and the warning's sample of it ends between two characters.
+TEST_F(CcsToolTest, ASwatchNameTooLongIsCutWithAWholeCharacterSample) {
+    std::string name = "a";
+    for (int i = 0; i < 70000; ++i)
+        name += "\xc3\xa9"; // é: its 32nd pair of bytes straddles byte 64
+    const std::string s = dir.Write("long.ccs", "BEGIN_SECTION \"Long\"\r\n  COLOR \"" + name +
+                                                    "\" \"$00FFFFFF\"\r\nEND_SECTION\r\n");
+    const auto r =
+        RunProgram(Tool, {"export", "--format", "ase", "--script", s, "Long", dir / "l.ase"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "ccs-tool: warning: " + name.substr(0, 63) + "...: cut to 65534 characters\n");
+}
+
 // A unit that would not compile is refused before anything is written,
 // naming the name and the way out; --force writes it all the same. Lint
 // judges the names by the same rule.

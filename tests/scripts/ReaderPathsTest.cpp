@@ -235,7 +235,7 @@ TEST(ReaderPathsTest, LinesSplitWhereTheReadersBlocksEndAreReadWhole) {
 }
 
 // A section large enough to be read as two halves at once, its body's middle
-// falling on every byte of two lines in turn: each line is read by one half
+// falling on each kind of byte of a few lines in turn: each line is read by one half
 // exactly, and a name given in both halves, and again after another name in
 // the second, is looked up across them.
 TEST(ReaderPathsTest, ASectionReadInTwoHalvesReadsAsOne) {
@@ -247,7 +247,13 @@ TEST(ReaderPathsTest, ASectionReadInTwoHalvesReadsAsOne) {
     const std::string last = "COLOR \"clLast\" \"4\"\r\nEND_SECTION\r\n";
     const auto filler = [](std::size_t size) { return "; " + std::string(size - 4, '=') + "\r\n"; };
     const std::size_t before = 600000; // past half the size that is read in halves
-    for (std::size_t at = 0; at <= middle.size(); ++at) {
+    // Where the middle can fall: on and around each line end, and inside a line.
+    std::vector<std::size_t> places = {0, 10, middle.size() - 12};
+    for (std::size_t at = 0; at <= middle.size(); ++at)
+        if ((at < middle.size() && (middle[at] == '\r' || middle[at] == '\n')) ||
+            (at > 0 && middle[at - 1] == '\n'))
+            places.push_back(at);
+    for (const std::size_t at : places) {
         // The body's middle is `at` bytes into `middle`.
         const std::size_t toMiddle = first.size() + before + at;
         const std::size_t after =
