@@ -12,6 +12,11 @@
 #include <stdexcept>
 #include <utility>
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace ccp {
 
 using keys::HashUpper;
@@ -138,6 +143,19 @@ void SectionEntries::Text::AppendOwn(std::size_t from, std::size_t bytes) {
     if (bytes > 0)
         std::memmove(data_ + size_, data_ + from, bytes);
     size_ += bytes;
+#ifndef _WIN32
+    // The pages the stretch leaves behind were written, and would stay in
+    // memory that Cost does not count: a mapped block gives them back.
+    if (capacity_ >= HugePageAllocator<char>::Huge) {
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto first =
+            (reinterpret_cast<std::uintptr_t>(data_ + std::max(size_, from)) + page - 1) &
+            ~(page - 1);
+        const auto last = reinterpret_cast<std::uintptr_t>(data_ + from + bytes) & ~(page - 1);
+        if (last > first)
+            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    }
+#endif
 }
 
 std::string_view SectionEntries::Line(std::size_t i) const {

@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "cli/Lint.h"
 #include "scripts/EntryKeys.h"
+#include "scripts/HugePages.h"
 #include "scripts/PascalUnit.h"
 #include "scripts/ScriptCache.h"
 #include "scripts/SectionEntries.h"
@@ -14,7 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -267,6 +274,49 @@ TEST(ReaderPathsTest, ASectionReadInTwoHalvesReadsAsOne) {
         EXPECT_EQ(ccp::GetColorValue(path, "A", "clLast"), 4);
     }
 }
+
+#ifdef __linux__
+// The second half's lines are read into the room past the first half's and
+// moved down behind them. Where the first half keeps little (comments), the
+// pages they leave must be given back: a kept section would otherwise hold up
+// to twice what its cost says.
+TEST(ReaderPathsTest, TheRoomASecondHalfLeavesIsGivenBack) {
+    // Pages of 4 KB, each told apart below.
+    ccp::HugePagesWanted = false;
+    const struct Restore {
+        ~Restore() { ccp::HugePagesWanted = true; }
+    } restore;
+    const std::size_t firstHalf = std::size_t{8} << 20, lines = 32000;
+    const std::string entry = "COLOR \"" + std::string(240, 'n') + "\" \"1\"";
+    ccp::SectionEntries section;
+    section.Reserve(firstHalf + lines * (entry.size() + 2));
+    ccp::SectionEntries tail = section.Tail(firstHalf);
+    for (std::size_t i = 0; i < lines; ++i)
+        (void)tail.Add(entry + std::to_string(i));
+    (void)section.Add("COLOR \"clOnly\" \"2\""); // all the first half keeps
+    section.Append(std::move(tail));
+    section.Finish();
+    ASSERT_EQ(section.Count(), lines + 1);
+    EXPECT_EQ(section.Value("clOnly"), 2);
+    EXPECT_EQ(section.Name(lines), std::string(240, 'n'));
+
+    // The text now ends where the last line does; the second half's lines
+    // had stood from `firstHalf` on, and no page of that stretch past the
+    // text's end may still be held.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto at = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const char* const text = section.Line(0).data();
+    const std::string_view last = section.Line(lines);
+    const std::size_t size = static_cast<std::size_t>(last.data() + last.size() - text);
+    const std::size_t secondHalf = size - section.Line(0).size();
+    const std::uintptr_t from = (at(text + size) + page - 1) & ~(page - 1);
+    const std::uintptr_t to = at(text + firstHalf + secondHalf) & ~(page - 1);
+    ASSERT_GT(to, from + (std::size_t{4} << 20));
+    std::vector<unsigned char> held((to - from) / page);
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(from), to - from, held.data()), 0);
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [](unsigned char p) { return p & 1; }), 0);
+}
+#endif
 
 // Sizes past every width the kept table and the export hold: more entries
 // than 16 bits count, a name whose line puts its key past 8 and 16 bits of
