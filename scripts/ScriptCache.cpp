@@ -192,12 +192,13 @@ class Script {
                                      entry->bodyStart + (entry->bodyEnd - entry->bodyStart) / 2,
                                      entry->bodyEnd)
                     : entry->bodyEnd;
-            // The first half's lines take no more of the text than their bytes.
-            Section later = s.Tail(static_cast<std::size_t>(half - entry->bodyStart));
+            Section later;
             // (Declared after `later`: an error in this thread's half waits
             // here for the other half before its entries go.)
             std::future<void> second;
             if (half < entry->bodyEnd) {
+                // The first half's lines take no more of the text than their bytes.
+                later = s.Tail(static_cast<std::size_t>(half - entry->bodyStart));
                 try {
                     second = std::async(std::launch::async, [&, half] {
                         ReadBody(later, fd, path, half, entry->bodyEnd);
