@@ -176,14 +176,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
-        return (c | 0x20) - 'a' + 10;
-    return -1;
-}
-
 // A number of a colour function: a plain number, a percentage (`percent`
 // told so), or an angle in deg or turn; "none" is 0. False for anything else.
 bool Number(std::string_view word, double& v, bool& percent, bool angle) {
@@ -227,16 +219,8 @@ bool ReadCssColour(std::string_view value, PaletteColour& c) {
             return false;
         const std::size_t each = n <= 4 ? 1 : 2;
         int v[4] = {0, 0, 0, 255};
-        for (std::size_t i = 0; i < n / each; ++i) {
-            int byte = 0;
-            for (std::size_t k = 0; k < each; ++k) {
-                const int d = HexDigit(digits[i * each + k]);
-                if (d < 0)
-                    return false;
-                byte = byte * 16 + d;
-            }
-            v[i] = each == 1 ? byte * 17 : byte;
-        }
+        if (!HexBytes(digits, v, n / each, each))
+            return false;
         c.r = v[0], c.g = v[1], c.b = v[2];
         c.given = v[3] == 255 ? std::string() : std::string(value);
         return true;

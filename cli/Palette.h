@@ -32,6 +32,31 @@ struct Palette {
     std::vector<PaletteGroup> groups{1};
 };
 
+// A hex digit's value, or -1 for any other character.
+inline int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+        return (c | 0x20) - 'a' + 10;
+    return -1;
+}
+
+// `count` bytes from the hex digits of `digits`, `each` (1 or 2) a byte; one
+// digit is doubled ("f" is "ff"). False unless every digit read is one.
+inline bool HexBytes(std::string_view digits, int* bytes, std::size_t count, std::size_t each) {
+    for (std::size_t i = 0; i < count; ++i) {
+        int v = 0;
+        for (std::size_t k = 0; k < each; ++k) {
+            const int d = HexDigit(digits[i * each + k]);
+            if (d < 0)
+                return false;
+            v = v * 16 + d;
+        }
+        bytes[i] = each == 1 ? v * 17 : v;
+    }
+    return true;
+}
+
 // What is wrong with a palette, and where when that is a line of text
 // (`line` from 1; 0 when the error has no line).
 class PaletteError : public Exception {

@@ -138,16 +138,6 @@ Palette ReadRgbTxt(std::string_view bytes) {
     return read;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Whether a line of a hex list is a comment: "//", or "#" and a word that
 // cannot be meant for a colour ("# Reds", "#", "#---", "#Accents"): one with
 // no decimal digit and some letter past F. A word with a digit, or of hex
@@ -165,22 +155,6 @@ bool IsHexComment(std::string_view t) {
         allHex = allHex && HexDigit(c) >= 0;
     }
     return word.empty() || (!digit && !allHex);
-}
-
-// Hex digits into bytes: two a byte, or one doubled ("f" is "ff"); false
-// unless every character is a hex digit.
-bool HexBytes(std::string_view digits, int* bytes, std::size_t count, std::size_t each) {
-    for (std::size_t i = 0; i < count; ++i) {
-        int v = 0;
-        for (std::size_t k = 0; k < each; ++k) {
-            const int d = HexDigit(digits[i * each + k]);
-            if (d < 0)
-                return false;
-            v = v * 16 + d;
-        }
-        bytes[i] = each == 1 ? v * 17 : v;
-    }
-    return true;
 }
 
 // "#rrggbb", "#rgb", "#rrggbbaa" or "#rgba" (the alpha kept as given, unless

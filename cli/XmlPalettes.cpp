@@ -60,32 +60,11 @@ std::string Name(const char* text, std::size_t index) {
     return name;
 }
 
-int HexByte(const char* p) {
-    int v = 0;
-    for (int i = 0; i < 2; ++i) {
-        const char c = p[i];
-        v *= 16;
-        if (c >= '0' && c <= '9')
-            v += c - '0';
-        else if (c >= 'a' && c <= 'f')
-            v += c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            v += c - 'A' + 10;
-        else
-            return -1;
-    }
-    return v;
-}
-
 // "#rrggbb" (or "#ccmmyykk" for four bytes) into `bytes`; false when the text
 // is anything else.
-bool HexBytes(const char* text, int* bytes, std::size_t count) {
-    if (text[0] != '#' || std::strlen(text) != 1 + 2 * count)
-        return false;
-    for (std::size_t i = 0; i < count; ++i)
-        if ((bytes[i] = HexByte(text + 1 + 2 * i)) < 0)
-            return false;
-    return true;
+bool HashHexBytes(const char* text, int* bytes, std::size_t count) {
+    return text[0] == '#' && std::strlen(text) == 1 + 2 * count &&
+           HexBytes(text + 1, bytes, count, 2);
 }
 
 // LibreOffice: draw:color elements with draw:name and draw:color="#rrggbb".
@@ -100,7 +79,7 @@ Palette ReadColorTable(const pugi::xml_node& root) {
         c.name = Name(Attribute(node, "name").value(), index);
         int rgb[3];
         const char* value = Attribute(node, "color").value();
-        if (!HexBytes(value, rgb, 3))
+        if (!HashHexBytes(value, rgb, 3))
             throw PaletteError(0, Called(c.name, index) + ": \"" + value + "\" is not #rrggbb");
         c.r = rgb[0], c.g = rgb[1], c.b = rgb[2];
         CountEntry(entries, 0);
@@ -120,12 +99,12 @@ Palette ReadScribus(const pugi::xml_node& root) {
         c.name = Name(node.attribute("NAME").value(), index);
         int v[4];
         if (auto rgb = node.attribute("RGB")) {
-            if (!HexBytes(rgb.value(), v, 3))
+            if (!HashHexBytes(rgb.value(), v, 3))
                 throw PaletteError(0, Called(c.name, index) + ": RGB \"" + rgb.value() +
                                           "\" is not #rrggbb");
             c.r = v[0], c.g = v[1], c.b = v[2];
         } else if (auto cmyk = node.attribute("CMYK")) {
-            if (!HexBytes(cmyk.value(), v, 4))
+            if (!HashHexBytes(cmyk.value(), v, 4))
                 throw PaletteError(0, Called(c.name, index) + ": CMYK \"" + cmyk.value() +
                                           "\" is not #ccmmyykk");
             const Rgb converted = FromCmyk(v[0] / 255.0, v[1] / 255.0, v[2] / 255.0, v[3] / 255.0);
