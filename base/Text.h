@@ -9,6 +9,15 @@ namespace ccp {
 // Upper-cases a-z only: names are compared this way whatever the locale, so a
 // script behaves the same on every machine.
 std::string UpperCase(std::string_view s);
+
+// A hex digit's value, or -1 for any other character.
+inline int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+        return (c | 0x20) - 'a' + 10;
+    return -1;
+}
 inline char UpperChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
 }

@@ -18,7 +18,7 @@
 //                        costs a kept reading of its own, some 20 us (a walk of
 //                        the whole script at once would bring it down)
 #include "cli/Lint.h"
-#include "cli/PaletteExport.h"
+#include "palettes/ScriptExport.h"
 #include "scripts/EntryKeys.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"

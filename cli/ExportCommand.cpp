@@ -8,8 +8,8 @@
 #include "base/Text.h"
 #include "base/TextFile.h"
 #include "base/TextTable.h"
-#include "cli/Identifiers.h"
-#include "cli/PaletteExport.h"
+#include "palettes/Identifiers.h"
+#include "palettes/ScriptExport.h"
 #include "platform/Registry.h"
 #include "scripts/InstalledScripts.h"
 #include "scripts/Parser.h"
@@ -218,19 +218,30 @@ std::string PaletteText(const ExportArgs& e) {
     std::vector<std::int32_t> looked(values.Count());
     for (std::size_t i = 0; i < looked.size(); ++i)
         looked[i] = values.ValueOf(i);
-    TextMap<std::string> designer;
-    if (!e.constantNames)
-        designer = DesignerNames(
-            Reading(exported.file, [&] { return ReadFileBytes(exported.file); }), e.section);
+    // The notes give each colour its alpha whichever names are written, and
+    // its designer's name unless --names constant.
+    const TextMap<ColourNote> notes = DesignerNotes(
+        Reading(exported.file, [&] { return ReadFileBytes(exported.file); }), e.section);
+    const auto noteOf = [&](std::size_t i) -> const ColourNote* {
+        if (notes.empty())
+            return nullptr;
+        const auto it = notes.find(UpperCase(values.Name(i)));
+        return it == notes.end() ? nullptr : &it->second;
+    };
     const auto name = [&](std::size_t i) -> std::string_view {
-        if (!designer.empty())
-            if (const auto it = designer.find(UpperCase(values.Name(i))); it != designer.end())
-                return it->second;
+        if (!e.constantNames)
+            if (const ColourNote* note = noteOf(i); note && !note->name.empty())
+                return note->name;
         return values.Name(i);
+    };
+    const auto alpha = [&](std::size_t i) {
+        const ColourNote* note = noteOf(i);
+        return note ? note->alpha : 1.0;
     };
     return FormatPalette(
         e.format, e.section, looked.size(), name, [&](std::size_t i) { return looked[i]; },
-        [](const std::string& what) { Warn("ccs-tool: warning: " + what); }, !e.constantNames);
+        [](const std::string& what) { Warn("ccs-tool: warning: " + what); }, !e.constantNames,
+        alpha);
 }
 
 void WriteOut(const ExportArgs& e, const std::string& text) {

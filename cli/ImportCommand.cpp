@@ -4,8 +4,8 @@
 #include "cli/Command.h"
 
 #include "base/Errors.h"
-#include "cli/Import.h"
-#include "cli/Palette.h"
+#include "palettes/Palette.h"
+#include "palettes/ScriptImport.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +44,7 @@ Ended Import(const Args& a, bool firstForm) {
     if (firstForm && rest.size() == 2)
         options.section = rest[1];
     options.fallback = file == "-" ? "Palette" : std::filesystem::path(file).stem().string();
+    options.report = [](const std::string& note) { Warn("ccs-tool: warning: " + note); };
     std::string text;
     try {
         // Read a block at a time up to the bound a palette has.

@@ -1,6 +1,6 @@
 #include "cli/Lint.h"
 
-#include "cli/Identifiers.h"
+#include "palettes/Identifiers.h"
 
 #include "base/Errors.h"
 #include "base/Text.h"

@@ -4,9 +4,11 @@
 #include "base/AtomicFile.h"
 #include "base/Errors.h"
 #include "cli/Command.h"
+#include "palettes/Formats.h"
 #include "scripts/ProgramConstants.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -23,7 +25,7 @@ using ccp::tool::Flushed;
 using ccp::tool::OneOrMore;
 using ccp::tool::Out;
 
-constexpr const char* Usage =
+constexpr const char* UsageTemplate =
     "usage: ccs-tool COMMAND ARGS...\n"
     "\n"
     "Reads Corvantis colour scripts (.ccs) the way the picker does.\n"
@@ -43,9 +45,7 @@ constexpr const char* Usage =
     "                              colour name that would not compile is refused, with nothing\n"
     "                              written, unless --force\n"
     "  export --format F [--names designer|constant] [--script FILE] SECTION OUT\n"
-    "                              the same for designers' tools, F one of gpl (GIMP palette),\n"
-    "                              css (custom properties), json (W3C design tokens), json-flat\n"
-    "                              (an object of name to #rrggbb), ase (Adobe swatch exchange);\n"
+    "                              the same for designers' tools, F one of @WRITTEN@;\n"
     "                              each colour by the designer's name on its ; line, else its\n"
     "                              constant's (--names constant: always the constant's). What\n"
     "                              has no RGB value (a system colour) is written as a comment,\n"
@@ -66,13 +66,7 @@ constexpr const char* Usage =
     "                              a palette as colour script sections, on stdout: one, and one\n"
     "                              per group; names become Pascal identifiers (the palette's\n"
     "                              own kept on a ; line) unless --keep-names. F, else seen from\n"
-    "                              the content: gpl (GIMP, also RGBA), rgb (X11 rgb.txt), hex\n"
-    "                              (#rrggbb, #rgb, #rrggbbaa lines), paintnet (Paint.NET .txt),\n"
-    "                              css (CSS, SCSS or LESS colour variables; also scss, less),\n"
-    "                              json (W3C design tokens, Sketch .sketchpalette; also tokens,\n"
-    "                              sketch), aco (Photoshop swatches), act (Photoshop colour\n"
-    "                              table), soc (LibreOffice), scribus, sbz (SwatchBooker), kpl\n"
-    "                              (Krita), swatches (Procreate), ase (Adobe swatch exchange)\n"
+    "                              the content: @READ@\n"
     "  import-gpl PALETTE [SECTION]  the same, as first named\n"
     "  find [--script FILE] [--nearest N] [--format text|json] [--colour] [--all] QUERY\n"
     "                              colours of the registered scripts (or of FILE alone), as\n"
@@ -89,6 +83,42 @@ constexpr const char* Usage =
     "\n"
     "Errors print \"ccs-tool: \" and the picker's error text on stderr and exit\n"
     "with 1; wrong usage names what is wrong, prints this text and exits with 2.\n";
+
+// A list of formats folded into the usage's second column, its first line
+// going on after `first` characters of the column.
+std::string Folded(const std::string& list, std::size_t first) {
+    constexpr std::size_t column = 30, width = 92;
+    std::string out, line;
+    std::size_t room = width - column - first;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t end = list.find(' ', at);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string word = list.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > room) {
+            out += line + "\n" + std::string(column, ' ');
+            line.clear();
+            room = width - column;
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return out + line;
+}
+
+// The usage, its lists of formats from the table of formats.
+std::string Usage() {
+    std::string text = UsageTemplate;
+    const auto put = [&](const char* mark, const std::string& list) {
+        const std::size_t at = text.find(mark);
+        const std::size_t lineStart = text.rfind('\n', at) + 1;
+        text.replace(at, std::strlen(mark), Folded(list, at - lineStart - 30));
+    };
+    put("@READ@", ccp::ReadFormatsUsage());
+    put("@WRITTEN@", ccp::WriteFormatsUsage());
+    return text;
+}
 
 void Print(const ccp::StringList& list) {
     for (const auto& s : list.Items()) {
@@ -128,7 +158,7 @@ const ccp::tool::Command* Find(const std::string& name) {
 int UsageError(const std::string& what = {}) {
     if (!what.empty())
         std::fprintf(stderr, "ccs-tool: %s\n\n", what.c_str());
-    std::fputs(Usage, stderr);
+    std::fputs(Usage().c_str(), stderr);
     return 2;
 }
 
@@ -158,7 +188,7 @@ int main(int argc, char** argv) {
         return Flushed() ? 0 : 1;
     }
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        Out(Usage);
+        Out(Usage());
         return Flushed() ? 0 : 1;
     }
     if (args.empty())

@@ -4,7 +4,7 @@
 // with the same text and leave the old unit. The section's GPL, CSS and JSON
 // keep one line a colour. Input: section name, NUL, the script's bytes.
 #include "base/Errors.h"
-#include "cli/PaletteExport.h"
+#include "palettes/ScriptExport.h"
 #include "scripts/Parser.h"
 #include "scripts/PascalUnit.h"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that no folder includes a header from a layer above it.
-#   base -> platform (toolkit-free services) -> scripts -> platform/qt -> components
-#   -> chrome -> dialogs -> app;  cli sits on scripts and platform.
-# base, platform outside qt/, scripts and cli include no Qt header.
+#   base -> platform (toolkit-free services) -> scripts -> palettes -> platform/qt
+#   -> components -> chrome -> dialogs -> app;  cli sits on palettes, scripts and
+#   platform. base, platform outside qt/, scripts, palettes and cli include no Qt
+#   header.
 #
 # An include is judged by the file it names, however it is spelt: blanks
 # around the #, angle brackets or quotes, a path relative to the including
@@ -33,11 +34,12 @@ window_support=(Child.h FakeServices.h FakeWindowSystem.h RecordingMessageBoxes.
 
 # What each layer may include besides the headers of no layer of ours (the
 # standard library, the system, GoogleTest).
-lower="base platform scripts"
+lower="base platform scripts palettes"
 declare -A may=(
     [base]="base"
     [platform]="base platform"
-    [scripts]="$lower"
+    [scripts]="base platform scripts"
+    [palettes]="$lower"
     [platform/qt]="$lower platform/qt Qt"
     [components]="$lower platform/qt components Qt"
     [chrome]="$lower platform/qt components chrome Qt"
@@ -57,7 +59,7 @@ layer_of() {
     layer=
     case $p in
     platform/qt/*) layer=platform/qt ;;
-    base/* | platform/* | scripts/* | components/* | chrome/* | dialogs/* | app/* | cli/*)
+    base/* | platform/* | scripts/* | palettes/* | components/* | chrome/* | dialogs/* | app/* | cli/*)
         layer=${p%%/*} ;;
     tests/support/*)
         name=${p##*/}
@@ -152,7 +154,7 @@ includes() {
 }
 
 mapfile -t files < <(
-    for folder in base platform scripts components chrome dialogs app cli tests/support; do
+    for folder in base platform scripts palettes components chrome dialogs app cli tests/support; do
         [ -d "$folder" ] && find "$folder" -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' \
             -o -name '*.hxx' -o -name '*.inl' -o -name '*.ipp' -o -name '*.c' -o -name '*.cc' \
             -o -name '*.cpp' -o -name '*.cxx' \)
@@ -182,7 +184,7 @@ done < <(((${#files[@]})) && includes "${files[@]}")
 # program that may hash text.
 hashers=" base/TextTable.h base/KeyedHash.h base/KeyedHash.cpp scripts/EntryKeys.h scripts/SectionEntries.h scripts/SectionEntries.cpp scripts/Parser.cpp "
 found="${TMPDIR:-/tmp}/check-layers.$$"
-if ! for folder in base platform scripts components chrome dialogs app cli tests bench fuzz; do
+if ! for folder in base platform scripts palettes components chrome dialogs app cli tests bench fuzz; do
     [ -d "$folder" ] || continue
     find "$folder" -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' \
         -o -name '*.hxx' -o -name '*.inl' -o -name '*.ipp' -o -name '*.c' -o -name '*.cc' \

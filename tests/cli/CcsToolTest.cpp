@@ -532,13 +532,15 @@ TEST_F(CcsToolRegistryTest, RegisterAndUnregisterChangeTheStoredList) {
 
     r = RunProgram(Tool, {"register", other, dir / "missing.ccs"}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "ccs-tool: " + dir / "missing.ccs" + ": File not found\n");
+    EXPECT_EQ(ccp::test::WithoutTitle(r.err),
+              "ccs-tool: " + dir / "missing.ccs" + ": File not found\n");
     r = RunProgram(Tool, {"register", "--force", dir / "later.ccs"}, {env});
     EXPECT_EQ(r.exitCode, 0) << r.err;
 
     r = RunProgram(Tool, {"unregister", script, dir / "never.ccs"}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "ccs-tool: " + dir / "never.ccs" + ": not registered\n");
+    EXPECT_EQ(ccp::test::WithoutTitle(r.err),
+              "ccs-tool: " + dir / "never.ccs" + ": not registered\n");
     EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out,
               script + "\n" + other + "\n" + dir / "later.ccs" + "\n");
     r = RunProgram(Tool, {"unregister", script}, {env});
@@ -737,7 +739,8 @@ TEST_F(CcsToolRegistryTest, AFailedStepOfAWriteLeavesTheOldFile) {
                 {env, "LD_PRELOAD=" CCP_FAIL_WRITE_STEP_LIB, "CCP_TEST_FAIL_WRITE_STEP=" + step,
                  "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_EQ(r.err, "ccs-tool: " + w.error + ": " + reason + "\n");
+            EXPECT_EQ(ccp::test::WithoutTitle(r.err),
+                      "ccs-tool: " + w.error + ": " + reason + "\n");
             EXPECT_EQ(ccp::test::FilesIn(ccp::FolderOf(w.file)), files);
             if (step.rfind("dirsync", 0) == 0)
                 EXPECT_NE(ccp::test::ReadAll(w.file), old) << "renamed before the flush";
@@ -762,12 +765,14 @@ TEST_F(CcsToolRegistryTest, ExportCheckSaysWhetherTheUnitIsCurrent) {
     const std::string before = ccp::test::ReadAll(unit);
     r = RunProgram(Tool, {"export", "--check", "S", unit}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "ccs-tool: " + unit + ": differs from the export at line 19\n");
+    EXPECT_EQ(ccp::test::WithoutTitle(r.err),
+              "ccs-tool: " + unit + ": differs from the export at line 19\n");
     EXPECT_EQ(ccp::test::ReadAll(unit), before) << "a check writes nothing";
 
     r = RunProgram(Tool, {"export", "--check", "S", dir / "none.pas"}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "ccs-tool: " + dir / "none.pas" + ": File not found\n");
+    EXPECT_EQ(ccp::test::WithoutTitle(r.err),
+              "ccs-tool: " + dir / "none.pas" + ": File not found\n");
     EXPECT_EQ(RunProgram(Tool, {"export", "--check", "S"}, {env}).exitCode, 2);
 }
 
@@ -839,8 +844,9 @@ TEST_F(CcsToolTest, ImportGplMakesAColourScriptSection) {
     const std::string bad = dir.Write("bad.gpl", "GIMP Palette\n1 2 3 ok\n1 2 300 too much\n");
     r = RunProgram(Tool, {"import-gpl", bad});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "ccs-tool: " + bad +
-                         ":3: not a colour: three numbers from 0 to 255 and a name are expected\n");
+    EXPECT_EQ(ccp::test::WithoutTitle(r.err),
+              "ccs-tool: " + bad +
+                  ":3: not a colour: three numbers from 0 to 255 and a name are expected\n");
     r = RunProgram(Tool, {"import-gpl", dir.Write("x.gpl", "JASC-PAL\n")});
     EXPECT_EQ(r.exitCode, 1);
 
@@ -897,11 +903,11 @@ TEST_F(CcsToolTest, ImportReadsEachFormatIntoNamesThatCompile) {
          "JASC-PAL\n0100\n",
          {},
          "",
-         ": not a palette this reads: a GIMP palette (.gpl), X11's rgb.txt, #rrggbb lines, a "
-         "Paint.NET palette, CSS, SCSS or LESS variables, design tokens or a Sketch palette "
-         "(JSON), Photoshop swatches (.aco) or colour table (.act), a LibreOffice (.soc), "
-         "Scribus, SwatchBooker (.sbz), Krita (.kpl) or Procreate (.swatches) palette, or Adobe "
-         "swatches (.ase)\n"},
+         ": not a palette this reads: Adobe swatch exchange (.ase), SwatchBooker palette (.sbz), "
+         "Krita palette (.kpl), Procreate swatches (.swatches), Photoshop swatches (.aco), "
+         "LibreOffice palette (.soc), Scribus palette, Photoshop colour table (.act), design "
+         "tokens (JSON), Sketch palette (.sketchpalette), GIMP palette (.gpl), Paint.NET "
+         "palette, hex colour list, X11 rgb.txt or CSS, SCSS or LESS variables\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -912,7 +918,7 @@ TEST_F(CcsToolTest, ImportReadsEachFormatIntoNamesThatCompile) {
         auto r = RunProgram(Tool, args);
         if (c.body.empty()) {
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_EQ(r.err, "ccs-tool: " + palette + c.err);
+            EXPECT_EQ(ccp::test::WithoutTitle(r.err), "ccs-tool: " + palette + c.err);
             EXPECT_EQ(r.out, "");
             continue;
         }
@@ -969,7 +975,7 @@ TEST_F(CcsToolTest, ImportGplKeepsThePaletteOrSaysWhy) {
         if (c.body.empty()) {
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, "ccs-tool: " + palette + c.err);
+            EXPECT_EQ(ccp::test::WithoutTitle(r.err), "ccs-tool: " + palette + c.err);
             continue;
         }
         EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -1008,7 +1014,7 @@ void ExpectImports(const TempDir& dir, const ImportCase& c) {
     if (c.body.empty()) {
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "ccs-tool: " + dir / c.file + c.err + "\n");
+        EXPECT_EQ(ccp::test::WithoutTitle(r.err), "ccs-tool: " + dir / c.file + c.err + "\n");
     } else {
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, "BEGIN_SECTION \"P\"\r\n" + c.body + "END_SECTION\r\n");
@@ -1129,9 +1135,9 @@ TEST_F(CcsToolTest, ImportRefusesNonFiniteComponentsAndKeepsClippedOnes) {
         {"ase: RGB in range", "p.ase", ase("RGB ", {0, 0, 1}), "  COLOR \"c\" \"$00FF0000\"\r\n",
          ""},
         {"ase: RGB past both ends", "p.ase", ase("RGB ", {-0.5f, 0, 2}),
-         "  ; (RGB -0.5 0 2)\r\n  COLOR \"c\" \"$00FF0000\"\r\n", ""},
+         "  ; ; as RGB -0.5 0 2\r\n  COLOR \"c\" \"$00FF0000\"\r\n", ""},
         {"ase: CMYK past 1", "p.ase", ase("CMYK", {2, 0, 0, 0}),
-         "  ; (CMYK 2 0 0 0)\r\n  COLOR \"c\" \"$00FFFF00\"\r\n", ""},
+         "  ; ; as CMYK 2 0 0 0\r\n  COLOR \"c\" \"$00FFFF00\"\r\n", ""},
         {"ase: RGB NaN", "p.ase", ase("RGB ", {nan, 0, 0}), "",
          ": byte 28: colour \"c\": RGB value nan is not a number"},
         {"ase: RGB +Inf", "p.ase", ase("RGB ", {0, inf, 0}), "",
@@ -1143,7 +1149,7 @@ TEST_F(CcsToolTest, ImportRefusesNonFiniteComponentsAndKeepsClippedOnes) {
         {"ase: LAB Inf", "p.ase", ase("LAB ", {0.5f, inf, 0}), "",
          ": byte 32: colour \"c\": LAB value inf is not a number"},
         {"SwatchBooker: RGB past both ends", "p.xml", book("RGB", "1.5 0 -1"),
-         "  ; (RGB 1.5 0 -1)\r\n  COLOR \"c\" \"$000000FF\"\r\n", ""},
+         "  ; ; as RGB 1.5 0 -1\r\n  COLOR \"c\" \"$000000FF\"\r\n", ""},
         {"SwatchBooker: RGB nan", "p.xml", book("RGB", "nan 0 0"), "",
          ": colour \"c\": RGB takes 3 finite numbers"},
         {"SwatchBooker: CMYK inf", "p.xml", book("CMYK", "0 0 0 inf"), "",
@@ -1300,15 +1306,15 @@ TEST_F(CcsToolTest, ExportsAndDesignersFilesImportBack) {
                                           "g=\"0\" b=\"0\"/></ColorSetEntry></Colorset>"}}),
          "  COLOR \"c\" \"$000000FF\"\r\n", ""},
         {"a broken .kpl", "p.kpl", ccp::test::Zip({{"colorset.xml", "<Colorset>\n<"}}), "",
-         ": Krita palette (.kpl): colorset.xml:2: not well-formed XML: Start-end tags mismatch"},
+         ": colorset.xml:2: not well-formed XML: Start-end tags mismatch"},
         {".aco cut short", "p.aco", aco.substr(0, 12), "",
-         ": Photoshop swatches (.aco): byte 12: a colour's value is cut short by the end of the "
+         ": byte 12: a colour's value is cut short by the end of the "
          "file"},
         {"design tokens in a cycle", "p.json",
          "{\"a\": {\"$type\": \"color\", \"$value\": \"{a}\"}}", "",
-         ": design tokens (JSON): \"a\": its alias {a} comes back to it: a cycle"},
+         ": \"a\": its alias {a} comes back to it: a cycle"},
         {"SCSS of no colour", "p.scss", "$gap: 4px;\n", "",
-         ": CSS variables: no variable holds a colour (#rrggbb, rgb(), hsl() or a colour's "
+         ": no variable holds a colour (#rrggbb, rgb(), hsl() or a colour's "
          "name)"},
     };
     for (const auto& c : cases)
@@ -1354,7 +1360,7 @@ TEST_F(CcsToolTest, ImportBoundsAZippedPaletteWhateverItsHeadersClaim) {
 // holds more than that (1 GB of NULs once grew it to 3.9 GB).
 TEST_F(CcsToolTest, ImportReadsNoMoreThanAPalettesBound) {
     constexpr std::uintmax_t most = 256u << 20;
-    const std::string notAPalette = ": not a palette this reads: a GIMP palette";
+    const std::string notAPalette = ": not a palette this reads: Adobe swatch e";
     const std::string tooLarge = ": larger than 256 MB: not a palette this reads\n";
     const std::string file = dir.Write("zeros", "");
     for (const std::uintmax_t size : {most, most + 1}) {
@@ -1363,7 +1369,7 @@ TEST_F(CcsToolTest, ImportReadsNoMoreThanAPalettesBound) {
         const auto r = RunProgram(Tool, {"import", file});
         EXPECT_EQ(r.exitCode, 1);
         if (size > most)
-            EXPECT_EQ(r.err, "ccs-tool: " + file + tooLarge);
+            EXPECT_EQ(ccp::test::WithoutTitle(r.err), "ccs-tool: " + file + tooLarge);
         else
             EXPECT_EQ(r.err.substr(0, 10 + file.size() + notAPalette.size()),
                       "ccs-tool: " + file + notAPalette);
@@ -1471,7 +1477,8 @@ TEST_F(CcsToolTest, ExportsAScriptWithoutTheRegisteredList) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(RunProgram(Tool, {"export", "--check", "x", "-"}, {none}).exitCode, 2);
     r = RunProgram(Tool, {"export", "--script", dir / "gone.ccs", "S", dir / "b.pas"}, {none});
-    EXPECT_EQ(r.err, "ccs-tool: " + dir / "gone.ccs" + ": File not found\n");
+    EXPECT_EQ(ccp::test::WithoutTitle(r.err),
+              "ccs-tool: " + dir / "gone.ccs" + ": File not found\n");
 }
 
 #ifndef _WIN32 // the registered list is the Linux settings file
@@ -1497,7 +1504,7 @@ TEST_F(CcsToolRegistryTest, VersionAndARepeatedRegistrationSaySo) {
     EXPECT_EQ(RunProgram(Tool, {"register", script}, {env}).err, "");
     r = RunProgram(Tool, {"register", script}, {env});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "ccs-tool: " + script + ": already registered\n");
+    EXPECT_EQ(ccp::test::WithoutTitle(r.err), "ccs-tool: " + script + ": already registered\n");
     EXPECT_EQ(RunProgram(Tool, {"installed"}, {env}).out, script + "\n");
 }
 
@@ -1568,7 +1575,7 @@ TEST_F(CcsToolTest, ExportGivesDesignersTheirNames) {
     const std::string s = dir.Write("t.ccs", "BEGIN_SECTION \"Tango\"\r\n"
                                              "  ; Butter 1\r\n"
                                              "  COLOR \"clButter1\" \"$004FE9FC\"\r\n"
-                                             "  ; Butter 2 (CMYK 0 0 0.6 0)\r\n"
+                                             "  ; Butter 2; as CMYK 0 0 0.6 0\r\n"
                                              "  COLOR \"clButter2\" \"$0000D4ED\"\r\n"
                                              "  COLOR \"clPlain\" \"$00000001\"\r\n"
                                              "  ; $Sky.Blue {x}\r\n"
@@ -1937,7 +1944,7 @@ TEST_F(CcsToolTest, RegisterSaysAPaletteIsNoScript) {
     EXPECT_EQ(r.err, "");
     r = RunProgram(Tool, {"register", dir.Path()}, {env});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "ccs-tool: " + dir.Path() + ": is a folder\n");
+    EXPECT_EQ(ccp::test::WithoutTitle(r.err), "ccs-tool: " + dir.Path() + ": is a folder\n");
 }
 #endif
 

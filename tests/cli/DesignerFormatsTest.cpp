@@ -1,8 +1,9 @@
 // The palettes designers hand over: Photoshop's, Krita's, Paint.NET's,
 // Procreate's and Sketch's, CSS, SCSS and LESS variables, design tokens, and
 // the wider forms of the GIMP palette and the hex list.
-#include "cli/Import.h"
-#include "cli/Palette.h"
+#include "palettes/Palette.h"
+#include "palettes/Rows.h"
+#include "palettes/ScriptImport.h"
 
 #include "tests/cli/PaletteFiles.h"
 
@@ -16,7 +17,7 @@ namespace {
 using ccp::test::Zip;
 
 std::string Import(const std::string& bytes, const std::string& format = "") {
-    return ccp::ImportPalette(bytes, {"", "file", format, false});
+    return ccp::ImportPalette(bytes, {"", "file", format, false, {}});
 }
 
 // Big-endian 16-bit words, as Photoshop writes them.
@@ -93,45 +94,45 @@ TEST(DesignerFormatsTest, EachFormatGivesItsColoursNamesAndGroups) {
          Section("file", "  COLOR \"clFF8000\" \"$000080FF\"\r\n")},
         {".aco, versions 1 and 2: every space, the names from version 2", AcoOfEachSpace(),
          Section("file", "  ; Orange\r\n  COLOR \"clOrange\" \"$000080FF\"\r\n"
-                         "  ; Red (HSB 0 100% 100%)\r\n  COLOR \"clRed\" \"$000000FF\"\r\n"
-                         "  ; Ink (CMYK 0% 100% 100% 0%)\r\n  COLOR \"clInk\" \"$000000FF\"\r\n"
-                         "  ; Mid (Lab 50 0 0)\r\n  COLOR \"clMid\" \"$00777777\"\r\n"
-                         "  ; Light (Gray 25%)\r\n  COLOR \"clLight\" \"$00BFBFBF\"\r\n"
-                         "  ; Signed (Lab 100 -2 2)\r\n  COLOR \"clSigned\" \"$00FBFFFC\"\r\n")},
+                         "  ; Red; as HSB 0 100% 100%\r\n  COLOR \"clRed\" \"$000000FF\"\r\n"
+                         "  ; Ink; as CMYK 0% 100% 100% 0%\r\n  COLOR \"clInk\" \"$000000FF\"\r\n"
+                         "  ; Mid; as Lab 50 0 0\r\n  COLOR \"clMid\" \"$00777777\"\r\n"
+                         "  ; Light; as Gray 25%\r\n  COLOR \"clLight\" \"$00BFBFBF\"\r\n"
+                         "  ; Signed; as Lab 100 -2 2\r\n  COLOR \"clSigned\" \"$00FBFFFC\"\r\n")},
         {".aco, version 2 alone", Words({2, 1, 0, 0, 0, 65535, 0}) + AcoName(u"Blue"),
          Section("file", "  ; Blue\r\n  COLOR \"clBlue\" \"$00FF0000\"\r\n")},
         {".act with its trailer: two colours, the second transparent", Act(true),
          Section("file", "  COLOR \"clFF0000\" \"$000000FF\"\r\n"
-                         "  ; (transparent)\r\n  COLOR \"cl00FF00\" \"$0000FF00\"\r\n")},
+                         "  ; ; alpha 0\r\n  COLOR \"cl00FF00\" \"$0000FF00\"\r\n")},
         {".kpl: colorset.xml, its groups and models",
          Zip({{"mimetype", "krita/x-colorset"}, {"colorset.xml", colorset}}),
          Section("Krita", "  ; Red\r\n  COLOR \"clRed\" \"$000000FF\"\r\n") +
-             Section("Inks", "  ; Cyan (CMYK 1 0 0 0.5)\r\n  COLOR \"clCyan\" \"$00808000\"\r\n"
-                             "  ; Grey (Gray 0.5)\r\n  COLOR \"clGrey\" \"$00808080\"\r\n"
-                             "  ; Mid (Lab 50 0 0)\r\n  COLOR \"clMid\" \"$00777777\"\r\n")},
+             Section("Inks", "  ; Cyan; as CMYK 1 0 0 0.5\r\n  COLOR \"clCyan\" \"$00808000\"\r\n"
+                             "  ; Grey; as Gray 0.5\r\n  COLOR \"clGrey\" \"$00808080\"\r\n"
+                             "  ; Mid; as Lab 50 0 0\r\n  COLOR \"clMid\" \"$00777777\"\r\n")},
         {".swatches: Swatches.json in HSB, an empty place skipped",
          Zip({{"Swatches.json", swatches}}),
-         Section("Pro", "  ; (HSB 0 100% 100%)\r\n  COLOR \"clFF0000\" \"$000000FF\"\r\n"
-                        "  ; (HSB 180 50% 50%)\r\n  COLOR \"cl408080\" \"$00808040\"\r\n")},
+         Section("Pro", "  ; ; as HSB 0 100% 100%\r\n  COLOR \"clFF0000\" \"$000000FF\"\r\n"
+                        "  ; ; as HSB 180 50% 50%\r\n  COLOR \"cl408080\" \"$00808040\"\r\n")},
         {".sketchpalette, components and hex",
          "{\"compatibleVersion\": \"2.0\", \"pluginVersion\": \"2.22\", \"colors\": ["
          "{\"name\": \"Blue\", \"red\": 0, \"green\": 0, \"blue\": 1, \"alpha\": 1},"
          "{\"red\": 1, \"green\": 0.5, \"blue\": 0, \"alpha\": 0.5}, \"#00ff00\"]}",
          Section("file", "  ; Blue\r\n  COLOR \"clBlue\" \"$00FF0000\"\r\n"
-                         "  ; (alpha 0.5)\r\n  COLOR \"clFF8000\" \"$000080FF\"\r\n"
+                         "  ; ; alpha 0.5\r\n  COLOR \"clFF8000\" \"$000080FF\"\r\n"
                          "  COLOR \"cl00FF00\" \"$0000FF00\"\r\n")},
         {"Paint.NET: AARRGGBB, the alpha kept unless opaque",
          "; paint.net Palette File\r\n; Colors: 2\r\nFFFF0000\r\n8000ff00\r\n",
          Section("file", "  COLOR \"clFF0000\" \"$000000FF\"\r\n"
-                         "  ; (8000ff00)\r\n  COLOR \"cl00FF00\" \"$0000FF00\"\r\n")},
+                         "  ; ; alpha 0.502\r\n  COLOR \"cl00FF00\" \"$0000FF00\"\r\n")},
         {"GIMP, Channels: RGBA",
          "GIMP Palette\nName: A\nChannels: RGBA\n255 0 0 128 Half red\n0 0 255 255 Blue\n",
-         Section("A", "  ; Half red (alpha 128)\r\n  COLOR \"clHalfRed\" \"$000000FF\"\r\n"
+         Section("A", "  ; Half red; alpha 0.502\r\n  COLOR \"clHalfRed\" \"$000000FF\"\r\n"
                       "  ; Blue\r\n  COLOR \"clBlue\" \"$00FF0000\"\r\n")},
         {"hex: #rgb, #rgba, #rrggbbaa", "#f00 Red\n#00ff0080 Half green\n#abcd\n#0000ffff\n",
          Section("file", "  ; Red\r\n  COLOR \"clRed\" \"$000000FF\"\r\n"
-                         "  ; Half green (#00ff0080)\r\n  COLOR \"clHalfGreen\" \"$0000FF00\"\r\n"
-                         "  ; (#abcd)\r\n  COLOR \"clAABBCC\" \"$00CCBBAA\"\r\n"
+                         "  ; Half green; alpha 0.502\r\n  COLOR \"clHalfGreen\" \"$0000FF00\"\r\n"
+                         "  ; ; alpha 0.867\r\n  COLOR \"clAABBCC\" \"$00CCBBAA\"\r\n"
                          "  COLOR \"cl0000FF\" \"$00FF0000\"\r\n")},
         {"CSS: :root's, other rules' as groups, functions, names, references, escapes",
          "/* Web */\n:root {\n  --butter-1: #fce94f; /* Butter 1 */\n  --space: 4px;\n"
@@ -147,8 +148,8 @@ TEST(DesignerFormatsTest, EachFormatGivesItsColoursNamesAndGroups) {
                         "  ; Caf\u00e9 1\r\n  COLOR \"clCafe1\" \"$00111111\"\r\n"
                         "  ; Caf\u00e9 2\r\n  COLOR \"clCafe2\" \"$00222222\"\r\n") +
              Section("@media (prefers-color-scheme: dark)",
-                     "  ; bg (rgb(10 20 30 / 50%))\r\n  COLOR \"clBg\" \"$001E140A\"\r\n"
-                     "  ; h (hsl(120deg, 100%, 25%))\r\n  COLOR \"clH\" \"$00008000\"\r\n"
+                     "  ; bg; alpha 0.5\r\n  COLOR \"clBg\" \"$001E140A\"\r\n"
+                     "  ; h; as hsl(120deg, 100%, 25%)\r\n  COLOR \"clH\" \"$00008000\"\r\n"
                      "  ; n\r\n  COLOR \"clN\" \"$00993366\"\r\n")},
         {"SCSS: comments, flags, references, maps (of maps) as groups, map-get",
          "// Open colours\n$oc-white: #ffffff;\n$oc-red-0: rgba(255, 0, 0, 1) !default;\n"
@@ -188,12 +189,12 @@ TEST(DesignerFormatsTest, EachFormatGivesItsColoursNamesAndGroups) {
              Section("Tango", "  ; Butter 1\r\n  COLOR \"clButter1\" \"$004FE9FC\"\r\n"
                               "  ; Alias\r\n  COLOR \"clAlias\" \"$004FE9FC\"\r\n"
                               "  ; Chain\r\n  COLOR \"clChain\" \"$004FE9FC\"\r\n"
-                              "  ; Object (srgb 1 0 0.2 / 0.5)\r\n"
+                              "  ; Object; alpha 0.5\r\n"
                               "  COLOR \"clObject\" \"$003300FF\"\r\n"
                               "  ; Exact\r\n  COLOR \"clExact\" \"$0000FF00\"\r\n"
-                              "  ; Hsl (hsl 240 100 50)\r\n  COLOR \"clHsl\" \"$00FF0000\"\r\n"
-                              "  ; Lab (lab 50 0 0)\r\n  COLOR \"clLab\" \"$00777777\"\r\n"
-                              "  ; Other space (oklch 0.5 0.1 30)\r\n"
+                              "  ; Hsl; as hsl 240 100 50\r\n  COLOR \"clHsl\" \"$00FF0000\"\r\n"
+                              "  ; Lab; as lab 50 0 0\r\n  COLOR \"clLab\" \"$00777777\"\r\n"
+                              "  ; Other space; as oklch 0.5 0.1 30\r\n"
                               "  COLOR \"clOtherSpace\" \"$00808080\"\r\n") +
              Section("Tango.Deeper", "  ; Inner\r\n  COLOR \"clInner\" \"$00FF0000\"\r\n")},
         {"JSON of names to lists of colours, as open-color ships it",
@@ -242,8 +243,8 @@ TEST(DesignerFormatsTest, BrokenFilesSayWhatTheyLookedLikeAndWhatIsWrong) {
             s = "(a: " + s + ")";
         return s + ")";
     };
-    const std::string aco = "Photoshop swatches (.aco): ";
-    const std::string tokens = "design tokens (JSON): ";
+    const std::string aco = "";
+    const std::string tokens = "";
     struct {
         const char* name;
         std::string bytes;
@@ -262,18 +263,17 @@ TEST(DesignerFormatsTest, BrokenFilesSayWhatTheyLookedLikeAndWhatIsWrong) {
         {".aco: a name not UTF-16", Words({2, 1, 0, 0, 0, 0, 0, 0, 2}) + Words({0xD800, 0}),
          aco + "byte 22: a name is not valid UTF-16"},
         {".act: 256 colours used", Act(true, 256, 0xFFFF), ""},
-        {".act: 257", Act(true, 257, 0xFFFF),
-         "Photoshop colour table (.act): byte 768: 257 colours, of 256 at most"},
+        {".act: 257", Act(true, 257, 0xFFFF), "byte 768: 257 colours, of 256 at most"},
         {".kpl: a colour in no model read",
          Zip({{"colorset.xml", "<Colorset><ColorSetEntry name=\"x\"><XYZ x=\"1\" y=\"1\" z=\"1\"/>"
                                "</ColorSetEntry></Colorset>"}}),
-         "Krita palette (.kpl): colorset.xml: colour \"x\": no colour this reads (RGB, CMYK, Gray "
+         "colorset.xml: colour \"x\": no colour this reads (RGB, CMYK, Gray "
          "and Lab are read)"},
         {".kpl: not well-formed", Zip({{"colorset.xml", "<Colorset>\n<ColorSetEntry"}}),
-         "Krita palette (.kpl): colorset.xml:2: not well-formed XML: "},
+         "colorset.xml:2: not well-formed XML: "},
         {".swatches: a swatch without its hue",
          Zip({{"Swatches.json", "[{\"swatches\": [{\"saturation\": 1, \"brightness\": 1}]}]"}}),
-         "Swatches.json: Procreate swatches: swatch 1 has no number \"hue\""},
+         "Swatches.json: swatch 1 has no number \"hue\""},
         {"tokens: an alias cycle",
          R"j({"a": {"$type": "color", "x": {"$value": "{a.y}"}, "y": {"$value": "{a.x}"}}})j",
          tokens + "\"a.x\": its alias {a.y} comes back to it: a cycle"},
@@ -302,13 +302,13 @@ TEST(DesignerFormatsTest, BrokenFilesSayWhatTheyLookedLikeAndWhatIsWrong) {
          "not well-formed JSON: syntax error while parsing value - unexpected '}'; expected '[', "
          "'{', or a literal"},
         {"CSS: a comment that does not end", ":root {\n  --a: #000; /* no end\n}",
-         "CSS variables: a comment (/*) does not end"},
+         "a comment (/*) does not end"},
         {"CSS: no colour", ":root {\n  --space: 4px;\n}\n",
-         "CSS variables: no variable holds a colour (#rrggbb, rgb(), hsl() or a colour's name)"},
+         "no variable holds a colour (#rrggbb, rgb(), hsl() or a colour's name)"},
         {"CSS: rules nested 256 deep", nested(256), ""},
         {"SCSS: maps nested 16 deep", "$m: " + maps(16) + ";", ""},
-        {"SCSS: 17", "$m: " + maps(17) + ";", "CSS variables: SCSS maps nested more than 16 deep"},
-        {"CSS: 257", nested(257), "CSS variables: rules nested more than 256 deep"},
+        {"SCSS: 17", "$m: " + maps(17) + ";", "SCSS maps nested more than 16 deep"},
+        {"CSS: 257", nested(257), "rules nested more than 256 deep"},
         {"Paint.NET: a line of six digits", "; paint.net\nFF000000\n00FF00\n",
          "not a colour of a Paint.NET palette: AARRGGBB (eight hex digits) is expected"},
         {"GIMP RGBA: a line of three numbers", "GIMP Palette\nChannels: RGBA\n1 2 3 x\n",
@@ -326,9 +326,9 @@ TEST(DesignerFormatsTest, BrokenFilesSayWhatTheyLookedLikeAndWhatIsWrong) {
             if (c.error.empty())
                 ADD_FAILURE() << e.what();
             else if (c.error.back() == ' ')
-                EXPECT_EQ(std::string(e.what()).substr(0, c.error.size()), c.error);
+                EXPECT_EQ(ccp::test::WithoutTitle(e.what()).substr(0, c.error.size()), c.error);
             else
-                EXPECT_EQ(e.what(), c.error);
+                EXPECT_EQ(ccp::test::WithoutTitle(e.what()), c.error);
         }
     }
 }
@@ -346,13 +346,14 @@ TEST(DesignerFormatsTest, JsonOfMoreValuesThanAPaletteHasIsRefused) {
     const std::size_t most = 1u << 20; // the array itself is a value too
     EXPECT_THROW(
         try { Import(numbers(most - 1)); } catch (const ccp::PaletteError& e) {
-            EXPECT_STREQ(e.what(), "Procreate swatches: a palette without \"swatches\"");
+            EXPECT_EQ(ccp::test::WithoutTitle(e.what()), "a palette without \"swatches\"");
             throw;
         },
         ccp::PaletteError);
     EXPECT_THROW(
         try { Import(numbers(most)); } catch (const ccp::PaletteError& e) {
-            EXPECT_STREQ(e.what(), "more than 1048576 JSON values: not a palette this reads");
+            EXPECT_EQ(ccp::test::WithoutTitle(e.what()),
+                      "more than 1048576 JSON values: not a palette this reads");
             throw;
         },
         ccp::PaletteError);
@@ -365,8 +366,8 @@ TEST(DesignerFormatsTest, CssIsToldInOnePassWhateverItsNamesEscape) {
     std::string escaped;
     while (escaped.size() < (1u << 20))
         escaped += "--a\\{";
-    EXPECT_FALSE(ccp::LooksLikeCss(escaped));
-    EXPECT_TRUE(ccp::LooksLikeCss(escaped + "\n--b\\{c: #fff;"));
+    EXPECT_FALSE((ccp::DetectCss(escaped) != nullptr));
+    EXPECT_TRUE((ccp::DetectCss(escaped + "\n--b\\{c: #fff;") != nullptr));
 }
 
 } // namespace

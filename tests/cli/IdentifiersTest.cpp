@@ -1,4 +1,4 @@
-#include "cli/Identifiers.h"
+#include "palettes/Identifiers.h"
 
 #include <gtest/gtest.h>
 

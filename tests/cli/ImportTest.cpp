@@ -1,5 +1,5 @@
-#include "cli/Import.h"
-#include "cli/Palette.h"
+#include "palettes/Palette.h"
+#include "palettes/ScriptImport.h"
 
 #include "base/Errors.h"
 
@@ -55,8 +55,8 @@ TEST(GimpPaletteTest, EntriesBecomeColoursInTheScriptsLayout) {
                 ADD_FAILURE() << "no error";
             } catch (const ccp::PaletteError& e) {
                 EXPECT_EQ(e.line, 4u);
-                EXPECT_STREQ(e.what(),
-                             "not a colour: three numbers from 0 to 255 and a name are expected");
+                EXPECT_EQ(ccp::test::WithoutTitle(e.what()),
+                          "not a colour: three numbers from 0 to 255 and a name are expected");
             }
             continue;
         }
@@ -72,7 +72,7 @@ namespace {
 using ccp::test::Ase;
 
 std::string Import(const std::string& bytes, const std::string& format = "") {
-    return ccp::ImportPalette(bytes, {"", "file", format, false});
+    return ccp::ImportPalette(bytes, {"", "file", format, false, {}});
 }
 
 // Each format, seen from its content: names made identifiers with the
@@ -106,7 +106,7 @@ TEST(ImportTest, EachFormatGivesItsColoursInOrder) {
          "<SCRIBUSCOLORS Name=\"Kit\"><COLOR NAME=\"clNavy\" RGB=\"#000080\"/>"
          "<COLOR NAME=\"Cyan\" CMYK=\"#ff000080\" Spot=\"1\"/></SCRIBUSCOLORS>",
          "BEGIN_SECTION \"Kit\"\r\n  COLOR \"clNavy\" \"$00800000\"\r\n"
-         "  ; Cyan (CMYK #ff000080)\r\n  COLOR \"clCyan\" \"$007F7F00\"\r\nEND_SECTION\r\n"},
+         "  ; Cyan; as CMYK #ff000080\r\n  COLOR \"clCyan\" \"$007F7F00\"\r\nEND_SECTION\r\n"},
         {"SwatchBooker, in the book's order and groups, L*a*b* converted",
          "<SwatchBook version=\"0.7\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
          "<metadata><dc:title>Book</dc:title></metadata><materials>"
@@ -117,16 +117,16 @@ TEST(ImportTest, EachFormatGivesItsColoursInOrder) {
          "</materials><book><swatch material=\"r\"/><group><metadata><dc:title>G</dc:title>"
          "</metadata><swatch material=\"white\"/></group></book></SwatchBook>",
          "BEGIN_SECTION \"Book\"\r\n  ; Red\r\n  COLOR \"clRed\" \"$000000FF\"\r\nEND_SECTION\r\n"
-         "BEGIN_SECTION \"G\"\r\n  ; white (Lab 100 0 0)\r\n  COLOR \"clWhite\" \"$00FFFFFF\"\r\n"
+         "BEGIN_SECTION \"G\"\r\n  ; white; as Lab 100 0 0\r\n  COLOR \"clWhite\" \"$00FFFFFF\"\r\n"
          "END_SECTION\r\n"},
         {"Adobe, with groups", ase,
          "BEGIN_SECTION \"file\"\r\n  ; White\r\n  COLOR \"clWhite\" "
          "\"$00FFFFFF\"\r\nEND_SECTION\r\n"
          "BEGIN_SECTION \"Whitefolder\"\r\n"
          "  ; lablab\r\n  COLOR \"clLablab\" \"$003200C8\"\r\n"
-         "  ; grey (Gray 0.94655)\r\n  COLOR \"clGrey\" \"$00F1F1F1\"\r\n"
-         "  ; ink (CMYK 1 0 0 0.5)\r\n  COLOR \"clInk\" \"$00808000\"\r\n"
-         "  ; L\u00e4b (LAB 50 0 0)\r\n  COLOR \"clLab\" \"$00777777\"\r\nEND_SECTION\r\n"
+         "  ; grey; as Gray 0.94655\r\n  COLOR \"clGrey\" \"$00F1F1F1\"\r\n"
+         "  ; ink; as CMYK 1 0 0 0.5\r\n  COLOR \"clInk\" \"$00808000\"\r\n"
+         "  ; L\u00e4b; as LAB 50 0 0\r\n  COLOR \"clLab\" \"$00777777\"\r\nEND_SECTION\r\n"
          "BEGIN_SECTION \"\U0001F3A8\"\r\n  COLOR \"cl0000FF\" \"$00FF0000\"\r\nEND_SECTION\r\n"},
         {"Adobe, counting only its colours: every block is read",
          [] {
@@ -217,9 +217,9 @@ TEST(ImportTest, BadFilesSayWhatIsWrong) {
         } catch (const ccp::PaletteError& e) {
             // A message ending in a blank goes on with the library's own words.
             if (c.error.back() == ' ')
-                EXPECT_EQ(std::string(e.what()).substr(0, c.error.size()), c.error);
+                EXPECT_EQ(ccp::test::WithoutTitle(e.what()).substr(0, c.error.size()), c.error);
             else
-                EXPECT_EQ(e.what(), c.error);
+                EXPECT_EQ(ccp::test::WithoutTitle(e.what()), c.error);
         }
     }
 }
@@ -259,7 +259,7 @@ TEST(ImportTest, ZippedSwatchBooksAreReadAndBombsRefused) {
             Import(c.bytes);
             ADD_FAILURE() << "no error";
         } catch (const ccp::PaletteError& e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, c.error.size()), c.error);
+            EXPECT_EQ(ccp::test::WithoutTitle(e.what()).substr(0, c.error.size()), c.error);
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "palettes/Formats.h"
+
 // Palette files as their makers lay them out, for the import tests.
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -11,6 +13,25 @@
 #include <vector>
 
 namespace ccp::test {
+
+// A refusal without the title of the format it names ("p.gpl:3: GIMP
+// palette (.gpl): not a colour" gives "p.gpl:3: not a colour"), for the
+// tests of what a reader says; the titles have a test of their own.
+inline std::string WithoutTitle(std::string text) {
+    for (const auto& f : ccp::PaletteFormats())
+        for (const char* title : {f.title, f.family}) {
+            if (!*title)
+                continue;
+            const std::string part = std::string(": ") + title + ": ";
+            if (text.starts_with(part.substr(2)))
+                return text.substr(part.size() - 2);
+            if (const auto at = text.find(part); at != std::string::npos) {
+                text.replace(at, part.size(), ": ");
+                return text;
+            }
+        }
+    return text;
+}
 
 // Adobe swatches as Adobe's tools lay them out: big-endian blocks, each name
 // UTF-16 with its terminating zero counted.

@@ -1,8 +1,10 @@
-#include "cli/Palette.h"
-
+// CSS custom properties, SCSS and LESS variables: read from a style sheet,
+// written as one :root rule of custom properties.
 #include "base/Text.h"
 #include "base/TextTable.h"
-#include "cli/Identifiers.h"
+#include "palettes/Identifiers.h"
+#include "palettes/Rows.h"
+#include "palettes/Toolkit.h"
 
 #include <algorithm>
 #include <charconv>
@@ -222,7 +224,8 @@ bool ReadCssColour(std::string_view value, PaletteColour& c) {
         if (!HexBytes(digits, v, n / each, each))
             return false;
         c.r = v[0], c.g = v[1], c.b = v[2];
-        c.given = v[3] == 255 ? std::string() : std::string(value);
+        c.alpha = v[3] / 255.0;
+        c.given.clear();
         return true;
     }
     const auto open = text.find('(');
@@ -236,6 +239,7 @@ bool ReadCssColour(std::string_view value, PaletteColour& c) {
             return false;
         c.r = static_cast<int>(found->rgb >> 16), c.g = static_cast<int>(found->rgb >> 8 & 0xFF),
         c.b = static_cast<int>(found->rgb & 0xFF);
+        c.alpha = 1;
         c.given.clear();
         return true;
     }
@@ -280,19 +284,20 @@ bool ReadCssColour(std::string_view value, PaletteColour& c) {
         const bool exact = std::all_of(v, v + 3, [](double u) {
             return u >= 0 && u <= 1 && std::abs(u * 255 - std::round(u * 255)) < 1e-9;
         });
-        c.given = exact && v[3] >= 1 ? std::string() : std::string(value);
+        c.given = exact ? std::string() : std::string(value);
     } else {
         converted = FromHsl(v[0], v[1], v[2]);
         c.given = std::string(value);
     }
     c.r = converted.r, c.g = converted.g, c.b = converted.b;
+    c.alpha = std::clamp(v[3], 0.0, 1.0);
     return true;
 }
 
 namespace {
 
 [[noreturn]] void Fail(std::size_t line, const std::string& why) {
-    throw PaletteError(line, "CSS variables: " + why);
+    throw PaletteError(line, why);
 }
 
 // A variable's name from its first character past "--", "$" or "@", up to
@@ -374,7 +379,7 @@ std::size_t SkipComment(std::string_view s, std::size_t at, std::size_t& line) {
 // Whether a variable is declared ("--x:", "$x:" or "@x:") at the start of
 // a line, or after a "{" or ";". Once over the text: a name is read only
 // where a declaration could start, and ends at the first other character.
-bool LooksLikeCss(std::string_view bytes) {
+const char* DetectCss(std::string_view bytes) {
     bool start = true;
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const char c = bytes[at];
@@ -390,7 +395,7 @@ bool LooksLikeCss(std::string_view bytes) {
                                                                : 0;
             if (from && from < bytes.size()) {
                 if (!VariableName(bytes, from).empty())
-                    return true;
+                    return "css";
                 // Go on after the name: a "{" or ";" escaped inside it starts
                 // nothing, and reading the name again from there would make
                 // the pass quadratic.
@@ -399,7 +404,7 @@ bool LooksLikeCss(std::string_view bytes) {
         }
         start = false;
     }
-    return false;
+    return nullptr;
 }
 
 namespace {
@@ -560,7 +565,7 @@ class CssReader {
             }
         }
         if (entries_ == 0)
-            throw PaletteError(0, "CSS variables: no variable holds a colour (#rrggbb, rgb(), "
+            throw PaletteError(0, "no variable holds a colour (#rrggbb, rgb(), "
                                   "hsl() or a colour's name)");
         return std::move(palette_);
     }
@@ -763,8 +768,120 @@ class CssReader {
 
 } // namespace
 
-Palette ReadCssPalette(std::string_view bytes) {
-    return CssReader(bytes).Read();
+Palette ReadCss(std::string_view bytes) {
+    Palette palette = CssReader(bytes).Read();
+    palette.format = "css";
+    return palette;
+}
+
+namespace {
+
+// A custom property's name: letters, digits, "-", "_" and anything past ASCII
+// stand as they are; the rest is escaped, as CSS escapes. A control byte
+// becomes a hex escape, so no name can end or break the line; NUL has no
+// escape in CSS (it reads back as U+FFFD), which `lost` is told.
+std::string CssName(std::string_view name, bool& lost) {
+    std::string out = "--";
+    out.reserve(2 + name.size());
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_' || c >= 0x80) {
+            out += ch;
+        } else if (c < 0x20 || c == 0x7F) {
+            if (c == 0)
+                lost = true;
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\%x ", c);
+            out += hex;
+        } else {
+            out += '\\';
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// A designer's name as a custom property's: kept when it is an identifier
+// already; else its ASCII letters lower-cased and each run of other ASCII
+// made one "-" ("Butter 1" gives "butter-1"). Letters past ASCII stay, as CSS
+// allows them in identifiers, so nothing can end the line. Empty when the
+// name holds no letter or digit at all.
+std::string CssIdentifier(std::string_view name) {
+    const auto kept = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_' || c >= 0x80;
+    };
+    if (!name.empty() && std::all_of(name.begin(), name.end(),
+                                     [&](char c) { return kept(static_cast<unsigned char>(c)); }))
+        return std::string(name);
+    std::string out;
+    out.reserve(name.size());
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 'A' && c <= 'Z')
+            out += static_cast<char>(c - 'A' + 'a');
+        else if (kept(c) && c != '-')
+            out += ch;
+        else if (!out.empty() && out.back() != '-')
+            out += '-';
+    }
+    if (!out.empty() && out.back() == '-')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+std::string WriteCss(const PaletteOut& out) {
+    const auto lineText = [&](std::string_view text) {
+        bool changed = false;
+        std::string line = LineText(text, true, changed);
+        if (changed)
+            out.report(line + ": control characters written as blanks");
+        return line;
+    };
+    const Alphas alphas(out);
+    std::string text = "/* " + lineText(AsUtf8(out.section)) + " */\n:root {\n";
+    TextSet properties;              // custom properties, once each
+    TextMap<std::size_t> nextNumber; // the number a property given again tries next
+    for (std::size_t i = 0; i < out.count; ++i) {
+        const std::string n = AsUtf8(out.name(i));
+        const std::int32_t v = out.value(i);
+        if (const std::string what = NoRgbValue(n, v, true); !what.empty()) {
+            out.report(what + ", written as a comment");
+            text += "  /* " + what + " */\n";
+            continue;
+        }
+        if (out.designerNames) {
+            // A property given twice would hide the first: the later ones are
+            // numbered apart, from the first number no other name holds.
+            std::string id = CssIdentifier(n);
+            if (id.empty())
+                id = "color";
+            if (!properties.insert(id).second) {
+                std::size_t& next = nextNumber.try_emplace(id, 2).first->second;
+                std::string numbered;
+                do
+                    numbered = id + "-" + std::to_string(next++);
+                while (!properties.insert(numbered).second);
+                id = std::move(numbered);
+            }
+            text += "  --" + id + ": " + HexColour(v, alphas(i)) + ";";
+            if (id != n) {
+                bool changed = false;
+                text += " /* " + LineText(n, true, changed) + " */";
+            }
+            text += "\n";
+        } else {
+            bool lost = false;
+            text += "  " + CssName(n, lost) + ": " + HexColour(v, alphas(i)) + ";\n";
+            if (lost)
+                out.report(LineText(n, true, lost) +
+                           ": a NUL in a name reads back as U+FFFD in CSS");
+        }
+    }
+    return text + "}\n";
 }
 
 } // namespace ccp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace ccp {
@@ -8,16 +9,13 @@ namespace ccp {
 struct ImportOptions {
     std::string section;  // the section's name; empty: the palette's, else `fallback`
     std::string fallback; // the name a palette without one gets (its file's)
-    // "gpl", "rgb" (X11's rgb.txt), "hex" (#rrggbb lines), "paintnet", "css"
-    // (CSS, SCSS and LESS variables), "json" (design tokens, Sketch), "aco",
-    // "act" (Photoshop), "soc" (LibreOffice), "scribus", "sbz" (SwatchBooker),
-    // "kpl" (Krita), "swatches" (Procreate), "ase" (Adobe); empty: seen
+    // A name or alias of the format table (palettes/Formats.h); empty: seen
+    // from the content
     std::string format;
     bool keepNames = false;
+    // Told what the reader left out, a line each; empty: nobody asks.
+    std::function<void(const std::string&)> report;
 };
-
-// The formats `format` may name, for messages: "gpl, rgb, ...".
-extern const char* const ImportFormats;
 
 // A palette as colour script sections, CR LF line ends: one for the colours
 // outside any group, named `section`, else the palette's own name, else
@@ -25,13 +23,13 @@ extern const char* const ImportFormats;
 // Unless `keepNames`, every name becomes a Pascal identifier that compiles
 // ("Dark Red" gives "clDarkRed"; a Delphi colour constant such as "clMaroon"
 // stays), with the palette's own name kept on a ";" line above its entry,
-// which the reader skips; so is a colour the palette gives in another model
-// than RGB. Unnamed entries are named after their value ("clFF8000"); names
+// which the reader skips, with the colour's alpha and the model the palette
+// gave it in (palettes/Note.h). Unnamed entries are named after their value ("clFF8000"); names
 // are made unique within a section. Throws PaletteError.
 std::string ImportPalette(std::string bytes, const ImportOptions& options);
 
 // A palette's bytes from the file at `path`, or from `in` (standard input),
-// read a block at a time and never past MostPaletteBytes (cli/Palette.h):
+// read a block at a time and never past MostPaletteBytes (palettes/Palette.h):
 // more is refused with a PaletteError before memory holds more than that.
 // Open and read failures of a file throw EInOutError, as ReadFileBytes does.
 std::string ReadPaletteFile(const std::string& path);

@@ -1,4 +1,5 @@
-#include "cli/Palette.h"
+// The zipped palettes: SwatchBooker (.sbz), Krita (.kpl), Procreate (.swatches).
+#include "palettes/Rows.h"
 
 #include <zip.h>
 
@@ -25,8 +26,8 @@ struct Closer {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-[[noreturn]] void Fail(const std::string& why) {
-    throw PaletteError(0, why);
+[[noreturn]] void Fail(const std::string& why, const char* row = "") {
+    throw PaletteError(0, why, row);
 }
 
 std::string Why(zip_error_t* error) {
@@ -41,7 +42,11 @@ std::string Why(zip_error_t* error) {
 // bundle (swatchbook.xml, and maybe profiles and textures, which a script has
 // no use for), Krita's .kpl (colorset.xml) and Procreate's .swatches
 // (Swatches.json).
-Palette ReadZippedPalette(std::string_view bytes) {
+const char* DetectZip(std::string_view bytes) {
+    return bytes.substr(0, 2) == "PK" ? "sbz" : nullptr;
+}
+
+Palette ReadZip(std::string_view bytes) {
     // Every member libzip reads starts with a central directory header's
     // signature, so their count bounds the members whatever the end record
     // claims.
@@ -64,12 +69,11 @@ Palette ReadZippedPalette(std::string_view bytes) {
     zip_error_fini(&error);
     static constexpr struct {
         const char* member;
-        const char* format; // for messages; empty: the member's name says it
-    } Kinds[] = {
-        {"swatchbook.xml", ""}, {"colorset.xml", "Krita palette (.kpl): "}, {"Swatches.json", ""}};
+        const char* format; // the row of the format table
+    } Kinds[] = {{"swatchbook.xml", "sbz"}, {"colorset.xml", "kpl"}, {"Swatches.json", "swatches"}};
     zip_int64_t index = -1;
     const char* member = nullptr;
-    std::string format;
+    const char* format = "";
     for (const auto& kind : Kinds) {
         index = zip_name_locate(zip.get(), kind.member, 0);
         if (index >= 0) {
@@ -83,14 +87,15 @@ Palette ReadZippedPalette(std::string_view bytes) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0)
-        Fail(format + member + ": " + zip_strerror(zip.get()));
+        Fail(std::string(member) + ": " + zip_strerror(zip.get()), format);
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > MostUnpacked)
-        Fail(format + member + " would unpack to " + std::to_string(stat.size) +
-             " bytes, more than a palette's " + std::to_string(MostUnpacked));
+        Fail(std::string(member) + " would unpack to " + std::to_string(stat.size) +
+                 " bytes, more than a palette's " + std::to_string(MostUnpacked),
+             format);
     std::unique_ptr<zip_file_t, Closer> file(
         zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0));
     if (!file)
-        Fail(format + member + ": " + zip_strerror(zip.get()));
+        Fail(std::string(member) + ": " + zip_strerror(zip.get()), format);
     // Read to the end, never past the limit: the size above is the header's
     // word, and only the end of the data proves its checksum.
     std::string xml;
@@ -98,21 +103,24 @@ Palette ReadZippedPalette(std::string_view bytes) {
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
         if (n < 0)
-            Fail(format + member + ": " + zip_file_strerror(file.get()));
+            Fail(std::string(member) + ": " + zip_file_strerror(file.get()), format);
         if (n == 0)
             break;
         if (xml.size() + static_cast<std::size_t>(n) > MostUnpacked)
-            Fail(format + member + " unpacks to more than a palette's " +
-                 std::to_string(MostUnpacked) + " bytes");
+            Fail(std::string(member) + " unpacks to more than a palette's " +
+                     std::to_string(MostUnpacked) + " bytes",
+                 format);
         xml.append(buffer, static_cast<std::size_t>(n));
     }
     try {
-        return member == std::string_view("Swatches.json") ? ReadProcreateSwatches(xml)
-                                                           : ReadXmlPalette(xml);
+        Palette palette =
+            member == std::string_view("Swatches.json") ? ReadJson(xml) : ReadXml(xml);
+        palette.format = format;
+        return palette;
     } catch (const PaletteError& e) {
-        throw PaletteError(0, format + member +
-                                  (e.line ? ":" + std::to_string(e.line) : std::string()) + ": " +
-                                  e.what());
+        throw PaletteError(
+            0, member + (e.line ? ":" + std::to_string(e.line) : std::string()) + ": " + e.what(),
+            format);
     }
 }
 

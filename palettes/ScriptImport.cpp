@@ -1,19 +1,17 @@
-#include "cli/Import.h"
+#include "palettes/ScriptImport.h"
 
 #include "base/Text.h"
 #include "base/TextFile.h"
 #include "base/TextTable.h"
-#include "cli/Identifiers.h"
-#include "cli/Palette.h"
+#include "palettes/Formats.h"
+#include "palettes/Identifiers.h"
+#include "palettes/Note.h"
 
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 namespace ccp {
-
-const char* const ImportFormats =
-    "gpl, rgb, hex, paintnet, css, json, aco, act, soc, scribus, sbz, kpl, swatches, ase";
 
 namespace {
 
@@ -40,74 +38,6 @@ std::string ScriptText(std::string s) {
     return s;
 }
 
-// Whether the bytes hold a control character that no text palette has.
-bool IsBinary(std::string_view bytes) {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n' &&
-            c != '\f')
-            return true;
-    return false;
-}
-
-// Which kind of file the bytes are: binary and zipped files by their
-// signature or layout, XML and JSON by their first character, text by its
-// first line, a Photoshop colour table (which has no signature) by its size.
-std::string Detect(std::string_view bytes) {
-    if (bytes.empty())
-        throw PaletteError(0, "the file is empty");
-    if (bytes.substr(0, 4) == "ASEF")
-        return "ase";
-    if (bytes.substr(0, 2) == "PK")
-        return "sbz";
-    if (LooksLikeAco(bytes))
-        return "aco";
-    std::string_view text = bytes;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    const auto first = text.find_first_not_of(" \t\r\n");
-    using namespace std::string_view_literals;
-    if ((first != std::string_view::npos && text[first] == '<') ||
-        bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
-        bytes.substr(0, 2) == "\0<"sv || bytes.substr(0, 4) == "\0\0\0<"sv ||
-        bytes.substr(0, 4) == "\0\0\xFE\xFF"sv) // UTF-16 or UTF-32, big-endian
-        return "xml";
-    if (LooksLikeAct(bytes) && IsBinary(bytes))
-        return "act";
-    if (first != std::string_view::npos && (text[first] == '{' || text[first] == '['))
-        return "json";
-    std::string format = DetectTextPalette(bytes);
-    if (!format.empty())
-        return format;
-    if (LooksLikeAct(bytes))
-        return "act";
-    throw PaletteError(0, "not a palette this reads: a GIMP palette (.gpl), X11's rgb.txt, "
-                          "#rrggbb lines, a Paint.NET palette, CSS, SCSS or LESS variables, "
-                          "design tokens or a Sketch palette (JSON), Photoshop swatches (.aco) "
-                          "or colour table (.act), a LibreOffice (.soc), Scribus, SwatchBooker "
-                          "(.sbz), Krita (.kpl) or Procreate (.swatches) palette, or Adobe "
-                          "swatches (.ase)");
-}
-
-Palette Read(const std::string& bytes, const std::string& format) {
-    if (format == "gpl" || format == "rgb" || format == "hex" || format == "paintnet")
-        return ReadTextPalette(bytes, format);
-    if (format == "css" || format == "scss" || format == "less")
-        return ReadCssPalette(bytes);
-    if (format == "json" || format == "tokens" || format == "sketch")
-        return ReadJsonPalette(bytes);
-    if (format == "xml" || format == "soc" || format == "scribus")
-        return ReadXmlPalette(bytes);
-    if (format == "sbz" || format == "kpl" || format == "swatches")
-        return ReadZippedPalette(bytes);
-    if (format == "ase")
-        return ReadAsePalette(bytes);
-    if (format == "aco")
-        return ReadAcoPalette(bytes);
-    if (format == "act")
-        return ReadActPalette(bytes);
-    throw PaletteError(0, "no such format: " + format + " (" + ImportFormats + ")");
-}
-
 // A name that is a Delphi colour constant already ("clMaroon") is kept; one
 // that only looks like one ("clAss") is a reserved word.
 bool IsColourConstant(const std::string& name) {
@@ -128,10 +58,10 @@ Written NameOf(const PaletteColour& e, bool keepNames) {
     Written w{text.empty() ? hex : text, {}};
     if (!keepNames && !text.empty() && !IsColourConstant(text))
         w.name = PascalIdentifier(text, "cl");
-    if (w.name != text)
-        w.note = std::move(text);
-    if (!e.given.empty())
-        w.note.append(w.note.empty() ? "(" : " (").append(ScriptText(e.given)).append(")");
+    PaletteColour noted;
+    noted.alpha = e.alpha;
+    noted.given = ScriptText(e.given);
+    w.note = WriteNote(w.name != text ? text : std::string(), noted);
     return w;
 }
 
@@ -183,9 +113,11 @@ void AppendEntries(std::string& out, const std::vector<PaletteColour>& colours, 
 } // namespace
 
 std::string ImportPalette(std::string bytes, const ImportOptions& options) {
-    const std::string format = options.format.empty() ? Detect(bytes) : options.format;
-    const Palette palette = Read(bytes, format);
+    const Palette palette = ReadPalette(bytes, options.format);
     std::string().swap(bytes); // what was read is in `palette` now: no need to hold both
+    if (options.report)
+        for (const std::string& note : palette.notes)
+            options.report(note);
 
     std::string main = options.section.empty() ? palette.name : options.section;
     if (Trimmed(main).empty())
@@ -259,7 +191,7 @@ std::string ReadPaletteInput(std::FILE* in) {
 
 std::string ImportGimpPalette(const std::string& bytes, const std::string& section,
                               const std::string& fallback) {
-    return ImportPalette(bytes, {section, fallback, "gpl", true});
+    return ImportPalette(bytes, {section, fallback, "gpl", true, {}});
 }
 
 } // namespace ccp

@@ -1,6 +1,6 @@
-#include "cli/Palette.h"
-
-#include "base/Text.h"
+// Photoshop's swatches (.aco).
+#include "palettes/Rows.h"
+#include "palettes/Toolkit.h"
 
 #include <cstdint>
 #include <string>
@@ -9,40 +9,14 @@ namespace ccp {
 
 namespace {
 
-// Big-endian words of a binary palette, each read checked against the end.
-class Words {
-  public:
-    Words(std::string_view bytes, const char* format) : bytes_(bytes), format_(format) {}
+using Words = BigEndianReader;
 
-    std::size_t At() const { return at_; }
-    std::size_t Left() const { return bytes_.size() - at_; }
-
-    std::uint32_t Word(std::size_t size, const char* what) {
-        if (Left() < size)
-            Fail(std::string(what) + " is cut short by the end of the file");
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < size; ++i)
-            v = (v << 8) | static_cast<unsigned char>(bytes_[at_ + i]);
-        at_ += size;
-        return v;
-    }
-
-    [[noreturn]] void Fail(const std::string& why) const {
-        throw PaletteError(0, std::string(format_) + ": byte " + std::to_string(at_) + ": " + why);
-    }
-
-  private:
-    std::string_view bytes_;
-    const char* format_;
-    std::size_t at_ = 0;
-};
-
-constexpr const char* Aco = "Photoshop swatches (.aco)";
-
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
+// A file of no colours is refused, as every other format refuses it: an
+// empty section helps nobody and hides a file that is not what it seems.
+Palette NotEmpty(Palette palette) {
+    if (palette.groups[0].colours.empty())
+        throw PaletteError(0, "no colour");
+    return palette;
 }
 
 // One colour of an .aco: its space and four 16-bit values.
@@ -82,8 +56,8 @@ PaletteColour AcoColour(Words& in) {
         c.given = "Gray " + Number(std::min(w[0], 10000u) / 100.0) + "%";
         break;
     default:
-        throw PaletteError(0, std::string(Aco) + ": byte " + std::to_string(at) +
-                                  ": colour space " + std::to_string(space) +
+        throw PaletteError(0, "byte " + std::to_string(at) + ": colour space " +
+                                  std::to_string(space) +
                                   " is not read (RGB 0, HSB 1, CMYK 2, Lab 7 and grey 8 are)");
     }
     c.r = rgb.r, c.g = rgb.g, c.b = rgb.b;
@@ -96,22 +70,9 @@ std::string AcoName(Words& in) {
     const std::uint32_t units = in.Word(4, "a name's length");
     if (units > in.Left() / 2)
         in.Fail("a name of " + std::to_string(units) + " characters runs past the end of the file");
-    std::u16string name;
-    for (std::uint32_t i = 0; i < units; ++i)
-        name += static_cast<char16_t>(in.Word(2, "a name"));
-    if (!name.empty() && name.back() == 0)
-        name.pop_back();
     std::string utf8;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char32_t u = name[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-            name[i + 1] <= 0xDFFF) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (name[++i] - 0xDC00);
-        }
-        if ((u >= 0xD800 && u <= 0xDFFF) || u == 0)
-            in.Fail("a name is not valid UTF-16");
-        AppendUtf8(utf8, u);
-    }
+    if (!Utf16ToUtf8(in.Bytes(units * 2, "a name"), true, utf8))
+        in.Fail("a name is not valid UTF-16");
     return utf8;
 }
 
@@ -122,23 +83,24 @@ std::string AcoName(Words& in) {
 // alone is read too. No text starts with a NUL; a colour table (.act) of a
 // first colour 0 1 x might, so a file of a table's size is one unless its
 // colours fill it as an .aco's would.
-bool LooksLikeAco(std::string_view bytes) {
+const char* DetectAco(std::string_view bytes) {
     if (bytes.size() < 2 || bytes[0] != 0 || (bytes[1] != 1 && bytes[1] != 2))
-        return false;
-    if (!LooksLikeAct(bytes))
-        return true;
-    if (bytes[1] == 2)
-        return true;
+        return nullptr;
+    if (!LooksLikeAct(bytes) || bytes[1] == 2)
+        return "aco";
     const std::size_t count =
         static_cast<unsigned char>(bytes[2]) << 8 | static_cast<unsigned char>(bytes[3]);
     const std::size_t end = 4 + 10 * count;
     return end == bytes.size() ||
-           (end + 2 <= bytes.size() && bytes[end] == 0 && bytes[end + 1] == 2);
+                   (end + 2 <= bytes.size() && bytes[end] == 0 && bytes[end + 1] == 2)
+               ? "aco"
+               : nullptr;
 }
 
-Palette ReadAcoPalette(std::string_view bytes) {
-    Words in(bytes, Aco);
+Palette ReadAco(std::string_view bytes) {
+    Words in(bytes);
     Palette palette;
+    palette.format = "aco";
     std::size_t entries = 0;
     std::uint32_t version = in.Word(2, "the version");
     if (version != 1 && version != 2)
@@ -150,7 +112,7 @@ Palette ReadAcoPalette(std::string_view bytes) {
             palette.groups[0].colours.push_back(AcoColour(in));
         }
         if (in.Left() == 0)
-            return palette;
+            return NotEmpty(std::move(palette));
         version = in.Word(2, "the version");
         if (version != 2)
             in.Fail("version " + std::to_string(version) +
@@ -168,45 +130,7 @@ Palette ReadAcoPalette(std::string_view bytes) {
     }
     if (in.Left() != 0)
         in.Fail(std::to_string(in.Left()) + " bytes past the last colour");
-    return palette;
-}
-
-// Photoshop's colour table (.act): 256 colours of three bytes; from
-// Photoshop 6 on, four bytes more: how many colours are used and which one
-// is transparent (0xFFFF: none).
-bool LooksLikeAct(std::string_view bytes) {
-    return bytes.size() == 768 || bytes.size() == 772;
-}
-
-Palette ReadActPalette(std::string_view bytes) {
-    constexpr const char* act = "Photoshop colour table (.act): ";
-    if (bytes.size() != 768 && bytes.size() != 772)
-        throw PaletteError(0, std::string(act) + "768 or 772 bytes are expected, not " +
-                                  std::to_string(bytes.size()));
-    std::size_t count = 256, transparent = 0xFFFF;
-    if (bytes.size() == 772) {
-        const auto word = [&](std::size_t at) {
-            return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) << 8 |
-                                            static_cast<unsigned char>(bytes[at + 1]));
-        };
-        count = word(768), transparent = word(770);
-        if (count > 256)
-            throw PaletteError(0, std::string(act) + "byte 768: " + std::to_string(count) +
-                                      " colours, of 256 at most");
-        if (count == 0) // a table of no colours is no palette: taken as a full one
-            count = 256;
-    }
-    Palette palette;
-    for (std::size_t i = 0; i < count; ++i) {
-        PaletteColour c;
-        c.r = static_cast<unsigned char>(bytes[3 * i]);
-        c.g = static_cast<unsigned char>(bytes[3 * i + 1]);
-        c.b = static_cast<unsigned char>(bytes[3 * i + 2]);
-        if (i == transparent)
-            c.given = "transparent";
-        palette.groups[0].colours.push_back(std::move(c));
-    }
-    return palette;
+    return NotEmpty(std::move(palette));
 }
 
 } // namespace ccp

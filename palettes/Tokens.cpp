@@ -1,186 +1,21 @@
-#include "cli/Palette.h"
-
-#include "base/Text.h"
+// Design tokens: read from W3C's format, flat objects of name to colour and
+// Style Dictionary's; written as W3C's, or flat.
 #include "base/TextTable.h"
-
-#include <nlohmann/json.hpp>
+#include "palettes/JsonFamily.h"
+#include "palettes/Note.h"
+#include "palettes/Rows.h"
+#include "palettes/Toolkit.h"
+#include <optional>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <optional>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace ccp {
 
 namespace {
-
-// A JSON document as a flat list of values, each object's members and each
-// array's items in their order, their keys and strings in one pool. The
-// parser's own document keeps an object's keys sorted (losing the palette's
-// order) or, ordered, finds each key by a walk of those before it, and costs
-// several times as much; built from its SAX events, this costs one pass and
-// some 40 bytes a value.
-struct Node {
-    enum Kind : std::uint8_t { Null, Boolean, Number, String, Object, Array } kind = Null;
-    std::uint32_t keyAt = 0, keyLength = 0;   // a member's key in the pool
-    std::uint32_t textAt = 0, textLength = 0; // a string's value in the pool
-    double number = 0;
-    std::uint32_t first = 0, last = 0, next = 0; // children and the next sibling; 0: none
-};
-
-struct Document {
-    std::vector<Node> nodes; // nodes[0] is nothing; the document is nodes[1]
-    std::string pool;
-
-    const Node& operator[](std::size_t i) const { return nodes[i]; }
-    std::string_view Key(std::size_t i) const {
-        return std::string_view(pool).substr(nodes[i].keyAt, nodes[i].keyLength);
-    }
-    std::string_view Text(std::size_t i) const {
-        return std::string_view(pool).substr(nodes[i].textAt, nodes[i].textLength);
-    }
-};
-
-// The deepest a palette's JSON nests: design tokens a handful of groups,
-// Sketch and Procreate three. Past it is no palette, and every walk below
-// is bounded by it.
-constexpr std::size_t MostDepth = 64;
-// The most values a document may hold: each costs some 50 bytes here, twice
-// that while the list grows; a palette of ten thousand tokens has some
-// fifty thousand.
-constexpr std::size_t MostValues = 1u << 20;
-
-class Builder : public nlohmann::json_sax<nlohmann::json> {
-  public:
-    explicit Builder(std::string_view text) : text_(text) { doc.nodes.emplace_back(); }
-
-    Document doc;
-
-    bool null() override { return Add(Node::Null); }
-    bool boolean(bool) override { return Add(Node::Boolean); }
-    bool number_integer(number_integer_t v) override {
-        return Add(Node::Number, static_cast<double>(v));
-    }
-    bool number_unsigned(number_unsigned_t v) override {
-        return Add(Node::Number, static_cast<double>(v));
-    }
-    bool number_float(number_float_t v, const string_t&) override { return Add(Node::Number, v); }
-    bool string(string_t& v) override {
-        Add(Node::String);
-        doc.nodes.back().textAt = Pool(v);
-        doc.nodes.back().textLength = static_cast<std::uint32_t>(v.size());
-        return true;
-    }
-    bool binary(binary_t&) override { return Add(Node::Null); }
-    bool start_object(std::size_t) override { return Open(Node::Object); }
-    bool end_object() override { return Close(); }
-    bool start_array(std::size_t) override { return Open(Node::Array); }
-    bool end_array() override { return Close(); }
-    bool key(string_t& v) override {
-        keyAt_ = Pool(v);
-        keyLength_ = static_cast<std::uint32_t>(v.size());
-        return true;
-    }
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception& e) override {
-        // The parser's words, without its own prefix and place.
-        std::string why = e.what();
-        if (const auto at = why.find(": syntax error"); at != std::string::npos)
-            why = why.substr(at + 2);
-        else if (const auto bracket = why.find("] "); bracket != std::string::npos)
-            why = why.substr(bracket + 2);
-        const auto end = std::min(position, text_.size());
-        const std::size_t line =
-            1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + end, '\n'));
-        throw PaletteError(line, "not well-formed JSON: " + why);
-    }
-
-  private:
-    // The pool holds no more than the document, which is less than 4 GB.
-    std::uint32_t Pool(const std::string& v) {
-        const auto at = static_cast<std::uint32_t>(doc.pool.size());
-        doc.pool += v;
-        return at;
-    }
-    bool Add(Node::Kind kind, double number = 0) {
-        if (doc.nodes.size() > MostValues)
-            throw PaletteError(0, "more than " + std::to_string(MostValues) +
-                                      " JSON values: not a palette this reads");
-        Node n;
-        n.kind = kind;
-        n.number = number;
-        const auto index = static_cast<std::uint32_t>(doc.nodes.size());
-        if (!open_.empty()) {
-            Node& parent = doc.nodes[open_.back()];
-            if (parent.kind == Node::Object)
-                n.keyAt = keyAt_, n.keyLength = keyLength_;
-            if (parent.last)
-                doc.nodes[parent.last].next = index;
-            else
-                parent.first = index;
-            parent.last = index;
-        }
-        doc.nodes.push_back(n);
-        return true;
-    }
-    bool Open(Node::Kind kind) {
-        if (open_.size() >= MostDepth)
-            throw PaletteError(0, "JSON nested more than " + std::to_string(MostDepth) +
-                                      " deep: not a palette this reads");
-        Add(kind);
-        open_.push_back(doc.nodes.size() - 1);
-        return true;
-    }
-    bool Close() {
-        open_.pop_back();
-        return true;
-    }
-
-    std::string_view text_;
-    std::uint32_t keyAt_ = 0, keyLength_ = 0;
-    std::vector<std::size_t> open_;
-};
-
-Document Parse(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    Builder builder(text);
-    nlohmann::json::sax_parse(text, &builder);
-    return std::move(builder.doc);
-}
-
-// A member of an object by its key; 0 when there is none.
-std::size_t Member(const Document& nodes, std::size_t object, std::string_view key) {
-    if (nodes[object].kind != Node::Object)
-        return 0;
-    for (std::size_t c = nodes[object].first; c; c = nodes[c].next)
-        if (nodes.Key(c) == key)
-            return c;
-    return 0;
-}
-
-double NumberOf(const Document& nodes, std::size_t at, double otherwise) {
-    return at && nodes[at].kind == Node::Number ? nodes[at].number : otherwise;
-}
-
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
-
-// A name as a section's or message's part: at most 256 bytes of it, cut
-// between characters.
-std::string Part(std::string_view name) {
-    if (name.size() <= 256)
-        return std::string(name);
-    std::size_t end = 256;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
-    return std::string(name.substr(0, end)) + "...";
-}
 
 // Design tokens: groups (objects) of tokens (objects with "$value"), a
 // group's "$type" passed on to what it holds. Colour tokens are read; tokens
@@ -210,7 +45,7 @@ class Tokens {
             palette_.groups[group].colours.push_back(std::move(c));
         }
         if (entries_ == 0)
-            throw PaletteError(0, "design tokens (JSON): no colour token");
+            throw PaletteError(0, "no colour token");
         return std::move(palette_);
     }
 
@@ -236,9 +71,7 @@ class Tokens {
         std::size_t index = None;
     };
 
-    [[noreturn]] static void Fail(const std::string& why) {
-        throw PaletteError(0, "design tokens (JSON): " + why);
-    }
+    [[noreturn]] static void Fail(const std::string& why) { throw PaletteError(0, "" + why); }
     [[noreturn]] void Fail(std::size_t group, std::string_view key, const std::string& why) const {
         Fail("\"" + Path(group, key) + "\": " + why);
     }
@@ -469,12 +302,11 @@ class Tokens {
             model == "srgb" && numbers && std::all_of(v.begin(), v.end(), [](double d) {
                 return d >= 0 && d <= 1 && std::abs(d * 255 - std::round(d * 255)) < 1e-6;
             });
-        if (!exact || alpha < 1) {
+        c.alpha = std::clamp(alpha, 0.0, 1.0);
+        if (!exact) {
             c.given = model;
             for (double d : v)
                 c.given += " " + Number(d);
-            if (alpha < 1)
-                c.given += " / " + Number(alpha);
         }
         return c;
     }
@@ -488,124 +320,111 @@ class Tokens {
     std::size_t entries_ = 0;
 };
 
-// Sketch's palette: {"colors": [{"name", "red", "green", "blue", "alpha"}]},
-// each component 0..1; its first version lists "#rrggbb" strings.
-Palette ReadSketch(const Document& nodes) {
-    const std::size_t colours = Member(nodes, 1, "colors");
-    if (!colours || nodes[colours].kind != Node::Array)
-        throw PaletteError(0, "Sketch palette (.sketchpalette): no \"colors\" list");
-    Palette palette;
-    std::size_t entries = 0, index = 0;
-    for (std::size_t at = nodes[colours].first; at; at = nodes[at].next) {
-        ++index;
-        PaletteColour c;
-        const Node& n = nodes[at];
-        if (n.kind == Node::String) {
-            if (!ReadCssColour(nodes.Text(at), c))
-                throw PaletteError(0, "Sketch palette (.sketchpalette): colour " +
-                                          std::to_string(index) + " is not a colour");
-        } else if (n.kind == Node::Object) {
-            double v[3];
-            const char* keys[] = {"red", "green", "blue"};
-            for (int i = 0; i < 3; ++i) {
-                v[i] = NumberOf(nodes, Member(nodes, at, keys[i]), NAN);
-                if (!std::isfinite(v[i]))
-                    throw PaletteError(0, "Sketch palette (.sketchpalette): colour " +
-                                              std::to_string(index) + " has no number \"" +
-                                              keys[i] + "\"");
-            }
-            c.r = FromGray(v[0]).r, c.g = FromGray(v[1]).r, c.b = FromGray(v[2]).r;
-            const double alpha = NumberOf(nodes, Member(nodes, at, "alpha"), 1);
-            if (alpha < 1)
-                c.given = "alpha " + Number(alpha);
-            if (const auto name = Member(nodes, at, "name");
-                name && nodes[name].kind == Node::String)
-                c.name = nodes.Text(name);
-        } else {
-            throw PaletteError(0, "Sketch palette (.sketchpalette): colour " +
-                                      std::to_string(index) + " is not a colour");
-        }
-        CountEntry(entries, 0);
-        palette.groups[0].colours.push_back(std::move(c));
-    }
+} // namespace
+
+Palette ReadTokens(const Document& nodes) {
+    Palette palette = Tokens(nodes).Read();
+    palette.format = "json";
     return palette;
 }
 
-// Procreate's Swatches.json: a list of palettes (or one), each a name and
-// its swatches as hue, saturation and brightness from 0 to 1; a null swatch
-// is an empty place.
-Palette ProcreateSwatches(const Document& nodes) {
-    constexpr const char* what = "Procreate swatches: ";
-    Palette palette;
-    std::size_t entries = 0;
-    const auto add = [&](std::size_t object) {
-        const std::size_t swatches = Member(nodes, object, "swatches");
-        if (!swatches || nodes[swatches].kind != Node::Array)
-            throw PaletteError(0, std::string(what) + "a palette without \"swatches\"");
-        PaletteGroup group;
-        if (const auto name = Member(nodes, object, "name");
-            name && nodes[name].kind == Node::String)
-            group.name = nodes.Text(name);
-        std::size_t index = 0;
-        for (std::size_t at = nodes[swatches].first; at; at = nodes[at].next) {
-            ++index;
-            if (nodes[at].kind == Node::Null)
-                continue;
-            double v[3];
-            const char* keys[] = {"hue", "saturation", "brightness"};
-            for (int i = 0; i < 3; ++i) {
-                v[i] = NumberOf(nodes, Member(nodes, at, keys[i]), NAN);
-                if (!std::isfinite(v[i]))
-                    throw PaletteError(0, std::string(what) + "swatch " + std::to_string(index) +
-                                              " has no number \"" + keys[i] + "\"");
-            }
-            PaletteColour c;
-            const Rgb rgb = FromHsb(v[0] * 360, v[1], v[2]);
-            c.r = rgb.r, c.g = rgb.g, c.b = rgb.b;
-            c.given = "HSB " + Number(v[0] * 360) + " " + Number(v[1] * 100) + "% " +
-                      Number(v[2] * 100) + "%";
-            if (const auto name = Member(nodes, at, "name");
-                name && nodes[name].kind == Node::String)
-                c.name = nodes.Text(name);
-            CountEntry(entries, 0);
-            group.colours.push_back(std::move(c));
+namespace {
+
+// A name design tokens can hold: "{", "}" and "." mark references there, and
+// a leading "$" a property, so each becomes "_".
+std::string TokenName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c == '{' || c == '}' || c == '.')
+            c = '_';
+    if (!out.empty() && out[0] == '$')
+        out[0] = '_';
+    return out;
+}
+
+// Both JSON forms: keys once each; the same colour under a key again says
+// nothing new and is left out, another colour of the same name (two
+// designers' "Brick Red") is kept, numbered as CSS numbers its properties.
+std::string WriteJson(const PaletteOut& out, bool tokens) {
+    const auto tokenName = [&](const std::string& text) {
+        std::string name = TokenName(text);
+        if (name != text) {
+            bool changed = false;
+            out.report(LineText(text, false, changed) + ": written as " +
+                       LineText(name, false, changed) +
+                       " (design tokens take no '{', '}', '.' or leading '$' in a name)");
         }
-        CountEntry(entries, 0);
-        palette.groups.push_back(std::move(group));
+        return name;
     };
-    if (nodes[1].kind == Node::Array) {
-        for (std::size_t at = nodes[1].first; at; at = nodes[at].next)
-            add(at);
-    } else if (nodes[1].kind == Node::Object) {
-        add(1);
-    } else {
-        throw PaletteError(0, std::string(what) + "Swatches.json is neither a list nor an object");
+    const Alphas alphas(out);
+    std::string text =
+        tokens ? "{\n  " + JsonString(tokenName(AsUtf8(out.section))) + ": {" : std::string("{");
+    TextMap<std::int32_t> given;     // keys, once each, with the value each gave
+    TextMap<std::size_t> nextNumber; // the number a key given again tries next
+    bool first = true;
+    for (std::size_t i = 0; i < out.count; ++i) {
+        const std::string n = AsUtf8(out.name(i));
+        const std::int32_t v = out.value(i);
+        if (const std::string what = NoRgbValue(n, v, false); !what.empty()) {
+            out.report(what + ", left out");
+            continue;
+        }
+        std::string key = tokens ? tokenName(n) : n;
+        if (const auto [was, isNew] = given.try_emplace(key, v); !isNew) {
+            bool changed = false;
+            if (was->second == v) {
+                out.report(LineText(key, false, changed) + ": given again, left out");
+                continue;
+            }
+            std::size_t& next = nextNumber.try_emplace(key, 2).first->second;
+            std::string numbered;
+            do
+                numbered = key + " " + std::to_string(next++);
+            while (!given.try_emplace(numbered, v).second);
+            out.report(LineText(key, false, changed) +
+                       ": given again with another colour, written as " +
+                       LineText(numbered, false, changed));
+            key = std::move(numbered);
+        }
+        const int alpha = alphas(i);
+        text +=
+            std::string(first ? "\n" : ",\n") + (tokens ? "    " : "  ") + JsonString(key) + ": ";
+        if (!tokens) {
+            text += "\"" + HexColour(v, alpha) + "\"";
+        } else if (alpha == 255) {
+            text += "{\"$type\": \"color\", \"$value\": \"" + HexColour(v) + "\"}";
+        } else {
+            // The format's colour object carries the alpha beside the colour.
+            const auto u = static_cast<std::uint32_t>(v);
+            text +=
+                "{\"$type\": \"color\", \"$value\": {\"colorSpace\": \"srgb\", \"components\": [";
+            for (int shift = 0; shift <= 16; shift += 8) {
+                // Ten digits: each reads back as exactly its byte.
+                char component[24];
+                std::snprintf(component, sizeof component, "%s%.10g", shift ? ", " : "",
+                              ((u >> shift) & 0xFF) / 255.0);
+                text += component;
+            }
+            text += "], \"alpha\": " + AlphaText(AlphaByte(out.alpha(i)) / 255.0) +
+                    ", \"hex\": \"" + HexColour(v) + "\"}}";
+        }
+        first = false;
     }
-    // One palette, as Procreate makes them: its name is the palette's.
-    if (palette.groups.size() == 2) {
-        palette.name = palette.groups[1].name;
-        palette.groups[0].colours = std::move(palette.groups[1].colours);
-        palette.groups.pop_back();
-    }
-    return palette;
+    if (tokens)
+        text += first ? "}\n}\n" : "\n  }\n}\n";
+    else
+        text += first ? "}\n" : "\n}\n";
+    return text;
 }
 
 } // namespace
 
-Palette ReadProcreateSwatches(std::string_view text) {
-    return ProcreateSwatches(Parse(text));
+std::string WriteTokens(const PaletteOut& out) {
+    return WriteJson(out, true);
 }
 
-// A JSON palette: Procreate's swatches when it is a list, Sketch's when it has a "colors" list
-// beside Sketch's version keys, else design tokens.
-Palette ReadJsonPalette(std::string_view text) {
-    const Document nodes = Parse(text);
-    if (nodes[1].kind == Node::Object && Member(nodes, 1, "colors") &&
-        (Member(nodes, 1, "compatibleVersion") || Member(nodes, 1, "pluginVersion")))
-        return ReadSketch(nodes);
-    if (nodes[1].kind == Node::Array)
-        return ProcreateSwatches(nodes);
-    return Tokens(nodes).Read();
+std::string WriteFlatJson(const PaletteOut& out) {
+    return WriteJson(out, false);
 }
 
 } // namespace ccp

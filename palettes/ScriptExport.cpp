@@ -1,0 +1,57 @@
+#include "palettes/ScriptExport.h"
+
+#include "base/Text.h"
+#include "base/TextFile.h"
+#include "palettes/Formats.h"
+#include "scripts/ScriptLine.h"
+#include "scripts/SectionWalk.h"
+
+namespace ccp {
+
+bool IsPaletteFormat(const std::string& format) {
+    const PaletteFormat* f = FindPaletteFormat(format);
+    return f && f->write && format == f->name;
+}
+
+std::string FormatPalette(const std::string& format, const std::string& section, std::size_t count,
+                          const std::function<std::string_view(std::size_t)>& name,
+                          const std::function<std::int32_t(std::size_t)>& value,
+                          const std::function<void(const std::string&)>& report, bool designerNames,
+                          const std::function<double(std::size_t)>& alpha) {
+    const PaletteFormat* f = FindPaletteFormat(format);
+    if (!f || !f->write)
+        throw PaletteError(0, "no such format: " + format + " (" + WriteFormatNames() + ")");
+    PaletteOut out;
+    out.section = section;
+    out.count = count;
+    out.name = name;
+    out.value = value;
+    out.alpha = alpha;
+    out.report = report;
+    out.designerNames = designerNames;
+    return f->write(out);
+}
+
+TextMap<ColourNote> DesignerNotes(const std::string& bytes, const std::string& section) {
+    TextMap<ColourNote> notes;
+    SectionWalk walk(UpperCase(section));
+    TextFile file = TextFile::FromBytes(bytes);
+    std::string_view note; // the line before, when it was a ";" line
+    std::string kept;      // its text: the reader's view lasts one line
+    while (!file.Eof()) {
+        const std::string_view line = file.ReadLn();
+        const SectionWalk::Step step = walk.Next(line);
+        const std::string_view trimmed = TrimmedView(line);
+        if (step.carried && !step.closes && trimmed.starts_with(';')) {
+            kept.assign(trimmed);
+            note = kept;
+            continue;
+        }
+        if (step.body && !note.empty() && IsColorEntry(line))
+            notes[UpperCase(ColorName(line))] = ReadNote(note);
+        note = {};
+    }
+    return notes;
+}
+
+} // namespace ccp

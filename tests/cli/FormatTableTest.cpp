@@ -1,0 +1,219 @@
+// The table of palette formats as a user meets it through ccs-tool: each
+// format seen from its content, each refusal titled by its format, each
+// written format read back with its names, colours and alpha, and the
+// usage, the manual page and the README listing the same formats.
+#include "palettes/Formats.h"
+
+#include "tests/cli/PaletteFiles.h"
+#include "tests/support/Run.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ccp::test::RunProgram;
+using ccp::test::TempDir;
+
+const std::string Tool = CCS_TOOL_PATH;
+
+std::string Words(std::initializer_list<unsigned> words) {
+    std::string s;
+    for (unsigned w : words)
+        s += static_cast<char>(w >> 8 & 0xFF), s += static_cast<char>(w & 0xFF);
+    return s;
+}
+
+// A file of each format, and one its reader refuses once it knows it.
+struct Sample {
+    std::string good, broken;
+};
+
+std::map<std::string, Sample> Samples() {
+    std::string act(768, '\0');
+    act[0] = '\xFF';
+    ccp::test::Ase ase;
+    ase.Colour(u"Red", "RGB ", {1, 0, 0});
+    const std::string colorset = "<Colorset name=\"K\"><ColorSetEntry name=\"Red\">"
+                                 "<RGB r=\"1\" g=\"0\" b=\"0\"/></ColorSetEntry></Colorset>";
+    const std::string book = "<SwatchBook><materials><color><values model=\"RGB\">1 0 0</values>"
+                             "</color></materials><book/></SwatchBook>";
+    return {
+        {"ase", {ase.Bytes(), ase.Bytes().substr(0, 18)}},
+        {"sbz",
+         {ccp::test::Zip({{"swatchbook.xml", book}}),
+          ccp::test::Zip({{"swatchbook.xml", "<SwatchBook><materials>"}})}},
+        {"kpl",
+         {ccp::test::Zip({{"colorset.xml", colorset}}),
+          ccp::test::Zip({{"colorset.xml", "<Colorset><ColorSetEntry name=\"A\"/>"
+                                           "</Colorset>"}})}},
+        {"swatches",
+         {ccp::test::Zip(
+              {{"Swatches.json",
+                R"([{"name":"P","swatches":[{"hue":0,"saturation":1,"brightness":1}]}])"}}),
+          ccp::test::Zip({{"Swatches.json", R"([{"name":"P"}])"}})}},
+        {"aco", {Words({1, 1, 0, 65535, 0, 0, 0}), Words({1, 1, 9, 0, 0, 0, 0})}},
+        {"soc",
+         {"<office:color-table xmlns:office=\"o\" xmlns:draw=\"d\"><draw:color draw:name=\"Red\" "
+          "draw:color=\"#ff0000\"/></office:color-table>",
+          "<office:color-table xmlns:office=\"o\" xmlns:draw=\"d\"><draw:color draw:name=\"Red\" "
+          "draw:color=\"red\"/></office:color-table>"}},
+        {"scribus",
+         {"<SCRIBUSCOLORS><COLOR NAME=\"Red\" RGB=\"#ff0000\"/></SCRIBUSCOLORS>",
+          "<SCRIBUSCOLORS><COLOR NAME=\"Red\" RGB=\"#ff00\"/></SCRIBUSCOLORS>"}},
+        {"act", {act, act + Words({300, 0xFFFF})}},
+        {"json",
+         {R"({"brand": {"red": {"$type": "color", "$value": "#ff0000"}}})",
+          R"({"brand": {"red": {"$type": "color", "$value": "{brand.blue}"}}})"}},
+        {"sketch",
+         {R"({"compatibleVersion": "2.0", "colors": [{"red": 1, "green": 0, "blue": 0}]})",
+          R"({"compatibleVersion": "2.0", "colors": [{"red": 1}]})"}},
+        {"gpl", {"GIMP Palette\n255 0 0 Red\n", "GIMP Palette\n255 0 Red\n"}},
+        {"paintnet", {"FFFF0000\n", "FFFF0000\nFFFF00\n"}},
+        {"hex", {"#ff0000 Red\n", "#ff0000 Red\n#ff00zz\n"}},
+        {"rgb", {"255 0 0 red\n", "255 0 0 red\n255 0 red\n"}},
+        {"css", {":root { --red: #ff0000; }", ":root { --red: #ff0000; /* }"}},
+    };
+}
+
+struct Tool_ : testing::Test {
+    TempDir dir;
+    ccp::test::RunResult Import(const std::string& bytes, std::vector<std::string> args = {}) {
+        const std::string file = dir.Write("palette", bytes);
+        args.insert(args.begin(), "import");
+        args.push_back(file);
+        return RunProgram(Tool, args);
+    }
+};
+
+// Every row that reads has a sample seen as that row, and a broken one
+// refused with the row's title first, as the user reads it.
+TEST_F(Tool_, EachFormatIsSeenAsItselfAndItsRefusalsNameIt) {
+    const auto samples = Samples();
+    for (const auto& row : ccp::PaletteFormats()) {
+        if (!row.read)
+            continue;
+        SCOPED_TRACE(row.name);
+        const auto sample = samples.find(row.name);
+        ASSERT_NE(sample, samples.end()) << "no sample for a format the table reads";
+        EXPECT_EQ(ccp::ReadPalette(sample->second.good, "").format, row.name);
+        const auto ok = Import(sample->second.good);
+        EXPECT_EQ(ok.exitCode, 0) << ok.err;
+        const auto refused = Import(sample->second.broken);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.err.find(std::string(": ") + row.title + ": "), std::string::npos)
+            << refused.err;
+    }
+}
+
+// A format named is honoured: one of its family that is another is refused,
+// naming what it is; a name no list gives is a usage error.
+TEST_F(Tool_, AFormatNamedIsHonouredWithinItsFamily) {
+    const auto scribus = Import(Samples()["scribus"].good, {"--format", "soc"});
+    EXPECT_EQ(scribus.exitCode, 1);
+    EXPECT_NE(scribus.err.find("looks like a Scribus palette, not a LibreOffice palette"),
+              std::string::npos)
+        << scribus.err;
+    const auto xml = Import(Samples()["scribus"].good, {"--format", "xml"});
+    EXPECT_NE(xml.exitCode, 0);
+    EXPECT_NE(xml.err.find("no such format: xml"), std::string::npos) << xml.err;
+}
+
+// Files as design systems publish them, each read whole, and a file of no
+// colours refused as every format refuses it.
+TEST_F(Tool_, PublishedFormsAreRead) {
+    const auto attribute = Import("[data-theme=\"light\"] { --a: #f00; }\n");
+    EXPECT_EQ(attribute.exitCode, 0) << attribute.err;
+    EXPECT_NE(attribute.out.find("$000000FF"), std::string::npos);
+    const auto emptyAco = Import(Words({1, 0}));
+    EXPECT_EQ(emptyAco.exitCode, 1);
+    EXPECT_NE(emptyAco.err.find("Photoshop swatches (.aco): no colour"), std::string::npos)
+        << emptyAco.err;
+}
+
+// A designer's colours through import and export in each written format:
+// the names exactly as given, whatever model the colour came in, and the
+// alpha where the format holds one.
+TEST_F(Tool_, NamesColoursAndAlphaComeBack) {
+    const std::string css = ":root {\n"
+                            "  --overlay: rgba(0, 0, 0, 0.5);\n"
+                            "  --clear: #ffffff00;\n"
+                            "  --accent: hsl(120, 100%, 25%);\n"
+                            "  --solid: #336699;\n"
+                            "}\n";
+    const auto imported = Import(css, {"--name", "Theme"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const std::string script = dir.Write("theme.ccs", imported.out);
+    const auto exported = [&](const std::string& format) {
+        return RunProgram(Tool, {"export", "--format", format, "--script", script, "Theme", "-"});
+    };
+    const auto back = exported("css");
+    EXPECT_NE(back.out.find("  --overlay: #00000080;\n"), std::string::npos) << back.out;
+    EXPECT_NE(back.out.find("  --clear: #ffffff00;\n"), std::string::npos) << back.out;
+    EXPECT_NE(back.out.find("  --accent: #008000;\n"), std::string::npos) << back.out;
+    EXPECT_NE(back.out.find("  --solid: #336699;\n"), std::string::npos) << back.out;
+    EXPECT_EQ(back.out.find("rgba"), std::string::npos) << back.out;
+
+    const auto flat = exported("json-flat");
+    EXPECT_NE(flat.out.find("\"overlay\": \"#00000080\""), std::string::npos) << flat.out;
+    const auto gpl = exported("gpl");
+    EXPECT_NE(gpl.out.find("Channels: RGBA\n"), std::string::npos) << gpl.out;
+    EXPECT_NE(gpl.out.find("  0   0   0 128\toverlay\n"), std::string::npos) << gpl.out;
+    const auto ase = exported("ase");
+    EXPECT_NE(ase.err.find("holds no alpha"), std::string::npos) << ase.err;
+
+    // Each written format read back gives what it was written from: the
+    // same names, colours and alphas.
+    for (const std::string format : {"css", "json", "json-flat", "gpl"}) {
+        SCOPED_TRACE(format);
+        const std::string written = exported(format).out;
+        const auto again = Import(written, {"--name", "Theme"});
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        dir.Write("theme.ccs", again.out);
+        EXPECT_EQ(exported(format).out, written);
+        dir.Write("theme.ccs", imported.out);
+    }
+}
+
+// Paint.NET's AARRGGBB keeps its alpha, and its colours' names stay the
+// constants' rather than the note.
+TEST_F(Tool_, AnAlphaIsNoName) {
+    const auto imported = Import("80FF0000\n", {"--name", "P"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const std::string script = dir.Write("p.ccs", imported.out);
+    const auto gpl = RunProgram(Tool, {"export", "--format", "gpl", "--script", script, "P", "-"});
+    EXPECT_NE(gpl.out.find("255   0   0 128\tclFF0000\n"), std::string::npos) << gpl.out;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The usage, the manual page and the README list what the table reads.
+TEST(FormatListsTest, UsageManualAndReadmeListTheTable) {
+    const std::string usage = RunProgram(Tool, {"--help"}).out;
+    const std::string manual = FileText(CCP_SOURCE_DIR "/docs/man/ccs-tool.1");
+    const std::string readme = FileText(CCP_SOURCE_DIR "/README.md");
+    std::string synopsis;
+    for (const auto& row : ccp::PaletteFormats()) {
+        if (!row.read)
+            continue;
+        SCOPED_TRACE(row.name);
+        synopsis.append(synopsis.empty() ? "" : " | ").append(row.name);
+        EXPECT_NE(usage.find(std::string(row.name) + " ("), std::string::npos);
+        EXPECT_NE(manual.find(std::string("\\fB") + row.name + "\\fR"), std::string::npos);
+        EXPECT_NE(readme.find(std::string("\n- `") + row.name + "`"), std::string::npos);
+    }
+    EXPECT_NE(manual.find(".IR " + synopsis + " ]"), std::string::npos) << synopsis;
+}
+
+} // namespace
