@@ -768,6 +768,29 @@ class CssReader {
 
 } // namespace
 
+Palette ReadCssFiles(const std::vector<std::string_view>& texts) {
+    std::string joined;
+    std::vector<std::size_t> firstLines; // of each file in `joined`
+    std::size_t lines = 1;
+    for (std::string_view text : texts) {
+        if (text.starts_with("\xEF\xBB\xBF"))
+            text.remove_prefix(3);
+        firstLines.push_back(lines);
+        joined.append(text).append("\n");
+        lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    }
+    try {
+        return ReadCss(joined);
+    } catch (PaletteError& e) {
+        if (e.line) {
+            const auto it = std::upper_bound(firstLines.begin(), firstLines.end(), e.line);
+            e.file = static_cast<std::size_t>(it - firstLines.begin()) - 1;
+            e.line -= firstLines[e.file] - 1;
+        }
+        throw;
+    }
+}
+
 Palette ReadCss(std::string_view bytes) {
     Palette palette = CssReader(bytes).Read();
     palette.format = "css";

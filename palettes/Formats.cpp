@@ -2,7 +2,9 @@
 
 #include "palettes/Rows.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 
 namespace ccp {
 
@@ -160,6 +162,82 @@ Palette ReadPalette(std::string_view bytes, std::string_view format) {
     if (palette.format.empty())
         palette.format = row.name;
     return palette;
+}
+
+Palette ReadPalettes(const std::vector<std::string_view>& files,
+                     const std::vector<std::string>& names, std::string_view format) {
+    if (files.size() == 1)
+        return ReadPalette(files[0], format);
+    // Which format each file is, for reading those of one language as one.
+    std::vector<const PaletteFormat*> rows;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            rows.push_back(format.empty() ? &DetectPaletteFormat(files[i]) : FindPaletteFormat(format));
+        } catch (PaletteError& e) {
+            e.file = i;
+            throw;
+        }
+    }
+    const auto all = [&](std::string_view name) {
+        return std::all_of(rows.begin(), rows.end(),
+                           [&](const PaletteFormat* r) { return r && r->name == name; });
+    };
+    const auto together = [&](std::string_view name, const std::function<Palette()>& read) {
+        const PaletteFormat& row = PaletteFormatNamed(name);
+        try {
+            Palette palette = read();
+            palette.format = row.name;
+            return palette;
+        } catch (const PaletteError& e) {
+            PaletteError titled(e.line, std::string(row.title) + ": " + e.what(), row.name);
+            titled.file = e.file;
+            throw titled;
+        }
+    };
+    if (all("css"))
+        return together("css", [&] { return ReadCssFiles(files); });
+    if (all("json")) {
+        // Design tokens only: Sketch's and Procreate's JSON are each a palette
+        // of its own.
+        bool tokens = false;
+        Palette read = together("json", [&] {
+            Palette palette;
+            tokens = ReadTokenFiles(files, palette);
+            return palette;
+        });
+        if (tokens)
+            return read;
+    }
+    Palette merged;
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Palette palette;
+        try {
+            palette = ReadPalette(files[i], format);
+        } catch (PaletteError& e) {
+            e.file = i;
+            throw;
+        }
+        if (i == 0) {
+            merged = std::move(palette);
+            for (const auto& g : merged.groups)
+                entries += 1 + g.colours.size();
+            continue;
+        }
+        auto& groups = palette.groups;
+        if (!groups[0].colours.empty())
+            groups[0].name = !palette.name.empty() ? palette.name : names[i];
+        for (auto& group : groups) {
+            if (group.colours.empty() && &group == &groups[0])
+                continue;
+            entries += 1 + group.colours.size();
+            if (entries > MostEntries)
+                CountEntry(entries, 0); // throws
+            merged.groups.push_back(std::move(group));
+        }
+        merged.notes.insert(merged.notes.end(), palette.notes.begin(), palette.notes.end());
+    }
+    return merged;
 }
 
 std::string ReadFormatNames() {

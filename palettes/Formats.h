@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ccp {
 
@@ -63,6 +64,15 @@ const PaletteFormat& DetectPaletteFormat(std::string_view bytes);
 // format named that the content shows to be another of its family is
 // refused, naming what it looks like.
 Palette ReadPalette(std::string_view bytes, std::string_view format);
+
+// Several files as one palette, each seen as ReadPalette sees it (or all as
+// `format`): design tokens and style sheets are read as one, so that an
+// alias or a variable may name what another file defines; any other file
+// is read as itself, and its colours outside a group go into a group named
+// after it (`names`, the files' own names). A refusal says which file it is
+// about in PaletteError::file.
+Palette ReadPalettes(const std::vector<std::string_view>& files,
+                     const std::vector<std::string>& names, std::string_view format);
 
 // The names the readers take, "gpl, rgb, ...", and those the writers take.
 std::string ReadFormatNames();

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ccp {
 
@@ -178,6 +179,32 @@ Palette ReadJson(std::string_view text) {
     if (nodes[1].kind == Node::Array)
         return as("swatches", ReadProcreate);
     return as("json", ReadTokens);
+}
+
+bool ReadTokenFiles(const std::vector<std::string_view>& texts, Palette& palette) {
+    std::vector<Document> documents;
+    documents.reserve(texts.size());
+    std::vector<const Document*> read;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        try {
+            documents.push_back(Parse(texts[i]));
+        } catch (PaletteError& e) {
+            e.file = i;
+            throw;
+        }
+        const Document& d = documents.back();
+        if (d[1].kind != Node::Object || (Member(d, 1, "colors") && (Member(d, 1, "compatibleVersion") || Member(d, 1, "pluginVersion"))))
+            return false;
+        read.push_back(&d);
+    }
+    try {
+        palette = ReadTokenDocuments(read);
+        return true;
+    } catch (PaletteError& e) {
+        if (e.format.empty())
+            e.format = "json";
+        throw;
+    }
 }
 
 } // namespace ccp

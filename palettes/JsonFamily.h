@@ -45,10 +45,12 @@ Document Parse(std::string_view text);
 inline std::size_t Member(const Document& nodes, std::size_t object, std::string_view key) {
     if (nodes[object].kind != Node::Object)
         return 0;
+    // The last of a key given twice, as JSON readers take it.
+    std::size_t found = 0;
     for (std::size_t c = nodes[object].first; c; c = nodes[c].next)
         if (nodes.Key(c) == key)
-            return c;
-    return 0;
+            found = c;
+    return found;
 }
 
 inline double NumberOf(const Document& nodes, std::size_t at, double otherwise) {
@@ -60,6 +62,8 @@ inline double NumberOf(const Document& nodes, std::size_t at, double otherwise) 
 std::string Part(std::string_view name);
 
 Palette ReadTokens(const Document& nodes);
+// Several documents as one: the later see the earlier's tokens.
+Palette ReadTokenDocuments(const std::vector<const Document*>& documents);
 Palette ReadSketch(const Document& nodes);
 Palette ReadProcreate(const Document& nodes);
 

@@ -54,6 +54,7 @@ class PaletteError : public Exception {
         : Exception(why), line(where), format(std::move(as)) {}
     std::size_t line;
     std::string format;
+    std::size_t file = 0; // of several read as one, the one it is about
 };
 
 // The most a palette may hold. The largest palettes people have are a few

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ccp {
 
@@ -23,6 +24,9 @@ bool IsPaintNetLine(std::string_view line);
 // CSS, SCSS and LESS variables.
 const char* DetectCss(std::string_view bytes);
 Palette ReadCss(std::string_view bytes);
+// Style sheets read one after another, the later seeing the earlier's
+// variables, as a page that links them does.
+Palette ReadCssFiles(const std::vector<std::string_view>& texts);
 std::string WriteCss(const PaletteOut& out);
 
 // JSON: design tokens (also flat name-to-colour objects), Sketch, and
@@ -30,6 +34,9 @@ std::string WriteCss(const PaletteOut& out);
 const char* DetectJson(std::string_view bytes);
 Palette ReadJson(std::string_view bytes);
 std::string WriteTokens(const PaletteOut& out);
+// Design tokens split over several files, read as one into `palette`;
+// false when one of them is JSON of another shape (Sketch, Procreate).
+bool ReadTokenFiles(const std::vector<std::string_view>& texts, Palette& palette);
 std::string WriteFlatJson(const PaletteOut& out);
 
 // XML: LibreOffice, Scribus, SwatchBooker and Krita, told apart by their root.

@@ -113,8 +113,18 @@ void AppendEntries(std::string& out, const std::vector<PaletteColour>& colours, 
 } // namespace
 
 std::string ImportPalette(std::string bytes, const ImportOptions& options) {
-    const Palette palette = ReadPalette(bytes, options.format);
+    Palette palette = ReadPalette(bytes, options.format);
     std::string().swap(bytes); // what was read is in `palette` now: no need to hold both
+    return ScriptOf(palette, options);
+}
+
+std::string ImportPalettes(const std::vector<std::string>& files,
+                           const std::vector<std::string>& names, const ImportOptions& options) {
+    const std::vector<std::string_view> views(files.begin(), files.end());
+    return ScriptOf(ReadPalettes(views, names, options.format), options);
+}
+
+std::string ScriptOf(const Palette& palette, const ImportOptions& options) {
     if (options.report)
         for (const std::string& note : palette.notes)
             options.report(note);

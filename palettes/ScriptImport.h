@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ccp {
 
@@ -27,6 +28,16 @@ struct ImportOptions {
 // gave it in (palettes/Note.h). Unnamed entries are named after their value ("clFF8000"); names
 // are made unique within a section. Throws PaletteError.
 std::string ImportPalette(std::string bytes, const ImportOptions& options);
+
+// Several palettes as one import (palettes/Formats.h, ReadPalettes):
+// design tokens or style sheets that name each other's tokens and
+// variables, or palettes of any kind side by side. `names`: the files'.
+std::string ImportPalettes(const std::vector<std::string>& files,
+                           const std::vector<std::string>& names, const ImportOptions& options);
+
+// A palette read already, as ImportPalette writes it.
+struct Palette;
+std::string ScriptOf(const Palette& palette, const ImportOptions& options);
 
 // A palette's bytes from the file at `path`, or from `in` (standard input),
 // read a block at a time and never past MostPaletteBytes (palettes/Palette.h):

@@ -25,18 +25,23 @@ namespace {
 // cost that for each.
 class Tokens {
   public:
-    Tokens(const Document& nodes) : nodes_(nodes) { groups_.push_back({}); }
 
-    Palette Read() {
-        if (nodes_[1].kind != Node::Object)
-            Fail("a design tokens file is a JSON object");
-        Walk(1, 0, "");
+    // The documents are read as one: the later see the earlier's tokens, as
+    // design tokens split over several files are meant to be read.
+    Palette Read(const std::vector<const Document*>& documents) {
+        groups_.push_back({});
+        for (const Document* document : documents) {
+            doc_ = document;
+            if ((*doc_)[1].kind != Node::Object)
+                Fail("a design tokens file is a JSON object");
+            WalkDocument();
+        }
         // Aliases resolve through the tokens; each token is settled once.
         state_.assign(tokens_.size(), 0);
         for (std::size_t i = 0; i < tokens_.size(); ++i)
             Resolve(i);
         for (Token& t : tokens_) {
-            if (!t.colour)
+            if (!t.colour || t.dropped)
                 continue;
             PaletteColour c = std::move(*t.colour);
             c.name = t.key;
@@ -55,6 +60,8 @@ class Tokens {
         std::string key;
         std::string name; // its section's name, once it has a colour
         std::size_t section = static_cast<std::size_t>(-1); // in palette_.groups
+        std::size_t theme = 0;  // the token set it belongs to; 0: none
+        std::size_t merged = 0; // its path in the tree of every set merged
     };
     struct Token {
         std::size_t group = 0;
@@ -62,6 +69,8 @@ class Tokens {
         std::size_t node = 0;
         std::string alias; // the path of the token its value names; empty: none
         std::optional<PaletteColour> colour;
+        const Document* doc = nullptr;
+        bool dropped = false; // given again later, which wins
     };
     // What a parent's key names: a group, or a token (of any type, or none
     // read: a token with no index).
@@ -69,6 +78,7 @@ class Tokens {
     struct Entry {
         bool token = false;
         std::size_t index = None;
+        const Document* doc = nullptr; // the one that gave it
     };
 
     [[noreturn]] static void Fail(const std::string& why) { throw PaletteError(0, "" + why); }
@@ -92,49 +102,131 @@ class Tokens {
         return std::to_string(group) + '\x1F' + std::string(key);
     }
 
+    // A document's top: its token sets, when it has them, each a theme whose
+    // tokens make sections of their own ({"sets": {"light": {...}}}, or the
+    // sets a "$metadata" orders), else one tree of groups.
+    void WalkDocument() {
+        const std::size_t sets = Member(*doc_, 1, "sets");
+        const std::size_t metadata = Member(*doc_, 1, "$metadata");
+        if (sets && (*doc_)[sets].kind == Node::Object) {
+            WalkSets(sets);
+            return;
+        }
+        if (metadata && Member(*doc_, metadata, "tokenSetOrder")) {
+            WalkSets(1);
+            return;
+        }
+        Walk(1, 0, "");
+    }
+
+    void WalkSets(std::size_t object) {
+        for (std::size_t c = (*doc_)[object].first; c; c = (*doc_)[c].next) {
+            const std::string_view key = doc_->Key(c);
+            if ((*doc_)[c].kind != Node::Object || key.starts_with('$'))
+                continue;
+            const std::size_t set = GroupAt(0, key);
+            groups_[set].theme = set;
+            groups_[set].merged = 0; // a set's tokens stand at the top of the merged tree
+            Walk(c, set, "");
+        }
+    }
+
+    // Whether a string is a token's value of itself: a colour, or an alias.
+    bool IsValueText(std::string_view text) const {
+        PaletteColour c;
+        return text.starts_with('#') || (text.size() > 2 && text.front() == '{' && text.back() == '}') ||
+               ReadCssColour(text, c);
+    }
+
+    // Style Dictionary's token: "value" (no "$"), beside "type", "comment" and
+    // "attributes", the value a string, a number or the colour object.
+    bool IsPlainToken(std::size_t object) const {
+        if (Member(*doc_, object, "$value"))
+            return false;
+        const std::size_t value = Member(*doc_, object, "value");
+        if (!value)
+            return false;
+        const Node& v = (*doc_)[value];
+        return v.kind == Node::String || v.kind == Node::Number ||
+               (v.kind == Node::Object && (Member(*doc_, value, "colorSpace") ||
+                                           Member(*doc_, value, "hex")));
+    }
+
     void Walk(std::size_t object, std::size_t group, const std::string& type) {
         std::string own = type;
-        if (const auto t = Member(nodes_, object, "$type"); t && nodes_[t].kind == Node::String)
-            own = nodes_.Text(t);
-        for (std::size_t c = nodes_[object].first; c; c = nodes_[c].next) {
-            const Node& n = nodes_[c];
-            const std::string_view key = nodes_.Key(c);
+        if (const auto t = Member(*doc_, object, "$type"); t && (*doc_)[t].kind == Node::String)
+            own = doc_->Text(t);
+        for (std::size_t c = (*doc_)[object].first; c; c = (*doc_)[c].next) {
+            const Node& n = (*doc_)[c];
+            const std::string_view key = doc_->Key(c);
             if (!key.empty() && key[0] == '$')
                 continue;
             if (!IsUtf8(key))
                 Fail(group, "?", "a name is not valid UTF-8");
-            const auto [it, fresh] = entries_by_key_.try_emplace(Key(group, key));
-            if (!fresh)
-                Fail(group, key, "given twice");
-            if (n.kind == Node::String && nodes_.Text(c).substr(0, 1) == "#") {
-                // The flat form, name to "#rrggbb", as this tool wrote it before.
-                it->second = {true, AddToken(c, group, key, own.empty() ? "color" : own)};
-            } else if (n.kind == Node::Object && Member(nodes_, c, "$value")) {
+            if (n.kind == Node::String && IsValueText(doc_->Text(c))) {
+                // The flat form, name to colour, as this tool wrote it before.
+                Put(group, key, AddToken(c, group, key, own.empty() ? "color" : own));
+            } else if (n.kind == Node::Object && Member(*doc_, c, "$value")) {
                 std::string tokenType = own;
-                if (const auto t = Member(nodes_, c, "$type"); t && nodes_[t].kind == Node::String)
-                    tokenType = nodes_.Text(t);
-                it->second = {true, AddToken(Member(nodes_, c, "$value"), group, key, tokenType)};
+                if (const auto t = Member(*doc_, c, "$type"); t && (*doc_)[t].kind == Node::String)
+                    tokenType = doc_->Text(t);
+                Put(group, key, AddToken(Member(*doc_, c, "$value"), group, key, tokenType));
+            } else if (n.kind == Node::Object && IsPlainToken(c)) {
+                std::string tokenType = own;
+                if (const auto t = Member(*doc_, c, "type"); t && (*doc_)[t].kind == Node::String)
+                    tokenType = doc_->Text(t);
+                Put(group, key, AddToken(Member(*doc_, c, "value"), group, key, tokenType));
             } else if (n.kind == Node::Array) {
-                // A list of "#rrggbb" (open-color's JSON): a group, its
-                // colours named by their place from 0.
-                const std::size_t inner = NewGroup(group, key);
-                it->second = {false, inner};
+                // A list of colours (open-color's JSON): a group, its colours
+                // named by their place from 0.
+                const std::size_t inner = GroupAt(group, key);
                 std::size_t index = 0;
-                for (std::size_t item = n.first; item; item = nodes_[item].next, ++index)
-                    if (nodes_[item].kind == Node::String && nodes_.Text(item).substr(0, 1) == "#")
-                        AddToken(item, inner, std::to_string(index), own.empty() ? "color" : own);
+                for (std::size_t item = n.first; item; item = (*doc_)[item].next, ++index)
+                    if ((*doc_)[item].kind == Node::String && IsValueText(doc_->Text(item)))
+                        Put(inner, std::to_string(index),
+                            AddToken(item, inner, std::to_string(index), own.empty() ? "color" : own));
             } else if (n.kind == Node::Object) {
-                const std::size_t inner = NewGroup(group, key);
-                it->second = {false, inner};
-                Walk(c, inner, own);
+                Walk(c, GroupAt(group, key), own);
             } else {
-                it->second = {true, None};
+                Put(group, key, None);
             }
         }
     }
 
+    // The group `key` names in `parent`: the one a document or file before
+    // made, which this one adds to, or a new one.
+    std::size_t GroupAt(std::size_t parent, std::string_view key) {
+        const auto [it, fresh] = entries_by_key_.try_emplace(Key(parent, key));
+        if (!fresh && it->second.doc == doc_)
+            Fail(parent, key, "given twice");
+        if (!fresh && !it->second.token)
+            return it->second.index;
+        if (!fresh && it->second.index != None)
+            tokens_[it->second.index].dropped = true; // a group given later wins
+        const std::size_t group = NewGroup(parent, key);
+        it->second = {false, group, doc_};
+        return group;
+    }
+
+    // Files `key` of `group` as the token `index` (None: a value of no token
+    // read). A file that gives a name twice is refused, since one of the
+    // two would be lost unseen; a later file's token overrides an earlier's.
+    void Put(std::size_t group, std::string_view key, std::size_t index) {
+        auto& entry = entries_by_key_[Key(group, key)];
+        if (entry.doc == doc_)
+            Fail(group, key, "given twice");
+        if (entry.token && entry.index != None)
+            tokens_[entry.index].dropped = true;
+        entry = {true, index, doc_};
+        if (index != None)
+            merged_tokens_[Key(groups_[group].merged, key)] = index;
+    }
+
     std::size_t NewGroup(std::size_t parent, std::string_view key) {
-        groups_.push_back({parent, std::string(key), {}, None});
+        const Group& p = groups_[parent];
+        const std::size_t merged =
+            merged_groups_.try_emplace(Key(p.merged, key), merged_groups_.size() + 1).first->second;
+        groups_.push_back({parent, std::string(key), {}, None, p.theme, merged});
         return groups_.size() - 1;
     }
 
@@ -169,9 +261,9 @@ class Tokens {
                          const std::string& type) {
         if (type != "color" && !type.empty())
             return None;
-        Token t{group, std::string(key), type, value, {}, {}};
-        const Node& v = nodes_[value];
-        const std::string_view text = nodes_.Text(value);
+        Token t{group, std::string(key), type, value, {}, {}, doc_, false};
+        const Node& v = (*doc_)[value];
+        const std::string_view text = doc_->Text(value);
         if (v.kind == Node::String && text.size() > 2 && text.front() == '{' && text.back() == '}')
             t.alias = text.substr(1, text.size() - 2);
         tokens_.push_back(std::move(t));
@@ -180,8 +272,35 @@ class Tokens {
 
     // The token an alias names, by its path's keys one after another; None
     // with `why` when it names no colour token.
-    std::size_t Find(const std::string& alias, std::string& why) const {
-        std::size_t group = 0;
+    // The token an alias of a token of `from` names: a path from the top of
+    // its own token set first, then from the top of the document, then in
+    // every set merged (a theme's alias of a token of the base set).
+    std::size_t Find(const std::string& alias, std::size_t from, std::string& why) const {
+        if (const std::size_t theme = groups_[from].theme) {
+            std::string unused;
+            if (const std::size_t found = FindFrom(theme, alias, unused); found != None)
+                return found;
+        }
+        const std::size_t found = FindFrom(0, alias, why);
+        if (found != None || merged_groups_.empty())
+            return found;
+        std::size_t merged = 0;
+        for (std::size_t at = 0;;) {
+            const std::size_t dot = alias.find('.', at);
+            const std::string_view key = std::string_view(alias).substr(at, dot - at);
+            if (dot == std::string::npos) {
+                const auto token = merged_tokens_.find(Key(merged, key));
+                return token == merged_tokens_.end() ? None : token->second;
+            }
+            const auto group = merged_groups_.find(Key(merged, key));
+            if (group == merged_groups_.end())
+                return None;
+            merged = group->second;
+            at = dot + 1;
+        }
+    }
+
+    std::size_t FindFrom(std::size_t group, const std::string& alias, std::string& why) const {
         for (std::size_t at = 0;;) {
             const std::size_t dot = alias.find('.', at);
             const std::string_view key = std::string_view(alias).substr(at, dot - at);
@@ -223,12 +342,13 @@ class Tokens {
             state_[at] = 1;
             chain.push_back(at);
             if (t.alias.empty()) {
+                doc_ = t.doc;
                 t.colour = OwnColour(t);
                 state_[at] = 2;
                 break;
             }
             std::string why;
-            const std::size_t next = Find(t.alias, why);
+            const std::size_t next = Find(t.alias, t.group, why);
             if (next == None)
                 Fail(t.group, t.key, "its alias {" + Part(t.alias) + "} " + why);
             at = next;
@@ -243,17 +363,17 @@ class Tokens {
     }
 
     std::optional<PaletteColour> OwnColour(const Token& t) {
-        const Node& v = nodes_[t.node];
+        const Node& v = (*doc_)[t.node];
         PaletteColour c;
         if (v.kind == Node::String) {
-            const std::string_view text = nodes_.Text(t.node);
+            const std::string_view text = doc_->Text(t.node);
             if (ReadCssColour(text, c))
                 return c;
             if (t.type.empty())
                 return std::nullopt; // an untyped token that holds no colour
             Fail(t.group, t.key, "\"" + std::string(text.substr(0, 64)) + "\" is not a colour");
         }
-        if (v.kind == Node::Object && Member(nodes_, t.node, "colorSpace"))
+        if (v.kind == Node::Object && Member(*doc_, t.node, "colorSpace"))
             return ColourObject(t);
         if (t.type.empty())
             return std::nullopt;
@@ -263,16 +383,16 @@ class Tokens {
 
     // The format's colour object: {colorSpace, components, alpha, hex}.
     PaletteColour ColourObject(const Token& t) {
-        const std::size_t space = Member(nodes_, t.node, "colorSpace");
-        const std::string model(nodes_[space].kind == Node::String ? nodes_.Text(space) : "");
+        const std::size_t space = Member(*doc_, t.node, "colorSpace");
+        const std::string model((*doc_)[space].kind == Node::String ? doc_->Text(space) : "");
         std::vector<double> v;
-        const std::size_t components = Member(nodes_, t.node, "components");
-        if (components && nodes_[components].kind == Node::Array)
-            for (std::size_t c = nodes_[components].first; c && v.size() <= 4; c = nodes_[c].next)
-                v.push_back(nodes_[c].kind == Node::Number ? nodes_[c].number
-                            : nodes_[c].kind == Node::String && nodes_.Text(c) == "none" ? 0
+        const std::size_t components = Member(*doc_, t.node, "components");
+        if (components && (*doc_)[components].kind == Node::Array)
+            for (std::size_t c = (*doc_)[components].first; c && v.size() <= 4; c = (*doc_)[c].next)
+                v.push_back((*doc_)[c].kind == Node::Number ? (*doc_)[c].number
+                            : (*doc_)[c].kind == Node::String && doc_->Text(c) == "none" ? 0
                                                                                          : NAN);
-        const double alpha = NumberOf(nodes_, Member(nodes_, t.node, "alpha"), 1);
+        const double alpha = NumberOf(*doc_, Member(*doc_, t.node, "alpha"), 1);
         PaletteColour c;
         const bool numbers = v.size() == 3 && std::all_of(v.begin(), v.end(), [](double d) {
                                  return std::isfinite(d);
@@ -284,9 +404,9 @@ class Tokens {
             rgb = FromHsl(v[0], v[1] / 100, v[2] / 100);
         } else if (numbers && model == "lab") {
             rgb = FromLab(v[0], v[1], v[2]);
-        } else if (const std::size_t hex = Member(nodes_, t.node, "hex");
-                   hex && nodes_[hex].kind == Node::String && ReadCssColour(nodes_.Text(hex), c) &&
-                   nodes_.Text(hex).size() == 7) {
+        } else if (const std::size_t hex = Member(*doc_, t.node, "hex");
+                   hex && (*doc_)[hex].kind == Node::String && ReadCssColour(doc_->Text(hex), c) &&
+                   doc_->Text(hex).size() == 7) {
             // A space not converted here, or components that are no numbers:
             // the hex the format asks every colour to carry as its fallback.
             rgb = {c.r, c.g, c.b};
@@ -311,11 +431,16 @@ class Tokens {
         return c;
     }
 
-    const Document& nodes_;
+    const Document* doc_ = nullptr; // the one walked or read now
     std::vector<Group> groups_; // groups_[0] is the document
     std::vector<Token> tokens_;
     std::vector<char> state_;       // 0 unread, 1 on the chain being followed, 2 settled
     TextMap<Entry> entries_by_key_; // "group\x1Fkey" to what it names
+    // Every token set merged into one tree, for an alias that names a token
+    // of another set by its path there: "merged group\x1Fkey" to a group's
+    // place in the tree and to a token, the later set's winning.
+    TextMap<std::size_t> merged_groups_;
+    TextMap<std::size_t> merged_tokens_;
     Palette palette_;
     std::size_t entries_ = 0;
 };
@@ -323,7 +448,11 @@ class Tokens {
 } // namespace
 
 Palette ReadTokens(const Document& nodes) {
-    Palette palette = Tokens(nodes).Read();
+    return ReadTokenDocuments({&nodes});
+}
+
+Palette ReadTokenDocuments(const std::vector<const Document*>& documents) {
+    Palette palette = Tokens().Read(documents);
     palette.format = "json";
     return palette;
 }

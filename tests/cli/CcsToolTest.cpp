@@ -1914,7 +1914,7 @@ TEST_F(CcsToolTest, MistakesAreNamed) {
         {{"export", "Web", "a.pas", "b.pas"},
          "ccs-tool: export: one SECTION and one OUT, not 'b.pas'"},
         {{"import", "--keep-name", "p.gpl"}, "ccs-tool: import: unknown option '--keep-name'"},
-        {{"import", "a.gpl", "b.gpl"}, "ccs-tool: import: one PALETTE, not 'b.gpl' as well"},
+        {{"import", "-", "-"}, "ccs-tool: import: standard input (-) can be read once"},
         {{"register", "--force"}, "ccs-tool: register: --force needs a FILE"},
         {{"unregister", "--all", "x"}, "ccs-tool: unregister: --all takes no FILE, not 'x'"},
     };

@@ -125,16 +125,80 @@ TEST_F(Tool_, AFormatNamedIsHonouredWithinItsFamily) {
     EXPECT_NE(xml.err.find("no such format: xml"), std::string::npos) << xml.err;
 }
 
-// Files as design systems publish them, each read whole, and a file of no
-// colours refused as every format refuses it.
+// Files as design systems publish them, each read whole: every colour with
+// its name, in sections as the file groups them.
 TEST_F(Tool_, PublishedFormsAreRead) {
-    const auto attribute = Import("[data-theme=\"light\"] { --a: #f00; }\n");
-    EXPECT_EQ(attribute.exitCode, 0) << attribute.err;
-    EXPECT_NE(attribute.out.find("$000000FF"), std::string::npos);
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<std::string> has; // lines the script must hold, in order
+    };
+    const std::vector<Case> cases = {
+        {"CSS whose first rule starts with an attribute selector",
+         {"[data-theme=\"light\"] { --a: #f00; }\n"},
+         {"BEGIN_SECTION \"[data-theme=\'light\']\"", "COLOR \"clA\" \"$000000FF\""}},
+        {"flat JSON of CSS colours",
+         {R"j({"bg": "rgb(255, 255, 255)", "fg": "hsl(0, 0%, 0%)", "accent": "rebeccapurple",
+              "overlay": "rgba(0, 0, 0, .5)"})j"},
+         {"COLOR \"clBg\" \"$00FFFFFF\"", "COLOR \"clFg\" \"$00000000\"",
+          "COLOR \"clAccent\" \"$00993366\"", "; overlay; alpha 0.5"}},
+        {"Style Dictionary's tokens",
+         {R"j({"color": {"base": {"red": {"value": "#ff0000", "type": "color", "comment": "c"}},
+              "brand": {"primary": {"value": "{color.base.red}", "type": "color"}},
+              "gap": {"value": "4px", "type": "dimension"}}})j"},
+         {"BEGIN_SECTION \"color.base\"", "COLOR \"clRed\" \"$000000FF\"",
+          "BEGIN_SECTION \"color.brand\"", "COLOR \"clPrimary\" \"$000000FF\""}},
+        {"a token set for each theme, naming the base set's tokens",
+         {R"j({"sets": {"base": {"blue": {"value": "#0000ff", "type": "color"}},
+                       "light": {"link": {"value": "{blue}", "type": "color"}},
+                       "dark": {"link": {"value": "{base.blue}", "type": "color"}}}})j"},
+         {"BEGIN_SECTION \"base\"", "BEGIN_SECTION \"light\"", "COLOR \"clLink\" \"$00FF0000\"",
+          "BEGIN_SECTION \"dark\"", "COLOR \"clLink\" \"$00FF0000\""}},
+        {"a $value given twice: the last, as JSON readers take it",
+         {R"j({"a": {"$type": "color", "$value": "#ff0000", "$value": "#00ff00"}})j"},
+         {"COLOR \"clA\" \"$0000FF00\""}},
+        {"tokens over two files, aliases across them",
+         {R"j({"color": {"blue": {"$type": "color", "$value": "#0000ff"}}})j",
+          R"j({"link": {"$type": "color", "$value": "{color.blue}"}})j"},
+         {"COLOR \"clLink\" \"$00FF0000\"", "BEGIN_SECTION \"color\"", "COLOR \"clBlue\""}},
+        {"style sheets over two files, the later seeing the earlier's variables",
+         {":root { --brand: #123456; }\n", ".x { --link: var(--brand); }\n"},
+         {"COLOR \"clBrand\" \"$00563412\"", "BEGIN_SECTION \".x\"",
+          "COLOR \"clLink\" \"$00563412\""}},
+        {"palettes of two kinds side by side, each its own section",
+         {"GIMP Palette\nName: G\n1 2 3 one\n", "#ff0000 red\n"},
+         {"BEGIN_SECTION \"G\"", "COLOR \"clOne\" \"$00030201\"", "BEGIN_SECTION \"f1\"",
+          "COLOR \"clRed\" \"$000000FF\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"import"};
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            args.push_back(dir.Write("f" + std::to_string(i), c.files[i]));
+        const auto r = RunProgram(Tool, args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::size_t at = 0;
+        for (const std::string& line : c.has) {
+            const auto found = r.out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << r.out;
+            at = found == std::string::npos ? at : found;
+        }
+    }
+}
+
+// What no format holds is refused alike: a file of no colours; and a file
+// of several that fails is named.
+TEST_F(Tool_, RefusalsNameTheirFile) {
     const auto emptyAco = Import(Words({1, 0}));
     EXPECT_EQ(emptyAco.exitCode, 1);
     EXPECT_NE(emptyAco.err.find("Photoshop swatches (.aco): no colour"), std::string::npos)
         << emptyAco.err;
+    const std::string good = dir.Write("good.css", ":root { --a: #fff; }\n");
+    const std::string bad = dir.Write("bad.css", ":root { --b: #000; }\n/* open\n");
+    const auto r = RunProgram(Tool, {"import", good, bad});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "ccs-tool: " + bad + ":2: CSS, SCSS or LESS variables: a comment (/*) does "
+                                          "not end\n");
 }
 
 // A designer's colours through import and export in each written format:
