@@ -179,7 +179,7 @@ bool IsBlank(char c) {
 }
 
 // A number of a colour function: a plain number, a percentage (`percent`
-// told so), or an angle in deg or turn; "none" is 0. False for anything else.
+// told so), or an angle in deg, grad, rad or turn; "none" is 0. False for anything else.
 bool Number(std::string_view word, double& v, bool& percent, bool angle) {
     percent = false;
     if (word == "none") {
@@ -195,6 +195,12 @@ bool Number(std::string_view word, double& v, bool& percent, bool angle) {
     } else if (angle && word.size() > 4 && word.substr(word.size() - 4) == "turn") {
         word.remove_suffix(4);
         scale = 360;
+    } else if (angle && word.size() > 4 && word.substr(word.size() - 4) == "grad") {
+        word.remove_suffix(4);
+        scale = 0.9;
+    } else if (angle && word.size() > 3 && word.substr(word.size() - 3) == "rad") {
+        word.remove_suffix(3);
+        scale = 180 / 3.14159265358979323846;
     }
     if (!word.empty() && word[0] == '+')
         word.remove_prefix(1);
@@ -411,13 +417,21 @@ namespace {
 
 // CSS custom properties (--x), SCSS ($x) and LESS (@x) variables whose value
 // is a colour; other variables and rules are passed over. Variables inside
-// a rule other than :root belong to a group named by its selectors. A value
-// that names an earlier colour variable (var(--x), $x, @x), or one of an
-// SCSS map (map-get) or a LESS list (extract), is that colour. An SCSS map
-// of colours, and a LESS detached ruleset, is a group of its own, named
-// after the variable ("palette.latte" for a map inside a map). A comment
-// after the declaration on its line is the colour's name: the form this
-// tool's own CSS gives a designer's name that is no identifier.
+// a rule other than :root belong to a group named by its selectors. Every
+// declaration is read first and settled after, each by its own language's
+// rules: a custom property's var() by the properties of its selector's
+// rules, then the page's, in any order, with its fallback when there is
+// none; an SCSS variable by the innermost block that declared it before, in
+// order (a block's own is local unless !global); a LESS variable lazily, by
+// the last declaration of the innermost block that has one. A value that
+// names a colour variable, an SCSS map's entry (map-get) or a LESS list's
+// item (extract) is that colour; one that mixes, lightens, darkens or fades
+// a colour as Sass, LESS and CSS define it is the colour made; one computed
+// by any other function is left out, and said. An SCSS map of colours, and
+// a LESS detached ruleset, is a group of its own, named after the variable
+// ("palette.latte" for a map inside a map). A comment after the declaration
+// on its line is the colour's name: the form this tool's own CSS gives a
+// designer's name that is no identifier.
 class CssReader {
   public:
     explicit CssReader(std::string_view text) : s(text) {}
@@ -506,7 +520,16 @@ class CssReader {
                             Trimmed(std::string_view(selector).substr(1, selector.size() - 2));
                     else if (selector == ":root" || selector == "html")
                         selector.clear();
-                    selectors_.push_back({Cut(selector), map, {}, false});
+                    const bool root = selector.empty() && !map;
+                    const std::size_t parent = selectors_.empty() ? 0 : selectors_.back().scope;
+                    // Custom properties cascade by selector: rules of one
+                    // selector are one scope, :root's the page's.
+                    const std::size_t css =
+                        root
+                            ? 0
+                            : cssScopes_.try_emplace(selector, cssScopes_.size() + 1).first->second;
+                    scopes_.push_back({parent, css});
+                    selectors_.push_back({Cut(selector), map, {}, false, scopes_.size() - 1});
                     if (selectors_.size() > 256)
                         Fail(line, "rules nested more than 256 deep");
                     ++at;
@@ -529,23 +552,26 @@ class CssReader {
                 if (name.empty())
                     continue;
                 std::string_view value = TrimmedView(t.substr(colon + 1));
+                bool global = false;
                 for (const std::string_view flag : {"!default", "!important", "!global"})
                     if (value.size() >= flag.size() &&
-                        UpperCase(value.substr(value.size() - flag.size())) == UpperCase(flag))
+                        UpperCase(value.substr(value.size() - flag.size())) == UpperCase(flag)) {
+                        global = global || flag == "!global";
                         value = TrimmedView(value.substr(0, value.size() - flag.size()));
+                    }
                 const std::string variable = std::string(t.substr(0, from)) + name;
-                if (!value.empty() && value[0] == '(' && value.back() == ')') {
+                Decl d;
+                d.variable = variable;
+                d.name = name;
+                d.value = std::string(value);
+                d.scope = global || selectors_.empty() ? 0 : selectors_.back().scope;
+                d.line = startLine;
+                if (IsMap(value)) {
                     // An SCSS map: a group of its own, named after the variable.
-                    ReadMap(value, variable, GroupName(name), 0, startLine);
+                    ReadMap(value, d, GroupName(name), 0);
                     continue;
                 }
-                PaletteColour c;
-                if (!ReadCssColour(value, c) && !Lookup(value, c)) {
-                    Remember(variable, value); // maybe a LESS list, for extract()
-                    continue;                  // a variable that holds no colour
-                }
-                read_.insert_or_assign(variable, c);
-                c.name = name;
+                d.group = GroupName(std::string());
                 // The designer's name, in a comment after the declaration on its line.
                 std::size_t after = at;
                 while (after < s.size() && (s[after] == ' ' || s[after] == '\t'))
@@ -557,14 +583,16 @@ class CssReader {
                                                          : s.substr(after + 2, end - after - 2);
                     if (end != std::string_view::npos &&
                         comment.find('\n') == std::string_view::npos && SameWords(comment, name)) {
-                        c.name = Trimmed(comment);
+                        d.name = Trimmed(comment);
                         at = end + 2;
                     }
                 }
-                Add(GroupName(std::string()), std::move(c), startLine);
+                Declare(std::move(d), true);
             }
         }
-        if (entries_ == 0)
+        Settle();
+        if (std::all_of(palette_.groups.begin(), palette_.groups.end(),
+                        [](const PaletteGroup& g) { return g.colours.empty(); }))
             throw PaletteError(0, "no variable holds a colour (#rrggbb, rgb(), "
                                   "hsl() or a colour's name)");
         return std::move(palette_);
@@ -578,6 +606,7 @@ class CssReader {
         // whether the last rule of it with a name is a ruleset.
         std::string group;
         bool lastMap = false;
+        std::size_t scope = 0; // in scopes_
     };
 
     // At most 256 bytes of a name, cut between characters: a group's name
@@ -627,13 +656,16 @@ class CssReader {
             }
             index = it->second;
         }
-        CountEntry(entries_, line);
+        // The colour's declaration is counted already.
         palette_.groups[index].colours.push_back(std::move(c));
     }
 
     // The parts of a bracket's inside split at its commas outside brackets
     // and quotes.
-    static std::vector<std::string_view> Split(std::string_view inside) {
+    // At most `most` parts: the last holds the rest, so that a value of
+    // millions of commas costs no more than the parts it is asked for.
+    static std::vector<std::string_view> Split(std::string_view inside,
+                                               std::size_t most = MostEntries + 1) {
         std::vector<std::string_view> parts;
         int depth = 0;
         char quote = 0;
@@ -649,6 +681,8 @@ class CssReader {
             } else if (c == ')') {
                 --depth;
             } else if (c == ',' && depth == 0) {
+                if (parts.size() + 1 == most)
+                    break;
                 parts.push_back(TrimmedView(inside.substr(from, i - from)));
                 from = i + 1;
             }
@@ -666,103 +700,453 @@ class CssReader {
         return std::string(key);
     }
 
-    // An SCSS map, "(key: value, ...)": its colours into `group`, each kept
-    // for map-get() under the variable and its keys; a map inside it a
-    // group of its own. Each level reads its own text once, and there are
-    // at most MostMapDepth of them.
-    void ReadMap(std::string_view value, const std::string& variable, const std::string& group,
-                 std::size_t depth, std::size_t line) {
+    // A variable's declaration, read first and settled once all are read:
+    // a value may name a variable declared after it (CSS, LESS).
+    struct Decl {
+        std::string variable; // as written, with its "--", "$" or "@"; a map's
+                              // entries are the map's and their keys, \x1F apart
+        std::string name;     // the colour's, when it is one
+        std::string value;
+        std::string group;
+        std::size_t scope = 0;
+        std::size_t line = 0;
+        bool colour = false; // a colour of the palette, not a map's inner name
+    };
+    struct Scope {
+        std::size_t parent = 0;
+        std::size_t css = 0; // the scope custom properties of its selector share
+    };
+    // What a value comes to.
+    enum class Got { Colour, NotColour, Missing, Unknown, Need };
+    struct Result {
+        Got got = Got::NotColour;
+        PaletteColour colour;
+        std::string why;      // Missing: the variable; Unknown: the function
+        std::size_t need = 0; // Need: the declaration to settle first
+    };
+
+    // "(key: value, ...)": a ":" right inside the brackets.
+    static bool IsMap(std::string_view value) {
+        if (value.size() < 2 || value[0] != '(' || value.back() != ')')
+            return false;
+        return TopColon(value.substr(1, value.size() - 2)) != std::string_view::npos;
+    }
+
+    // The ":" of a "key: value" outside quotes and brackets.
+    static std::size_t TopColon(std::string_view part) {
+        char quote = 0;
+        int depth = 0;
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            if (quote)
+                quote = part[i] == quote ? 0 : quote;
+            else if (part[i] == '"' || part[i] == '\'')
+                quote = part[i];
+            else if (part[i] == '(')
+                ++depth;
+            else if (part[i] == ')')
+                --depth;
+            else if (part[i] == ':' && depth == 0)
+                return i;
+        }
+        return std::string_view::npos;
+    }
+
+    void Declare(Decl d, bool colour) {
+        d.colour = colour;
+        const std::size_t index = decls_.size();
+        // Each declaration costs its text and a place: counted against the
+        // palette's bound, as a colour is, whether it turns out one or not.
+        CountEntry(entries_, d.line);
+        byScope_[Key(d.scope, Language(d.variable) == '-' ? scopes_[d.scope].css : d.scope,
+                     d.variable)]
+            .push_back(index);
+        decls_.push_back(std::move(d));
+    }
+
+    static char Language(std::string_view variable) {
+        return variable.starts_with("--") ? '-' : variable.empty() ? '@' : variable[0];
+    }
+
+    static std::string Key(std::size_t, std::size_t scope, std::string_view variable) {
+        return std::to_string(scope) + '\x1F' + std::string(variable);
+    }
+
+    // An SCSS map, "(key: value, ...)": its colours into `group`, each also
+    // a declaration of the map's variable and its keys, for map-get(); a map
+    // inside it a group of its own. Each level reads its own text once, and
+    // there are at most MostMapDepth of them.
+    void ReadMap(std::string_view value, const Decl& map, const std::string& group,
+                 std::size_t depth) {
         constexpr std::size_t MostMapDepth = 16;
         if (depth >= MostMapDepth)
-            Fail(line, "SCSS maps nested more than " + std::to_string(MostMapDepth) + " deep");
+            Fail(map.line, "SCSS maps nested more than " + std::to_string(MostMapDepth) + " deep");
         for (const std::string_view part : Split(value.substr(1, value.size() - 2))) {
-            std::size_t colon = std::string_view::npos;
-            char quote = 0;
-            for (std::size_t i = 0; i < part.size() && colon == std::string_view::npos; ++i) {
-                if (quote)
-                    quote = part[i] == quote ? 0 : quote;
-                else if (part[i] == '"' || part[i] == '\'')
-                    quote = part[i];
-                else if (part[i] == ':')
-                    colon = i;
-            }
+            const std::size_t colon = TopColon(part);
             if (colon == std::string_view::npos)
                 continue; // a list, not a map
             const std::string key = Unquoted(part.substr(0, colon));
             const std::string_view v = TrimmedView(part.substr(colon + 1));
-            const std::string path = variable + '\x1F' + key;
-            if (!v.empty() && v[0] == '(' && v.back() == ')') {
-                ReadMap(v, path, group + "." + key, depth + 1, line);
+            Decl entry = map;
+            entry.variable = map.variable + '\x1F' + key;
+            entry.name = key;
+            entry.value = std::string(v);
+            entry.group = group;
+            if (IsMap(v)) {
+                ReadMap(v, entry, group + "." + key, depth + 1);
                 continue;
             }
-            PaletteColour c;
-            if (!ReadCssColour(v, c) && !Lookup(v, c))
-                continue;
-            read_.insert_or_assign(path, c);
-            c.name = key;
-            Add(group, std::move(c), line);
+            Declare(std::move(entry), true);
         }
     }
 
-    // A LESS list of colours, read once for every extract() of it.
-    void Remember(const std::string& variable, std::string_view value) {
-        if (variable[0] != '@' || value.find(',') == std::string_view::npos)
-            return;
-        std::vector<std::optional<PaletteColour>> items;
-        for (const std::string_view item : Split(value)) {
-            PaletteColour c;
-            items.push_back(ReadCssColour(item, c) ? std::optional(c) : std::nullopt);
+    // The declaration a reference from `from` names, by its language's
+    // rules: CSS's custom properties by their selector's rules, then the
+    // page's, in any order, the last winning; LESS's variables by the block
+    // that declares them, in any order, the last winning (lazily); SCSS's by
+    // the innermost block that declared them before the reference, in order.
+    // None when no scope around declares it.
+    static constexpr std::size_t None = static_cast<std::size_t>(-1);
+    std::size_t Find(std::string_view variable, std::size_t from) const {
+        const char language = Language(variable);
+        const Decl& d = decls_[from];
+        std::size_t scope = d.scope;
+        for (std::size_t depth = 0;; ++depth) {
+            const std::size_t key = language == '-' ? scopes_[scope].css : scope;
+            const auto found = byScope_.find(Key(0, key, variable));
+            if (found != byScope_.end()) {
+                const auto& list = found->second;
+                if (language != '$')
+                    return list.back();
+                // The last declared before the reference.
+                const auto before = std::lower_bound(list.begin(), list.end(), from);
+                if (before != list.begin())
+                    return *(before - 1);
+            }
+            if (scope == 0)
+                return None;
+            // CSS: a selector's own rules, then the page's.
+            scope = language == '-' ? 0 : scopes_[scope].parent;
+            (void)depth;
         }
-        lists_.insert_or_assign(variable, std::move(items));
     }
 
-    // The colour a value names: var(--x), $x, @x, map-get($map, key...) or
-    // extract(@list, n).
-    bool Lookup(std::string_view value, PaletteColour& c) const {
-        std::string key;
-        const auto call = [&](std::string_view name) {
-            return value.size() > name.size() + 1 && value.substr(0, name.size()) == name &&
-                   value[name.size()] == '(' && value.back() == ')';
-        };
-        if (call("var")) {
-            key = Trimmed(value.substr(4, value.size() - 5));
-        } else if (call("map-get")) {
-            const auto args = Split(value.substr(8, value.size() - 9));
-            if (args.empty())
-                return false;
-            key = std::string(args[0]);
-            for (std::size_t i = 1; i < args.size(); ++i)
-                key += '\x1F' + Unquoted(args[i]);
-        } else if (call("extract")) {
-            const auto args = Split(value.substr(8, value.size() - 9));
-            if (args.size() != 2)
-                return false;
-            const auto list = lists_.find(std::string(args[0]));
-            std::size_t n = 0;
-            const auto r = std::from_chars(args[1].data(), args[1].data() + args[1].size(), n);
-            if (list == lists_.end() || r.ec != std::errc() || n == 0)
-                return false;
-            if (n > list->second.size() || !list->second[n - 1])
-                return false;
-            c = *list->second[n - 1];
-            return true;
-        } else {
-            key = std::string(value);
-        }
-        const auto found = read_.find(key);
-        if (found == read_.end())
+    // A number with "%", as a fraction; false for anything else.
+    static bool Fraction(std::string_view text, double& v) {
+        text = TrimmedView(text);
+        bool percent = false;
+        if (!Number(text, v, percent, false))
             return false;
-        c = found->second;
+        if (percent)
+            v /= 100;
         return true;
+    }
+
+    // What `text`, a value of the declaration `from`, comes to. A function
+    // it calls is computed when it has one definition: Sass's and LESS's
+    // mix(), lighten(), darken(), rgba() and fade() of a colour, and CSS's
+    // color-mix() in sRGB. Nesting is bounded, so each value costs its text
+    // a bounded number of times.
+    Result Eval(std::string_view text, std::size_t from, std::size_t depth) const {
+        Result r;
+        text = TrimmedView(text);
+        if (depth > 32 || text.empty())
+            return r;
+        if (text.front() == '(' && text.back() == ')' && !IsMap(text))
+            return Eval(text.substr(1, text.size() - 2), from, depth + 1);
+        if (ReadCssColour(text, r.colour)) {
+            r.got = Got::Colour;
+            return r;
+        }
+        const auto reference = [&](std::string_view variable) {
+            Result v;
+            const std::size_t at = Find(variable, from);
+            if (at == None) {
+                v.got = Got::Missing;
+                v.why = std::string(variable);
+                return v;
+            }
+            if (state_[at] == Settled)
+                return results_[at];
+            if (state_[at] == Settling) { // a cycle: the variable has no value
+                v.got = Got::Missing;
+                v.why = std::string(variable);
+                return v;
+            }
+            v.got = Got::Need;
+            v.need = at;
+            return v;
+        };
+        const bool sigil = text[0] == '$' || text[0] == '@';
+        if (sigil && text.find_first_of(" \t(,") == std::string_view::npos)
+            return reference(text);
+        const auto open = text.find('(');
+        if (open == std::string_view::npos || text.back() != ')')
+            return r;
+        const std::string function = Lower(TrimmedView(text.substr(0, open)));
+        // No function read here takes more than three arguments.
+        const std::vector<std::string_view> args =
+            Split(text.substr(open + 1, text.size() - open - 2), 4);
+        // A colour argument: settled, or the declaration to settle first.
+        const auto colourOf = [&](std::string_view arg, Result& out) {
+            out = Eval(arg, from, depth + 1);
+            return out.got == Got::Colour;
+        };
+        Result a, b;
+        if (function == "var" && !args.empty()) {
+            Result v = reference(TrimmedView(args[0]));
+            if (v.got == Got::Missing && args.size() > 1) {
+                // The fallback is all after the first comma.
+                const std::size_t comma = text.find(',', open);
+                return Eval(text.substr(comma + 1, text.size() - comma - 2), from, depth + 1);
+            }
+            return v;
+        }
+        if (function == "map-get" && args.size() >= 2) {
+            // A key for each map deep, and maps nest 16 deep at most.
+            const auto keys = Split(text.substr(open + 1, text.size() - open - 2), 18);
+            std::string key(TrimmedView(keys[0]));
+            for (std::size_t i = 1; i < keys.size(); ++i)
+                key += '\x1F' + Unquoted(keys[i]);
+            return reference(key);
+        }
+        if (function == "extract" && args.size() == 2) {
+            Result list = reference(TrimmedView(args[0]));
+            std::size_t n = 0;
+            const std::string_view index = TrimmedView(args[1]);
+            const auto parsed = std::from_chars(index.data(), index.data() + index.size(), n);
+            const std::size_t at = Find(TrimmedView(args[0]), from);
+            if (parsed.ec != std::errc() || n == 0 || at == None)
+                return list.got == Got::Need ? list : r;
+            const auto& items = Items(at);
+            if (n > items.size())
+                return r;
+            return Eval(items[n - 1], at, depth + 1);
+        }
+        const auto unknown = [&] {
+            Result u;
+            u.got = Got::Unknown;
+            u.why = function;
+            return u;
+        };
+        // What a computed colour's arguments come to, when not colours.
+        const auto pending = [&](const Result& x) {
+            return x.got == Got::Need || x.got == Got::Missing ? x : unknown();
+        };
+        double amount = 0;
+        if ((function == "rgba" || function == "rgb") && args.size() == 2) {
+            if (!colourOf(args[0], a))
+                return pending(a);
+            if (!Fraction(args[1], amount))
+                return unknown();
+            a.colour.alpha = std::clamp(amount, 0.0, 1.0);
+            a.colour.given.clear();
+            return a;
+        }
+        if ((function == "lighten" || function == "darken") && args.size() == 2) {
+            if (!colourOf(args[0], a))
+                return pending(a);
+            if (!Fraction(args[1], amount))
+                return unknown();
+            a.colour = Lightened(a.colour, function == "lighten" ? amount : -amount);
+            return a;
+        }
+        if (function == "fade" && args.size() == 2) { // LESS: the alpha, as a percentage
+            if (!colourOf(args[0], a))
+                return pending(a);
+            if (!Fraction(args[1], amount))
+                return unknown();
+            a.colour.alpha = std::clamp(amount, 0.0, 1.0);
+            return a;
+        }
+        if (function == "mix" && (args.size() == 2 || args.size() == 3)) {
+            if (!colourOf(args[0], a))
+                return pending(a);
+            if (!colourOf(args[1], b))
+                return pending(b);
+            double weight = 0.5;
+            if (args.size() == 3 && !Fraction(args[2], weight))
+                return unknown();
+            a.colour = Mixed(a.colour, b.colour, std::clamp(weight, 0.0, 1.0));
+            return a;
+        }
+        if (function == "color-mix" && args.size() == 3 &&
+            Lower(TrimmedView(args[0])) == "in srgb") {
+            // Each colour with an optional percentage after it.
+            double p[2] = {-1, -1};
+            Result c[2];
+            for (int k = 0; k < 2; ++k) {
+                std::string_view arg = TrimmedView(args[k + 1]);
+                const std::size_t blank = arg.find_last_of(" \t");
+                if (blank != std::string_view::npos && arg.back() == '%' &&
+                    Fraction(arg.substr(blank + 1), p[k]))
+                    arg = arg.substr(0, blank);
+                if (!colourOf(arg, c[k]))
+                    return pending(c[k]);
+            }
+            if (p[0] < 0 && p[1] < 0)
+                p[0] = p[1] = 0.5;
+            else if (p[0] < 0)
+                p[0] = 1 - p[1];
+            else if (p[1] < 0)
+                p[1] = 1 - p[0];
+            const double sum = p[0] + p[1];
+            if (!(sum > 0))
+                return unknown();
+            c[0].colour = ColourMix(c[0].colour, c[1].colour, p[0] / sum, std::min(sum, 1.0));
+            return c[0];
+        }
+        return unknown();
+    }
+
+    // A LESS list's items, split once however often extract() asks, each
+    // counted against the palette's bound.
+    const std::vector<std::string_view>& Items(std::size_t decl) const {
+        if (lists_.size() < decls_.size())
+            lists_.resize(decls_.size());
+        auto& items = lists_[decl];
+        if (!items) {
+            items.emplace(Split(decls_[decl].value));
+            listed_ += items->size();
+            if (listed_ > MostEntries)
+                Fail(decls_[decl].line, "lists of more than " + std::to_string(MostEntries) +
+                                            " items: not a palette this reads");
+        }
+        return *items;
+    }
+
+    static std::string Lower(std::string_view text) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+        return out;
+    }
+
+    // Sass's mix(): the weight between the two, leaning to the more opaque.
+    static PaletteColour Mixed(const PaletteColour& a, const PaletteColour& b, double weight) {
+        const double w = weight * 2 - 1;
+        const double alphaDistance = a.alpha - b.alpha;
+        const double combined =
+            w * alphaDistance == -1 ? w : (w + alphaDistance) / (1 + w * alphaDistance);
+        const double w1 = (combined + 1) / 2, w2 = 1 - w1;
+        PaletteColour m;
+        m.r = static_cast<int>(std::lround(a.r * w1 + b.r * w2));
+        m.g = static_cast<int>(std::lround(a.g * w1 + b.g * w2));
+        m.b = static_cast<int>(std::lround(a.b * w1 + b.b * w2));
+        m.alpha = a.alpha * weight + b.alpha * (1 - weight);
+        return m;
+    }
+
+    // CSS's color-mix() in sRGB: premultiplied by alpha, the alpha scaled
+    // when the percentages come short of 100%.
+    static PaletteColour ColourMix(const PaletteColour& a, const PaletteColour& b, double p,
+                                   double scale) {
+        PaletteColour m;
+        const double alpha = a.alpha * p + b.alpha * (1 - p);
+        const auto channel = [&](int x, int y) {
+            if (!(alpha > 0))
+                return 0;
+            return static_cast<int>(std::lround(
+                std::clamp((x * a.alpha * p + y * b.alpha * (1 - p)) / alpha, 0.0, 255.0)));
+        };
+        m.r = channel(a.r, b.r), m.g = channel(a.g, b.g), m.b = channel(a.b, b.b);
+        m.alpha = alpha * scale;
+        return m;
+    }
+
+    // Sass's and LESS's lighten() and darken(): HSL's lightness moved.
+    static PaletteColour Lightened(const PaletteColour& c, double amount) {
+        const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
+        const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+        double h = 0, sat = 0;
+        const double l = (hi + lo) / 2;
+        if (hi != lo) {
+            const double d = hi - lo;
+            sat = l > 0.5 ? d / (2 - hi - lo) : d / (hi + lo);
+            h = hi == r   ? (g - b) / d + (g < b ? 6 : 0)
+                : hi == g ? (b - r) / d + 2
+                          : (r - g) / d + 4;
+            h *= 60;
+        }
+        const Rgb rgb = FromHsl(h, sat, std::clamp(l + amount, 0.0, 1.0));
+        PaletteColour out = c;
+        out.r = rgb.r, out.g = rgb.g, out.b = rgb.b;
+        out.given.clear();
+        return out;
+    }
+
+    // Every declaration's value, each settled once: a value that names one
+    // not settled yet settles that first, on a stack of our own, so that a
+    // chain of any length costs its length and no recursion.
+    void Settle() {
+        state_.assign(decls_.size(), Unsettled);
+        results_.assign(decls_.size(), Result{});
+        std::vector<std::size_t> stack;
+        for (std::size_t i = 0; i < decls_.size(); ++i) {
+            if (state_[i] == Settled)
+                continue;
+            stack.push_back(i);
+            state_[i] = Settling;
+            while (!stack.empty()) {
+                const std::size_t top = stack.back();
+                Result r = Eval(decls_[top].value, top, 0);
+                if (r.got == Got::Need) {
+                    state_[r.need] = Settling;
+                    stack.push_back(r.need);
+                    continue;
+                }
+                results_[top] = std::move(r);
+                state_[top] = Settled;
+                stack.pop_back();
+            }
+        }
+        // The colours, in the order they were declared; what came to no
+        // colour for want of a function or a variable, said.
+        std::size_t computed = 0, missing = 0;
+        std::string computedNames, missingNames;
+        const auto note = [](std::size_t& count, std::string& names, const std::string& what) {
+            if (++count <= 3)
+                names.append(names.empty() ? "" : ", ").append(what);
+        };
+        for (std::size_t i = 0; i < decls_.size(); ++i) {
+            Decl& d = decls_[i];
+            Result& r = results_[i];
+            if (!d.colour)
+                continue;
+            if (r.got == Got::Colour) {
+                PaletteColour c = std::move(r.colour);
+                c.name = d.name;
+                Add(d.group, std::move(c), d.line);
+            } else if (r.got == Got::Unknown) {
+                note(computed, computedNames, Cut(d.variable) + " (" + Cut(r.why) + ")");
+            } else if (r.got == Got::Missing) {
+                note(missing, missingNames, Cut(d.variable) + " (" + Cut(r.why) + ")");
+            }
+        }
+        const auto said = [&](std::size_t count, const std::string& names, const char* why) {
+            if (count)
+                palette_.notes.push_back(std::to_string(count) +
+                                         (count == 1 ? " variable" : " variables") + " left out, " +
+                                         why + ": " + names + (count > 3 ? ", ..." : ""));
+        };
+        said(computed, computedNames, "computed by functions");
+        said(missing, missingNames, "naming a variable that holds nothing");
     }
 
     std::string_view s;
     Palette palette_;
-    std::vector<Rule> selectors_; // the rules we are inside, outermost first
-    TextMap<std::size_t> groups_; // group name to its place in palette_.groups
-    TextMap<PaletteColour> read_; // every colour variable read, by its name as written
-    TextMap<std::vector<std::optional<PaletteColour>>> lists_; // LESS lists, for extract()
-    std::size_t named_ = 0;                                    // the rules whose group is made
+    std::vector<Rule> selectors_;        // the rules we are inside, outermost first
+    std::vector<Scope> scopes_{Scope{}}; // every block read; 0 the page's
+    TextMap<std::size_t> cssScopes_;     // a selector to its custom properties' scope
+    TextMap<std::size_t> groups_;        // group name to its place in palette_.groups
+    std::vector<Decl> decls_;
+    TextMap<std::vector<std::size_t>> byScope_; // "scope\x1Fvariable" to its declarations
+    enum : char { Unsettled, Settling, Settled };
+    std::vector<char> state_;
+    std::vector<Result> results_;
+    mutable std::vector<std::optional<std::vector<std::string_view>>> lists_; // by declaration
+    mutable std::size_t listed_ = 0; // the items of every list split
+    std::size_t named_ = 0;          // the rules whose group is made
     std::size_t entries_ = 0;
 };
 

@@ -172,7 +172,8 @@ Palette ReadPalettes(const std::vector<std::string_view>& files,
     std::vector<const PaletteFormat*> rows;
     for (std::size_t i = 0; i < files.size(); ++i) {
         try {
-            rows.push_back(format.empty() ? &DetectPaletteFormat(files[i]) : FindPaletteFormat(format));
+            rows.push_back(format.empty() ? &DetectPaletteFormat(files[i])
+                                          : FindPaletteFormat(format));
         } catch (PaletteError& e) {
             e.file = i;
             throw;

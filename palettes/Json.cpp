@@ -193,7 +193,9 @@ bool ReadTokenFiles(const std::vector<std::string_view>& texts, Palette& palette
             throw;
         }
         const Document& d = documents.back();
-        if (d[1].kind != Node::Object || (Member(d, 1, "colors") && (Member(d, 1, "compatibleVersion") || Member(d, 1, "pluginVersion"))))
+        if (d[1].kind != Node::Object ||
+            (Member(d, 1, "colors") &&
+             (Member(d, 1, "compatibleVersion") || Member(d, 1, "pluginVersion"))))
             return false;
         read.push_back(&d);
     }

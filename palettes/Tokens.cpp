@@ -25,7 +25,6 @@ namespace {
 // cost that for each.
 class Tokens {
   public:
-
     // The documents are read as one: the later see the earlier's tokens, as
     // design tokens split over several files are meant to be read.
     Palette Read(const std::vector<const Document*>& documents) {
@@ -60,7 +59,7 @@ class Tokens {
         std::string key;
         std::string name; // its section's name, once it has a colour
         std::size_t section = static_cast<std::size_t>(-1); // in palette_.groups
-        std::size_t theme = 0;  // the token set it belongs to; 0: none
+        std::size_t theme = 0;                              // the token set it belongs to; 0: none
         std::size_t merged = 0; // its path in the tree of every set merged
     };
     struct Token {
@@ -134,7 +133,8 @@ class Tokens {
     // Whether a string is a token's value of itself: a colour, or an alias.
     bool IsValueText(std::string_view text) const {
         PaletteColour c;
-        return text.starts_with('#') || (text.size() > 2 && text.front() == '{' && text.back() == '}') ||
+        return text.starts_with('#') ||
+               (text.size() > 2 && text.front() == '{' && text.back() == '}') ||
                ReadCssColour(text, c);
     }
 
@@ -148,8 +148,8 @@ class Tokens {
             return false;
         const Node& v = (*doc_)[value];
         return v.kind == Node::String || v.kind == Node::Number ||
-               (v.kind == Node::Object && (Member(*doc_, value, "colorSpace") ||
-                                           Member(*doc_, value, "hex")));
+               (v.kind == Node::Object &&
+                (Member(*doc_, value, "colorSpace") || Member(*doc_, value, "hex")));
     }
 
     void Walk(std::size_t object, std::size_t group, const std::string& type) {
@@ -184,7 +184,8 @@ class Tokens {
                 for (std::size_t item = n.first; item; item = (*doc_)[item].next, ++index)
                     if ((*doc_)[item].kind == Node::String && IsValueText(doc_->Text(item)))
                         Put(inner, std::to_string(index),
-                            AddToken(item, inner, std::to_string(index), own.empty() ? "color" : own));
+                            AddToken(item, inner, std::to_string(index),
+                                     own.empty() ? "color" : own));
             } else if (n.kind == Node::Object) {
                 Walk(c, GroupAt(group, key), own);
             } else {
@@ -432,7 +433,7 @@ class Tokens {
     }
 
     const Document* doc_ = nullptr; // the one walked or read now
-    std::vector<Group> groups_; // groups_[0] is the document
+    std::vector<Group> groups_;     // groups_[0] is the document
     std::vector<Token> tokens_;
     std::vector<char> state_;       // 0 unread, 1 on the chain being followed, 2 settled
     TextMap<Entry> entries_by_key_; // "group\x1Fkey" to what it names

@@ -197,8 +197,75 @@ TEST_F(Tool_, RefusalsNameTheirFile) {
     const std::string bad = dir.Write("bad.css", ":root { --b: #000; }\n/* open\n");
     const auto r = RunProgram(Tool, {"import", good, bad});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "ccs-tool: " + bad + ":2: CSS, SCSS or LESS variables: a comment (/*) does "
-                                          "not end\n");
+    EXPECT_EQ(r.err, "ccs-tool: " + bad +
+                         ":2: CSS, SCSS or LESS variables: a comment (/*) does "
+                         "not end\n");
+}
+
+// Each language's variables by its own rules, and the functions with one
+// definition computed as it defines them (the values were checked against
+// sass and lessc: tools/css-languages-check.sh). What cannot be computed is
+// said, not dropped.
+TEST_F(Tool_, VariablesFollowTheirLanguagesRules) {
+    struct Case {
+        const char* name;
+        const char* file; // its extension says nothing: the content does
+        const char* text;
+        const char* colour; // the entry of the variable named "b"
+    };
+    const Case cases[] = {
+        {"SCSS: a block's variable is its own", "s.scss", "$a: red;\n.x { $a: black; }\n$b: $a;\n",
+         "COLOR \"clB\" \"$000000FF\""},
+        {"SCSS: in order", "s.scss", "$a: red;\n$b: $a;\n$a: black;\n",
+         "COLOR \"clB\" \"$000000FF\""},
+        {"SCSS: !global reaches the page", "s.scss",
+         "$a: red;\n.x { $a: black !global; }\n$b: $a;\n", "COLOR \"clB\" \"$00000000\""},
+        {"LESS: lazy, the last in scope", "l.less", "@a: red;\n@b: @a;\n@a: black;\n",
+         "COLOR \"clB\" \"$00000000\""},
+        {"CSS: a rule's property, then the page's", "c.css",
+         ":root { --a: red; }\n.dark { --a: black; }\n:root { --b: var(--a); }\n",
+         "COLOR \"clB\" \"$000000FF\""},
+        {"CSS: in any order", "c.css", ":root { --b: var(--a); --a: #00ff00; }\n",
+         "COLOR \"clB\" \"$0000FF00\""},
+        {"CSS: var()'s fallback", "c.css", ":root { --b: var(--none, #0000ff); }\n",
+         "COLOR \"clB\" \"$00FF0000\""},
+        {"CSS: hsl() in radians", "c.css", ":root { --b: hsl(3.14159265rad 100% 50%); }\n",
+         "COLOR \"clB\" \"$00FFFF00\""},
+        {"CSS: hsl() in gradians", "c.css", ":root { --b: hsl(200grad 100% 50%); }\n",
+         "COLOR \"clB\" \"$00FFFF00\""},
+        {"Sass: mix()", "s.scss", "$a: #3366cc;\n$b: mix($a, white, 20%);\n",
+         "COLOR \"clB\" \"$00F5E0D6\""},
+        {"Sass: rgba() of a colour", "s.scss", "$a: #3366cc;\n$b: rgba($a, .5);\n",
+         "; b; alpha 0.5\r\n  COLOR \"clB\" \"$00CC6633\""},
+        {"LESS: lighten()", "l.less", "@a: #3366cc;\n@b: lighten(@a, 10%);\n",
+         "COLOR \"clB\" \"$00D6855C\""},
+        {"LESS: darken()", "l.less", "@a: #3366cc;\n@b: darken(@a, 10%);\n",
+         "COLOR \"clB\" \"$00A35229\""},
+        {"CSS: color-mix() in sRGB", "c.css",
+         ":root { --a: #3366cc; --b: color-mix(in srgb, var(--a) 20%, white); }\n",
+         "COLOR \"clB\" \"$00F5E0D6\""},
+        {"SCSS: a map's value in brackets", "s.scss", "$m: (\"b\": (rgb(59, 167, 85)));\n",
+         "COLOR \"clB\" \"$0055A73B\""},
+        {"LESS: extract() of a list", "l.less", "@l: red, #00ff00, blue;\n@b: extract(@l, 2);\n",
+         "COLOR \"clB\" \"$0000FF00\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = RunProgram(Tool, {"import", dir.Write(c.file, c.text)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(c.colour), std::string::npos) << r.out;
+    }
+    const auto computed = RunProgram(
+        Tool,
+        {"import", dir.Write("t.scss", "$a: #3366cc;\n$t1: tint-color($a, 10%);\n"
+                                       "$t2: shade-color($a, 10%);\n$t3: tint-color($a, 20%);\n"
+                                       "$t4: tint-color($a, 30%);\n$lost: $nothing;\n")});
+    EXPECT_EQ(computed.exitCode, 0);
+    EXPECT_EQ(computed.err,
+              "ccs-tool: warning: 4 variables left out, computed by functions: $t1 (tint-color), "
+              "$t2 (shade-color), $t3 (tint-color), ...\n"
+              "ccs-tool: warning: 1 variable left out, naming a variable that holds nothing: "
+              "$lost ($nothing)\n");
 }
 
 // A designer's colours through import and export in each written format:
