@@ -11,14 +11,6 @@ namespace {
 
 using Words = BigEndianReader;
 
-// A file of no colours is refused, as every other format refuses it: an
-// empty section helps nobody and hides a file that is not what it seems.
-Palette NotEmpty(Palette palette) {
-    if (palette.groups[0].colours.empty())
-        throw PaletteError(0, "no colour");
-    return palette;
-}
-
 // One colour of an .aco: its space and four 16-bit values.
 PaletteColour AcoColour(Words& in) {
     const std::size_t at = in.At();
@@ -112,7 +104,7 @@ Palette ReadAco(std::string_view bytes) {
             palette.groups[0].colours.push_back(AcoColour(in));
         }
         if (in.Left() == 0)
-            return NotEmpty(std::move(palette));
+            return palette;
         version = in.Word(2, "the version");
         if (version != 2)
             in.Fail("version " + std::to_string(version) +
@@ -130,7 +122,7 @@ Palette ReadAco(std::string_view bytes) {
     }
     if (in.Left() != 0)
         in.Fail(std::to_string(in.Left()) + " bytes past the last colour");
-    return NotEmpty(std::move(palette));
+    return palette;
 }
 
 } // namespace ccp

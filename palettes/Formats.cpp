@@ -161,6 +161,13 @@ Palette ReadPalette(std::string_view bytes, std::string_view format) {
     }
     if (palette.format.empty())
         palette.format = row.name;
+    // A file of no colours is refused, whatever its format: an empty section
+    // helps nobody and hides a file that is not what it seems.
+    if (std::all_of(palette.groups.begin(), palette.groups.end(),
+                    [](const PaletteGroup& g) { return g.colours.empty(); })) {
+        const PaletteFormat& is = PaletteFormatNamed(palette.format);
+        throw PaletteError(0, std::string(is.title) + ": no colour", is.name);
+    }
     return palette;
 }
 

@@ -487,8 +487,30 @@ std::string WriteJson(const PaletteOut& out, bool tokens) {
         return name;
     };
     const Alphas alphas(out);
-    std::string text =
-        tokens ? "{\n  " + JsonString(tokenName(AsUtf8(out.section))) + ": {" : std::string("{");
+    // A section named by a token path ("base.color.neutral", as import
+    // names nested groups) is written as those groups, so that the path
+    // comes back; a name with an empty part is one group.
+    std::vector<std::string> path;
+    if (tokens) {
+        const std::string section = AsUtf8(out.section);
+        for (std::size_t at = 0;;) {
+            const std::size_t dot = section.find('.', at);
+            path.push_back(section.substr(at, dot - at));
+            if (dot == std::string::npos)
+                break;
+            at = dot + 1;
+        }
+        if (std::any_of(path.begin(), path.end(), [](const std::string& p) { return p.empty(); }))
+            path = {section};
+        for (std::string& part : path)
+            part = tokenName(part);
+    }
+    std::string text = "{";
+    std::string indent = "  ";
+    for (const std::string& part : path) {
+        text += "\n" + indent + JsonString(part) + ": {";
+        indent += "  ";
+    }
     TextMap<std::int32_t> given;     // keys, once each, with the value each gave
     TextMap<std::size_t> nextNumber; // the number a key given again tries next
     bool first = true;
@@ -517,8 +539,7 @@ std::string WriteJson(const PaletteOut& out, bool tokens) {
             key = std::move(numbered);
         }
         const int alpha = alphas(i);
-        text +=
-            std::string(first ? "\n" : ",\n") + (tokens ? "    " : "  ") + JsonString(key) + ": ";
+        text += std::string(first ? "\n" : ",\n") + indent + JsonString(key) + ": ";
         if (!tokens) {
             text += "\"" + HexColour(v, alpha) + "\"";
         } else if (alpha == 255) {
@@ -540,11 +561,13 @@ std::string WriteJson(const PaletteOut& out, bool tokens) {
         }
         first = false;
     }
-    if (tokens)
-        text += first ? "}\n}\n" : "\n  }\n}\n";
-    else
-        text += first ? "}\n" : "\n}\n";
-    return text;
+    // Each group closed on a line of its own, an empty one where it opened.
+    for (std::size_t depth = path.size() + 1; depth-- > 0;) {
+        indent.resize(indent.size() - 2);
+        text += first ? "}" : "\n" + indent + "}";
+        first = false;
+    }
+    return text + "\n";
 }
 
 } // namespace

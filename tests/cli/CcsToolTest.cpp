@@ -852,8 +852,13 @@ TEST_F(CcsToolTest, ImportGplMakesAColourScriptSection) {
 
     // A palette without a name of its own is named after its file, less the
     // last extension.
-    r = RunProgram(Tool, {"import-gpl", dir.Write("my.web.gpl", "GIMP Palette\n")});
-    EXPECT_EQ(r.out, "BEGIN_SECTION \"my.web\"\r\nEND_SECTION\r\n");
+    r = RunProgram(Tool, {"import-gpl", dir.Write("my.web.gpl", "GIMP Palette\n0 0 0 k\n")});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "BEGIN_SECTION \"my.web\"\r\n");
+    // One of no colours is refused, as every format's is.
+    const std::string none = dir.Write("none.gpl", "GIMP Palette\nName: None\n");
+    r = RunProgram(Tool, {"import-gpl", none});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "ccs-tool: " + none + ": GIMP palette (.gpl): no colour\n");
 }
 
 // The formats people have, by content or by name, from a file or a pipe:

@@ -42,8 +42,10 @@ std::map<std::string, Sample> Samples() {
     ase.Colour(u"Red", "RGB ", {1, 0, 0});
     const std::string colorset = "<Colorset name=\"K\"><ColorSetEntry name=\"Red\">"
                                  "<RGB r=\"1\" g=\"0\" b=\"0\"/></ColorSetEntry></Colorset>";
-    const std::string book = "<SwatchBook><materials><color><values model=\"RGB\">1 0 0</values>"
-                             "</color></materials><book/></SwatchBook>";
+    const std::string book = "<SwatchBook><materials><color><metadata><dc:identifier "
+                             "xmlns:dc=\"d\">r</dc:identifier></metadata><values model=\"RGB\">"
+                             "1 0 0</values></color></materials><book><swatch material=\"r\"/>"
+                             "</book></SwatchBook>";
     return {
         {"ase", {ase.Bytes(), ase.Bytes().substr(0, 18)}},
         {"sbz",
@@ -309,6 +311,38 @@ TEST_F(Tool_, NamesColoursAndAlphaComeBack) {
         dir.Write("theme.ccs", again.out);
         EXPECT_EQ(exported(format).out, written);
         dir.Write("theme.ccs", imported.out);
+    }
+}
+
+// Every sample's sections through design tokens and back: the same section,
+// named by its token path, with the same names and colours.
+TEST_F(Tool_, TokenPathsAndEverySampleComeBackThroughJson) {
+    auto samples = Samples();
+    samples["nested tokens"].good =
+        R"j({"base": {"color": {"neutral": {"$type": "color", "0": {"$value": "#ffffff"},
+            "1": {"$value": "rgba(0, 0, 0, 0.5)"}}}}, "brand": {"$type": "color",
+            "accent": {"$value": "{base.color.neutral.0}"}}})j";
+    for (const auto& [format, sample] : samples) {
+        SCOPED_TRACE(format);
+        const auto first = Import(sample.good);
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        const std::string script = dir.Write("first.ccs", first.out);
+        const auto sections = RunProgram(Tool, {"sections", script}).out;
+        std::istringstream names(sections);
+        for (std::string section; std::getline(names, section);) {
+            SCOPED_TRACE(section);
+            const auto json =
+                RunProgram(Tool, {"export", "--format", "json", "--script", script, section, "-"});
+            ASSERT_EQ(json.exitCode, 0) << json.err;
+            const auto again = Import(json.out);
+            ASSERT_EQ(again.exitCode, 0) << again.err;
+            const std::string back = dir.Write("again.ccs", again.out);
+            EXPECT_EQ(RunProgram(Tool, {"sections", back}).out, section + "\n");
+            EXPECT_EQ(
+                RunProgram(Tool, {"export", "--format", "json", "--script", back, section, "-"})
+                    .out,
+                json.out);
+        }
     }
 }
 

@@ -27,8 +27,8 @@ TEST(GimpPaletteTest, TheSectionIsNamedAsAskedElseByThePaletteElseByTheFile) {
     EXPECT_EQ(ccp::ImportGimpPalette(named, "Mine", "file"), Section("Mine", black));
     EXPECT_EQ(ccp::ImportGimpPalette(named, "", "file"), Section("Web", black));
     EXPECT_EQ(ccp::ImportGimpPalette(unnamed, "", "file"), Section("file", black));
-    EXPECT_EQ(ccp::ImportGimpPalette("GIMP Palette\r\nName: \"Q\"; x\r\n", "", "f"),
-              Section("'Q', x", ""));
+    EXPECT_EQ(ccp::ImportGimpPalette("GIMP Palette\r\nName: \"Q\"; x\r\n0 0 0 Black\r\n", "", "f"),
+              Section("'Q', x", black));
 }
 
 TEST(GimpPaletteTest, EntriesBecomeColoursInTheScriptsLayout) {
