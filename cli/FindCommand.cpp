@@ -4,7 +4,11 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "base/TextFile.h"
 #include "base/TextTable.h"
+#include "palettes/Note.h"
+#include "palettes/Palette.h"
+#include "palettes/ScriptExport.h"
 #include "platform/SysColors.h"
 #include "scripts/ColourFind.h"
 #include "scripts/Parser.h"
@@ -76,6 +80,7 @@ void Parse(const Args& a, FindArgs& f) {
 struct Hit {
     std::size_t section; // in the order searched
     std::string name;
+    std::string designer; // the designer's name on the colour's ";" line; empty: none
     std::int32_t value;
     bool readable;
     std::optional<double> deltaE; // for a colour query
@@ -94,25 +99,45 @@ bool IsSystem(std::int32_t value) {
     return (static_cast<std::uint32_t>(value) >> 24) == 0x80;
 }
 
-// Every colour of a section with its value, in list order, or those whose
-// names `wanted` picks: one pass over the file when it answers for all of
-// them, else the kept reading. A file of many sections goes to the kept
-// reading at once: it is read once for them all, where a pass for each would
-// read the file's start again for every section. `readable` is false for a
-// colour whose value text does not convert.
-void ForEachColour(const Searched& s, bool alone,
-                   const std::function<void(std::string_view, std::int32_t, bool)>& each,
-                   const std::function<void()>& restart,
+// Every colour of a section with its value and its designer's name, in
+// list order, or those whose names (either) `wanted` picks: one pass over the
+// file when it answers for all of them, else the kept reading, and the
+// designers' names from a pass of their own. A file of many sections goes
+// to the kept reading at once: it is read once for them all, where a pass
+// for each would read the file's start again for every section. `readable`
+// is false for a colour whose value text does not convert.
+using EachColour =
+    std::function<void(std::string_view, std::int32_t, bool, const std::string& designer)>;
+// The designers' names of every section of a file, read once for them all.
+using FileNotes = TextMap<TextMap<ColourNote>>;
+void ForEachColour(const Searched& s, bool alone, const EachColour& each,
+                   const std::function<void()>& restart, FileNotes& fileNotes,
                    const std::function<bool(std::string_view)>& wanted = nullptr) {
+    const auto designerOf = [](std::string_view note) {
+        return note.empty() ? std::string() : ReadNote(note).name;
+    };
     if (alone &&
         once::ColorValues(s.file, s.name)
-            .Walk([&](std::string_view name, std::int32_t value) { each(name, value, true); },
-                  wanted))
+            .WalkNoted(
+                [&](std::string_view name, std::int32_t value, std::string_view note) {
+                    each(name, value, true, designerOf(note));
+                },
+                wanted ? [&](std::string_view name,
+                             std::string_view note) { return wanted(name) || (!note.empty() && wanted(designerOf(note))); }
+                       : std::function<bool(std::string_view, std::string_view)>()))
         return;
     restart();
     const SectionValues values(s.file, s.name);
+    auto [read, fresh] = fileNotes.try_emplace(s.file);
+    if (fresh)
+        read->second = AllDesignerNotes(ReadFileBytes(s.file));
+    const TextMap<ColourNote>& notes = read->second;
+    const std::string section = UpperCase(s.name) + '\x1F';
     for (std::size_t i = 0; i < values.Count(); ++i) {
-        if (wanted && !wanted(values.Name(i)))
+        std::string designer;
+        if (const auto it = notes.find(section + UpperCase(values.Name(i))); it != notes.end())
+            designer = it->second.name;
+        if (wanted && !wanted(values.Name(i)) && (designer.empty() || !wanted(designer)))
             continue;
         std::int32_t value = 0;
         bool readable = true;
@@ -121,7 +146,7 @@ void ForEachColour(const Searched& s, bool alone,
         } catch (const EConvertError&) {
             readable = false;
         }
-        each(values.Name(i), value, readable);
+        each(values.Name(i), value, readable, designer);
     }
 }
 
@@ -149,15 +174,15 @@ void Print(const FindArgs& f, const std::vector<Searched>& sections, const std::
             const auto orNull = [](const std::string& v) {
                 return v.empty() ? std::string("null") : JsonString(v);
             };
-            Out(std::string(first ? "\n" : ",\n") +
-                "  {\"section\": " + JsonString(AsUtf8(s.name)) +
-                ", \"name\": " + JsonString(AsUtf8(h.name)) + ", \"literal\": " + orNull(literal) +
-                ", \"hex\": " + orNull(hex) + ", \"deltaE\": " + (h.deltaE ? deltaE : "null") +
-                ", \"file\": " + JsonString(AsUtf8(s.file)) +
-                ", \"system\": " + (system ? "true" : "false") + "}");
+            Out(std::string(first ? "\n" : ",\n") + "  {\"section\": " +
+                JsonString(AsUtf8(s.name)) + ", \"name\": " + JsonString(AsUtf8(h.name)) +
+                ", \"designer\": " + orNull(AsUtf8(h.designer)) +
+                ", \"literal\": " + orNull(literal) + ", \"hex\": " + orNull(hex) +
+                ", \"deltaE\": " + (h.deltaE ? deltaE : "null") + ", \"file\": " +
+                JsonString(AsUtf8(s.file)) + ", \"system\": " + (system ? "true" : "false") + "}");
         } else {
             std::string line = Escaped(s.name) + "\t" + Escaped(h.name) + "\t" + literal + "\t" +
-                               hex + "\t" + deltaE;
+                               hex + "\t" + deltaE + "\t" + Escaped(h.designer);
             // The mark has a column of its own whenever a file follows it.
             if (system || f.all)
                 line += system ? "\tsystem colour" : "\t";
@@ -175,11 +200,32 @@ Ended Find(const Args& a, StringList&) {
     FindArgs f;
     Parse(a, f);
     FindQuery query;
+    std::string badColour;
     try {
         query = ParseFindQuery(f.query, f.colourOnly);
     } catch (const EBadColourQuery& e) {
-        Mistake(e.what());
+        badColour = e.what();
     }
+    // The forms import reads that the picker's find does not: rgba(), hsl(),
+    // hsla(), #rgba and #rrggbbaa. A colour's name ("red") stays a name to
+    // find, as it is in the picker.
+    const std::string lower = UpperCase(f.query);
+    const bool cssForm = lower.starts_with("RGBA(") || lower.starts_with("HSL(") ||
+                         lower.starts_with("HSLA(") ||
+                         (f.query.starts_with('#') && (f.query.size() == 5 || f.query.size() == 9));
+    if (!query.isColour && cssForm) {
+        PaletteColour c;
+        if (ReadCssColour(f.query, c)) {
+            query.isColour = true;
+            query.value = c.r | c.g << 8 | c.b << 16;
+            badColour.clear();
+            if (c.alpha < 1)
+                Warn("ccs-tool: warning: " + Escaped(f.query) +
+                     ": the alpha is not part of the distance; the colour is taken as opaque");
+        }
+    }
+    if (!badColour.empty())
+        Mistake(badColour);
 
     // The sections searched: each name once, from the first file that gives
     // it, as the picker shows them; with --all also those it hides.
@@ -216,6 +262,7 @@ Ended Find(const Args& a, StringList&) {
 
     std::vector<Hit> hits;
     std::size_t unreadable = 0;
+    FileNotes fileNotes;
     if (!query.isColour) {
         const NameFragment fragment(query.fragment);
         for (std::size_t s = 0; s < sections.size(); ++s) {
@@ -223,17 +270,18 @@ Ended Find(const Args& a, StringList&) {
             Reading(sections[s].file, [&] {
                 ForEachColour(
                     sections[s], alone(sections[s]),
-                    [&](std::string_view name, std::int32_t value, bool readable) {
-                        hits.push_back({s, std::string(name), value, readable, {}});
+                    [&](std::string_view name, std::int32_t value, bool readable,
+                        const std::string& designer) {
+                        hits.push_back({s, std::string(name), designer, value, readable, {}});
                     },
-                    [&] { hits.resize(start); },
+                    [&] { hits.resize(start); }, fileNotes,
                     [&](std::string_view name) { return fragment.Matches(name); });
             });
         }
     } else {
         const Rgb target = Shown(query.value).value_or(Rgb{0, 0, 0});
         struct Kept {
-            std::string name;
+            std::string name, designer;
             std::int32_t value;
         };
         std::vector<Hit> nearest;
@@ -244,21 +292,26 @@ Ended Find(const Args& a, StringList&) {
             Reading(sections[s].file, [&] {
                 ForEachColour(
                     sections[s], alone(sections[s]),
-                    [&](std::string_view name, std::int32_t value, bool readable) {
+                    [&](std::string_view name, std::int32_t value, bool readable,
+                        const std::string& designer) {
                         if (!readable)
                             ++passed;
                         else if (const std::optional<Rgb> rgb = Shown(value))
-                            local->Offer(*rgb, [&] { return Kept{std::string(name), value}; });
+                            local->Offer(*rgb, [&] {
+                                return Kept{std::string(name), designer, value};
+                            });
                     },
                     [&] {
                         local.emplace(target, f.nearest);
                         passed = 0;
-                    });
+                    },
+                    fileNotes);
             });
             for (const auto& e : local->Exact())
-                hits.push_back({s, e.payload.name, e.payload.value, true, 0.0});
+                hits.push_back({s, e.payload.name, e.payload.designer, e.payload.value, true, 0.0});
             for (const auto& n : local->Nearest())
-                nearest.push_back({s, n.payload.name, n.payload.value, true, n.deltaE});
+                nearest.push_back(
+                    {s, n.payload.name, n.payload.designer, n.payload.value, true, n.deltaE});
             unreadable += passed;
         }
         std::stable_sort(nearest.begin(), nearest.end(),

@@ -54,4 +54,28 @@ TextMap<ColourNote> DesignerNotes(const std::string& bytes, const std::string& s
     return notes;
 }
 
+TextMap<ColourNote> AllDesignerNotes(const std::string& bytes) {
+    TextMap<ColourNote> notes;
+    SectionWalk walk;
+    TextFile file = TextFile::FromBytes(bytes);
+    std::string note; // the line before, when it was a ";" line
+    while (!file.Eof()) {
+        const std::string_view line = file.ReadLn();
+        const SectionWalk::Step step = walk.Next(line);
+        const std::string_view trimmed = TrimmedView(line);
+        if (step.carried && !step.closes && trimmed.starts_with(';')) {
+            note.assign(trimmed);
+            continue;
+        }
+        if (step.body && !note.empty() && IsColorEntry(line)) {
+            const ColourNote read = ReadNote(note);
+            const std::string name = UpperCase(ColorName(line));
+            for (const std::string& section : walk.Open())
+                notes[section + '\x1F' + name] = read;
+        }
+        note.clear();
+    }
+    return notes;
+}
+
 } // namespace ccp

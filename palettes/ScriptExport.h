@@ -32,6 +32,11 @@ std::string FormatPalette(const std::string& format, const std::string& section,
 // upper-cased name of the colour each stands above (palettes/Note.h).
 TextMap<ColourNote> DesignerNotes(const std::string& bytes, const std::string& section);
 
+// The notes of every section of the script `bytes` at once, by the
+// upper-cased section and colour names, "\x1F" between: one walk of the
+// script for a search of all its sections.
+TextMap<ColourNote> AllDesignerNotes(const std::string& bytes);
+
 // Whether FormatPalette writes `format`.
 bool IsPaletteFormat(const std::string& format);
 

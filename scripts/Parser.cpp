@@ -26,13 +26,23 @@ namespace {
 // Hands `body` every body line of every section named `upperSection`, in file
 // order, as `next` gives the file's lines. A body that returns false stops
 // the walk, which then returns false.
-template <class Next, class Body>
-bool ForEachBodyLine(Next&& next, const std::string& upperSection, Body&& body) {
+// `skipped`, when given, is handed the lines of the body the reader skips
+// (a note above an entry among them).
+struct NoLines {
+    void operator()(std::string_view) const {}
+};
+template <class Next, class Body, class Skipped = NoLines>
+bool ForEachBodyLine(Next&& next, const std::string& upperSection, Body&& body,
+                     Skipped&& skipped = {}) {
     SectionWalk walk(upperSection);
     std::string_view line;
     while (next(line)) {
-        if (!walk.Next(line).body)
+        const SectionWalk::Step step = walk.Next(line);
+        if (!step.body) {
+            if (step.carried && !step.closes)
+                skipped(line);
             continue;
+        }
         if constexpr (std::is_same_v<decltype(body(line)), bool>) {
             if (!body(line))
                 return false;
@@ -66,14 +76,15 @@ enum class Pass {
 };
 
 // The same walk straight from the file, in blocks, keeping nothing.
-template <class Body>
-Pass StreamSection(const std::string& fileName, const std::string& sectionName, Body&& body) {
+template <class Body, class Skipped = NoLines>
+Pass StreamSection(const std::string& fileName, const std::string& sectionName, Body&& body,
+                   Skipped&& skipped = {}) {
     FileStamp stamp, after;
     UniqueFd fd = OpenInputFile(fileName, &stamp);
     LineReader reader(fd, fileName, static_cast<std::uint64_t>(std::max(0LL, stamp.size)));
     std::uint64_t end = 0;
     if (!ForEachBodyLine([&](std::string_view& line) { return reader.Next(line, end); },
-                         UpperCase(sectionName), body))
+                         UpperCase(sectionName), body, skipped))
         return Pass::Stopped;
     return StampOf(fd, after) && after == stamp ? Pass::Whole : Pass::Changed;
 }
@@ -246,35 +257,57 @@ ColorValues::ColorValues(const std::string& fileName, const std::string& section
     : fileName_(fileName), sectionName_(sectionName) {}
 
 bool ColorValues::Walk(const Each& each, const std::function<bool(std::string_view)>& wanted) {
+    return WalkNoted(
+        [&](std::string_view name, std::int32_t value, std::string_view) { each(name, value); },
+        wanted ? [&](std::string_view name, std::string_view) { return wanted(name); }
+               : std::function<bool(std::string_view, std::string_view)>());
+}
+
+bool ColorValues::WalkNoted(const EachNoted& each,
+                            const std::function<bool(std::string_view, std::string_view)>& wanted) {
     std::error_code ignored;
     const std::uintmax_t size = std::filesystem::file_size(fileName_, ignored);
     // About one name for every 36 bytes of a script, as generated palettes run.
     NameHashes names(ignored || wanted ? 0 : static_cast<std::size_t>(size / 36));
     keys::EntryLine entry;
-    const Pass pass = StreamSection(fileName_, sectionName_, [&](std::string_view line) {
-        entry.Read(line);
-        if (!entry.IsEntry())
-            return true;
-        // The listed name is the text in the line's first quotes, and a
-        // lookup finds the one after its first `COLOR "`: a line where those
-        // differ, or whose value fails, is left to the kept reading.
-        if (!entry.KeyIsName())
-            return false;
-        const bool want = !wanted || wanted(entry.Name());
-        std::int32_t value = 0;
-        if (want) {
-            if (!TryStrToInt(entry.Value(), value))
+    std::string note; // the line before, when it started with ";"
+    const auto skipped = [&](std::string_view line) {
+        const std::string_view trimmed = TrimmedView(line);
+        if (trimmed.starts_with(';'))
+            note.assign(trimmed);
+        else
+            note.clear();
+    };
+    const Pass pass = StreamSection(
+        fileName_, sectionName_,
+        [&](std::string_view line) {
+            entry.Read(line);
+            if (!entry.IsEntry()) {
+                note.clear();
+                return true;
+            }
+            // The listed name is the text in the line's first quotes, and a
+            // lookup finds the one after its first `COLOR "`: a line where those
+            // differ, or whose value fails, is left to the kept reading.
+            if (!entry.KeyIsName())
                 return false;
-            names.Add(NameHash(entry.Name()));
-        }
-        entry.ForEachLaterKey([&](std::string_view later) {
-            if (!wanted || wanted(later))
-                names.Add(NameHash(later));
-        });
-        if (want)
-            each(entry.Name(), value);
-        return true;
-    });
+            const bool want = !wanted || wanted(entry.Name(), note);
+            std::int32_t value = 0;
+            if (want) {
+                if (!TryStrToInt(entry.Value(), value))
+                    return false;
+                names.Add(NameHash(entry.Name()));
+            }
+            entry.ForEachLaterKey([&](std::string_view later) {
+                if (!wanted || wanted(later, {}))
+                    names.Add(NameHash(later));
+            });
+            if (want)
+                each(entry.Name(), value, note);
+            note.clear();
+            return true;
+        },
+        skipped);
     return pass == Pass::Whole && !names.AnyRepeated();
 }
 

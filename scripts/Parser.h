@@ -104,6 +104,14 @@ class ColorValues {
     // lookup takes them for one.
     bool Walk(const Each& each, const std::function<bool(std::string_view)>& wanted = nullptr);
 
+    // The same walk, each colour handed out with its note: the text of a
+    // line of the section that starts with ";" right above its entry (the
+    // reader skips such lines; import keeps a designer's name there), empty
+    // when there is none. `wanted` sees the note too.
+    using EachNoted = std::function<void(std::string_view, std::int32_t, std::string_view)>;
+    bool WalkNoted(const EachNoted& each,
+                   const std::function<bool(std::string_view, std::string_view)>& wanted = nullptr);
+
   private:
     std::string fileName_, sectionName_;
 };

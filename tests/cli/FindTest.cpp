@@ -51,24 +51,24 @@ class FindTest : public testing::Test {
 TEST_F(FindTest, AFragmentFindsNamesInTheVisibleSectionsInCatalogueOrder) {
     auto r = Find({"rose"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\n"
-                     "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\n");
+    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t\n"
+                     "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\t\n");
     // The constants' prefix stands for a name's start; a name's tab and line
     // feed are written as escapes, so each colour keeps its one line.
     r = Find({"clDusty"});
-    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\n"
-                     "Cold\tclDusty\\tBlue\\nGrey\t$00806040\t#406080\t\n");
+    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t\n"
+                     "Cold\tclDusty\\tBlue\\nGrey\t$00806040\t#406080\t\t\n");
     // --all also searches the hidden section, and names every match's file.
     r = Find({"--all", "rose"});
-    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t\t" + first + "\n" +
-                         "warm\tclHiddenRose\t$007A73C0\t#c0737a\t\t\t" + second + "\n" +
-                         "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\t\t" + second + "\n");
+    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t\t\t" + first + "\n" +
+                         "warm\tclHiddenRose\t$007A73C0\t#c0737a\t\t\t\t" + second + "\n" +
+                         "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\t\t\t" + second + "\n");
     // A fragment typed in UTF-8 finds a name saved in Windows-1252.
     const std::string latin = dir.Write("latin.ccs", "BEGIN_SECTION \"Latin\"\r\n"
                                                      "COLOR \"clCr\xE8me\" \"$00D0E0F0\"\r\n"
                                                      "END_SECTION\r\n");
     r = Find({"--script", latin, "cr\xC3\xA8me"});
-    EXPECT_EQ(r.out, "Latin\tclCr\xE8me\t$00D0E0F0\t#f0e0d0\t\n");
+    EXPECT_EQ(r.out, "Latin\tclCr\xE8me\t$00D0E0F0\t#f0e0d0\t\t\n");
     // A file that gives a name twice is read once for it.
     const std::string twice = dir.Write("twice.ccs", "BEGIN_SECTION \"Pale\"\r\n"
                                                      "COLOR \"clPaleRose\" \"$00E0E0FF\"\r\n"
@@ -76,7 +76,7 @@ TEST_F(FindTest, AFragmentFindsNamesInTheVisibleSectionsInCatalogueOrder) {
                                                      "BEGIN_SECTION \"PALE\"\r\nEND_SECTION\r\n");
     ASSERT_EQ(RunProgram(Tool, {"register", twice}, {env}).exitCode, 0);
     r = Find({"--all", "palerose"});
-    EXPECT_EQ(r.out, "Pale\tclPaleRose\t$00E0E0FF\t#ffe0e0\t\t\t" + twice + "\n");
+    EXPECT_EQ(r.out, "Pale\tclPaleRose\t$00E0E0FF\t#ffe0e0\t\t\t\t" + twice + "\n");
     // No match: as grep, exit 1 and nothing printed.
     r = Find({"teal"});
     EXPECT_EQ(r.exitCode, 1);
@@ -88,31 +88,34 @@ TEST_F(FindTest, AColourGivesTheExactMatchesThenTheNearest) {
     // The differences agree with culori's differenceCiede2000 to four places.
     auto r = Find({"--nearest", "2", "#c0737a"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t0.00\n"
-                     "Warm\tclIndianRed\t$005C5CCD\t#cd5c5c\t8.24\n"
-                     "Warm\tclRed\t$000000FF\t#ff0000\t22.09\n");
+    EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t0.00\t\n"
+                     "Warm\tclIndianRed\t$005C5CCD\t#cd5c5c\t8.24\t\n"
+                     "Warm\tclRed\t$000000FF\t#ff0000\t22.09\t\n");
     // Every form of a colour; a system colour is compared as the desktop
     // shows it, and marked.
     for (const char* white : {"#fff", "#FFFFFF", "$00FFFFFF", "rgb(255, 255, 255)"}) {
         r = Find({"--nearest", "0", white});
-        EXPECT_EQ(r.out, "System\tclWindow\t$80000005\t#ffffff\t0.00\tsystem colour\n") << white;
+        EXPECT_EQ(r.out, "System\tclWindow\t$80000005\t#ffffff\t0.00\t\tsystem colour\n") << white;
     }
     // With --all the file follows in a column of its own, after the mark's.
     r = Find({"--all", "--nearest", "0", "#fff"});
-    EXPECT_EQ(r.out, "System\tclWindow\t$80000005\t#ffffff\t0.00\tsystem colour\t" + first + "\n");
+    EXPECT_EQ(r.out,
+              "System\tclWindow\t$80000005\t#ffffff\t0.00\t\tsystem colour\t" + first + "\n");
     for (const char* bare : {"c0737a", "8025024"}) {
         r = Find({"--colour", "--nearest", "0", bare});
-        EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t0.00\n") << bare;
+        EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t0.00\t\n") << bare;
     }
     r = Find({"--format", "json", "--nearest", "1", "--script", second, "rgb(192,115,122)"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "[\n  {\"section\": \"warm\", \"name\": \"clHiddenRose\", \"literal\": "
-                     "\"$007A73C0\", \"hex\": \"#c0737a\", \"deltaE\": 0.00, \"file\": \"" +
-                         second +
-                         "\", \"system\": false},\n  {\"section\": \"Cold\", \"name\": "
-                         "\"clIceRose\", \"literal\": \"$00F0E0FF\", \"hex\": "
-                         "\"#ffe0f0\", \"deltaE\": 28.68, \"file\": \"" +
-                         second + "\", \"system\": false}\n]\n");
+    EXPECT_EQ(
+        r.out,
+        "[\n  {\"section\": \"warm\", \"name\": \"clHiddenRose\", \"designer\": null, \"literal\": "
+        "\"$007A73C0\", \"hex\": \"#c0737a\", \"deltaE\": 0.00, \"file\": \"" +
+            second +
+            "\", \"system\": false},\n  {\"section\": \"Cold\", \"name\": "
+            "\"clIceRose\", \"designer\": null, \"literal\": \"$00F0E0FF\", \"hex\": "
+            "\"#ffe0f0\", \"deltaE\": 28.68, \"file\": \"" +
+            second + "\", \"system\": false}\n]\n");
 }
 
 TEST_F(FindTest, WrongUsageNamesWhatIsWrong) {
@@ -150,12 +153,12 @@ TEST_F(FindTest, ASectionTheOnePassCannotAnswerIsReadOnceThroughTheKeptReading) 
                                                  "END_SECTION\r\n");
     auto r = Find({"--script", odd, "rose"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Odd\tclRose\t$0000FF00\t#00ff00\t\n"
-                     "Odd\tclBadRose\t\t\t\n"
-                     "Odd\tclRose\t$0000FF00\t#00ff00\t\n");
+    EXPECT_EQ(r.out, "Odd\tclRose\t$0000FF00\t#00ff00\t\t\n"
+                     "Odd\tclBadRose\t\t\t\t\n"
+                     "Odd\tclRose\t$0000FF00\t#00ff00\t\t\n");
     r = Find({"--script", odd, "--nearest", "1", "#00ff00"});
-    EXPECT_EQ(r.out, "Odd\tclRose\t$0000FF00\t#00ff00\t0.00\n"
-                     "Odd\tclRose\t$0000FF00\t#00ff00\t0.00\n");
+    EXPECT_EQ(r.out, "Odd\tclRose\t$0000FF00\t#00ff00\t0.00\t\n"
+                     "Odd\tclRose\t$0000FF00\t#00ff00\t0.00\t\n");
     EXPECT_EQ(r.err, "ccs-tool: warning: 1 colours whose values cannot be read were passed over\n");
 }
 
@@ -170,14 +173,14 @@ TEST_F(FindTest, AFoundNameHasTheValueALookupGivesWhateverElseTheSectionHolds) {
     } cases[] = {
         {"given again in another case",
          "COLOR \"clRose\" \"$0000FF\"\r\nCOLOR \"CLROSE\" \"$00FF00\"\r\n",
-         "S\tclRose\t$0000FF00\t#00ff00\t\nS\tCLROSE\t$0000FF00\t#00ff00\t\n"},
+         "S\tclRose\t$0000FF00\t#00ff00\t\t\nS\tCLROSE\t$0000FF00\t#00ff00\t\t\n"},
         {"named again after another name",
          "COLOR \"clRose\" \"$0000FF\"\r\nCOLOR \"clOther\" \"$00FF00\" COLOR \"clRose\"\r\n",
-         "S\tclRose\t$0000FF00\t#00ff00\t\n"},
+         "S\tclRose\t$0000FF00\t#00ff00\t\t\n"},
         {"others given twice or unreadable",
          "COLOR \"clRose\" \"$0000FF\"\r\nCOLOR \"clBad\" \"0x10\"\r\nCOLOR \"clBlue\" \"1\"\r\n"
          "COLOR \"clBlue\" \"2\"\r\nCOLOR \"x\" COLOR \"clBlue\" \"3\"\r\n",
-         "S\tclRose\t$000000FF\t#ff0000\t\n"},
+         "S\tclRose\t$000000FF\t#ff0000\t\t\n"},
     };
     for (const auto& c : cases) {
         const std::string script =

@@ -346,6 +346,38 @@ TEST_F(Tool_, TokenPathsAndEverySampleComeBackThroughJson) {
     }
 }
 
+// find speaks the designers' language: their names find their colours and
+// are shown, and the colour forms import reads are colours to it.
+TEST_F(Tool_, FindTakesTheDesignersNamesAndColours) {
+    const auto imported = Import(
+        ":root {\n  --bgColor-danger-emphasis: #cf222e;\n  --overlay: rgba(0, 0, 0, 0.5);\n}\n",
+        {"--name", "GH"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    // A script of two sections goes through the kept reading, one of one
+    // section through the one pass: both know the designers' names.
+    for (const std::string extra : {"", "BEGIN_SECTION \"Other\"\r\nEND_SECTION\r\n"}) {
+        SCOPED_TRACE(extra.empty() ? "one pass" : "kept reading");
+        const std::string script = dir.Write("gh.ccs", imported.out + extra);
+        const auto byName = RunProgram(Tool, {"find", "--script", script, "danger-emphasis"});
+        EXPECT_EQ(byName.out, "GH\tclBgColorDangerEmphasis\t$002E22CF\t#cf222e\t\t"
+                              "bgColor-danger-emphasis\n");
+        const auto json =
+            RunProgram(Tool, {"find", "--format", "json", "--script", script, "overlay"});
+        EXPECT_NE(json.out.find("\"designer\": \"overlay\""), std::string::npos) << json.out;
+        for (const char* colour :
+             {"rgba(207, 34, 46, 0.5)", "#cf222e80", "hsla(356, 72%, 47%, 1)"}) {
+            SCOPED_TRACE(colour);
+            const auto r = RunProgram(Tool, {"find", "--nearest", "0", "--script", script, colour});
+            EXPECT_EQ(r.exitCode, std::string(colour).starts_with("hsl") ? 1 : 0) << r.err;
+            if (std::string(colour).starts_with("hsl"))
+                continue; // near, not exact
+            EXPECT_EQ(r.out, "GH\tclBgColorDangerEmphasis\t$002E22CF\t#cf222e\t0.00\t"
+                             "bgColor-danger-emphasis\n");
+            EXPECT_NE(r.err.find("the alpha is not part of the distance"), std::string::npos);
+        }
+    }
+}
+
 // Paint.NET's AARRGGBB keeps its alpha, and its colours' names stay the
 // constants' rather than the note.
 TEST_F(Tool_, AnAlphaIsNoName) {
