@@ -37,6 +37,9 @@ PaletteColour KritaColour(const pugi::xml_node& entry, std::size_t index) {
         if (model == "RGB" || model == "sRGB") {
             const double r = number(e, "r"), g = number(e, "g"), b = number(e, "b");
             rgb = {FromGray(r).r, FromGray(g).r, FromGray(b).r};
+            // A component past 0..1 is clipped, and what was given kept.
+            if (std::min({r, g, b}) < 0 || std::max({r, g, b}) > 1)
+                c.given = "RGB " + Number(r) + " " + Number(g) + " " + Number(b);
         } else if (model == "CMYK") {
             const double v[4] = {number(e, "c"), number(e, "m"), number(e, "y"), number(e, "k")};
             rgb = FromCmyk(v[0], v[1], v[2], v[3]);

@@ -157,10 +157,20 @@ std::string ScriptOf(const Palette& palette, const ImportOptions& options) {
     // The colours outside any group, unless there are none but groups.
     if (!palette.groups[0].colours.empty() || !grouped)
         write(main, palette.groups[0].colours);
+    // A section name asked for is honoured even when the palette has no
+    // colours outside its groups: a single group takes it, several are
+    // named after it and themselves.
+    std::size_t filled = 0;
+    for (std::size_t i = 1; i < palette.groups.size(); ++i)
+        filled += !palette.groups[i].colours.empty();
+    const bool named = !options.section.empty() && palette.groups[0].colours.empty();
     for (std::size_t i = 1; i < palette.groups.size(); ++i) {
         const auto& group = palette.groups[i];
-        write(Trimmed(group.name).empty() ? main + " " + std::to_string(i) : group.name,
-              group.colours);
+        std::string name =
+            Trimmed(group.name).empty() ? main + " " + std::to_string(i) : group.name;
+        if (named && !group.colours.empty())
+            name = filled == 1 ? options.section : options.section + " " + group.name;
+        write(name, group.colours);
     }
     return out;
 }

@@ -36,6 +36,9 @@ Palette ReadSketch(const Document& nodes) {
                                               keys[i] + "\"");
             }
             c.r = FromGray(v[0]).r, c.g = FromGray(v[1]).r, c.b = FromGray(v[2]).r;
+            // A component past 0..1 is clipped, and what was given kept.
+            if (std::min({v[0], v[1], v[2]}) < 0 || std::max({v[0], v[1], v[2]}) > 1)
+                c.given = "RGB " + Number(v[0]) + " " + Number(v[1]) + " " + Number(v[2]);
             const double alpha = NumberOf(nodes, Member(nodes, at, "alpha"), 1);
             c.alpha = std::clamp(alpha, 0.0, 1.0);
             if (const auto name = Member(nodes, at, "name");

@@ -378,6 +378,83 @@ TEST_F(Tool_, FindTakesTheDesignersNamesAndColours) {
     }
 }
 
+// Guards at their boundaries, each through the program as a user meets it.
+TEST_F(Tool_, GuardsHoldAtTheirBoundaries) {
+    const auto section = [&](const std::string& bytes) {
+        const auto r = Import(bytes, {"--name", "S"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    // CSS: #rgba is a colour and its alpha; an escape's blank is part of it.
+    EXPECT_NE(
+        section(":root { --a: #f008; }").find("; a; alpha 0.533\r\n  COLOR \"clA\" \"$000000FF\""),
+        std::string::npos);
+    EXPECT_NE(section(":root { --\\31 st: #fff; }").find("; 1st\r\n"), std::string::npos);
+    // Krita's Lab: a and b are read as themselves, as the swatch exchange's are.
+    const std::string krita = section(ccp::test::Zip(
+        {{"colorset.xml", "<Colorset><ColorSetEntry name=\"L\"><Lab L=\"50\" a=\"20\" b=\"-30\"/>"
+                          "</ColorSetEntry></Colorset>"}}));
+    ccp::test::Ase ase;
+    ase.Colour(u"L", "LAB ", {0.5f, 20, -30});
+    const std::string adobe = section(ase.Bytes());
+    EXPECT_NE(krita.find("; L; as Lab 50 20 -30\r\n"), std::string::npos) << krita;
+    EXPECT_EQ(krita.substr(krita.find("COLOR")), adobe.substr(adobe.find("COLOR")));
+    // Krita's and Sketch's components past 0..1 are clipped, and said.
+    EXPECT_NE(section(ccp::test::Zip({{"colorset.xml",
+                                       "<Colorset><ColorSetEntry name=\"O\"><RGB r=\"1.5\" g=\"0\" "
+                                       "b=\"-0.5\"/></ColorSetEntry></Colorset>"}}))
+                  .find("; O; as RGB 1.5 0 -0.5\r\n  COLOR \"clO\" \"$000000FF\""),
+              std::string::npos);
+    EXPECT_NE(section(R"j({"compatibleVersion": "2.0", "colors": [{"name": "O", "red": 2,
+                          "green": 0, "blue": 0}]})j")
+                  .find("; O; as RGB 2 0 0\r\n"),
+              std::string::npos);
+
+    // CSS identifiers from names with runs of separators: one "-" a run.
+    const std::string script =
+        dir.Write("s.ccs", section("GIMP Palette\n1 2 3 Butter  --  1\n4 5 6 A / B\n7 8 9 x--y\n"));
+    const auto css = RunProgram(Tool, {"export", "--format", "css", "--script", script, "S", "-"});
+    EXPECT_NE(css.out.find("  --butter-1: #010203; /* Butter  --  1 */\n"), std::string::npos)
+        << css.out;
+    EXPECT_NE(css.out.find("  --a-b: #040506; /* A / B */\n"), std::string::npos) << css.out;
+    EXPECT_NE(css.out.find("  --x--y: #070809;\n"), std::string::npos) << css.out;
+
+    // The swatch exchange: a name of 65,534 UTF-16 units is whole (its
+    // length, the terminator counted, is 65,535), one more is cut and said;
+    // each colour's block read byte by byte as Adobe's readers read it.
+    const std::string longest(65534, 'x');
+    const std::string names = dir.Write(
+        "n.ccs", section("GIMP Palette\n255 0 0 " + longest + "\n0 255 0 " + longest + "y\n"));
+    const auto swatches =
+        RunProgram(Tool, {"export", "--format", "ase", "--script", names, "S", "-"});
+    ASSERT_EQ(swatches.exitCode, 0) << swatches.err;
+    EXPECT_NE(swatches.err.find("...: cut to 65534 characters"), std::string::npos);
+    const std::string& b = swatches.out;
+    const auto word = [&](std::size_t at, int size) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < size; ++i)
+            v = v << 8 | static_cast<unsigned char>(b[at + i]);
+        return v;
+    };
+    ASSERT_EQ(b.substr(0, 4), "ASEF");
+    EXPECT_EQ(word(8, 4), 4u);             // the group's start, two colours, its end
+    std::size_t at = 12 + 6 + word(14, 4); // past the group's start
+    for (const char* rgb : {"\x3F\x80\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+                            "\x00\x00\x00\x00\x3F\x80\x00\x00\x00\x00\x00\x00"}) {
+        ASSERT_EQ(word(at, 2), 0x0001u);
+        const std::uint32_t length = word(at + 2, 4);
+        EXPECT_EQ(word(at + 6, 2), 65535u); // the name's units with its terminator
+        const std::size_t model = at + 8 + 2 * 65535;
+        EXPECT_EQ(word(model - 2, 2), 0u);
+        EXPECT_EQ(b.substr(model, 4), "RGB ");
+        EXPECT_EQ(b.substr(model + 4, 12), std::string(rgb, 12));
+        EXPECT_EQ(word(model + 16, 2), 2u); // a normal colour: neither global nor spot
+        EXPECT_EQ(length, 2 + 2 * 65535 + 4 + 12 + 2);
+        at += 6 + length;
+    }
+    EXPECT_EQ(word(at, 2), 0xC002u);
+}
+
 // Paint.NET's AARRGGBB keeps its alpha, and its colours' names stay the
 // constants' rather than the note.
 TEST_F(Tool_, AnAlphaIsNoName) {
