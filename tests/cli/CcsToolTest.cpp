@@ -1253,7 +1253,7 @@ TEST_F(CcsToolTest, ImportReadsWindows1252NamesAtTheEdgesOfTheirRanges) {
 }
 
 // Groups named alike become sections numbered apart, in any letter case,
-// from every section of the import.
+// from every section of the import; the name asked for goes before each.
 TEST_F(CcsToolTest, ImportNumbersGroupsOfOneNameApart) {
     using ccp::test::Ase;
     const std::string bytes = Ase()
@@ -1275,7 +1275,7 @@ TEST_F(CcsToolTest, ImportNumbersGroupsOfOneNameApart) {
     std::string sections;
     for (std::size_t at = 0; (at = r.out.find("BEGIN_SECTION ", at)) != std::string::npos; ++at)
         sections += r.out.substr(at + 14, r.out.find('\r', at) - at - 14) + ";";
-    EXPECT_EQ(sections, "\"G\";\"g (2)\";\"G (2) (2)\";\"G (3)\";");
+    EXPECT_EQ(sections, "\"P G\";\"P g (2)\";\"P G (2) (2)\";\"P G (3)\";");
 }
 
 // The tool's own GPL, CSS and JSON read back to the script's colours and
