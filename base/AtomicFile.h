@@ -28,10 +28,12 @@ namespace ccp {
 // - a regular file without write permission is not touched (EACCES).
 // A file with several hard links is replaced like any other: its other names
 // keep the old text, rather than risk a half-written unit under every name.
-// Our own temporaries left beside the target by a killed earlier write are
-// removed. Returns 0, or the errno of the step that failed: a failed write,
-// flush (fsync), close or rename of the new file leaves the old one as it was
-// and no temporary behind. A failed flush of the folder, after the rename, is
+// Once the links are followed, the target's folder is held open and every
+// step (the temporary, the rename, the flush) is taken in it. Our own
+// temporaries left beside the target by a killed earlier write are removed.
+// Returns 0, or the errno of the step that failed: a failed write, flush
+// (fsync), close or rename of the new file leaves the old one as it was and no
+// temporary behind. A failed flush of the folder, after the rename, is
 // reported too: the new text is in place but may not survive a crash.
 [[nodiscard]] int ReplaceFile(const std::string& path, const std::string& data,
                               unsigned newFileMode = 0666);
