@@ -6,14 +6,12 @@
 
 #include "platform/qt/ClipboardKeeper.h"
 
-#include <cstring>
-
 int main(int argc, char** argv) {
     // The keeper of a colour copied before the picker closed: no window, no
     // settings, no sound.
-    if (argc == 3 && std::strcmp(argv[1], ccp::ClipboardKeeper::KeeperOption) == 0) {
+    if (ccp::ClipboardKeeper::Started(argc, argv)) {
         int keeperArgc = 1;
-        return ccp::ClipboardKeeper::Serve(keeperArgc, argv, QString::fromUtf8(argv[2]));
+        return ccp::ClipboardKeeper::Serve(keeperArgc, argv);
     }
     ccp::IgnoreWriteSignals();
     ccp::SystemServices services;

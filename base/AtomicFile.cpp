@@ -48,13 +48,18 @@ int WriteProduced(int fd, const Producer& produce) {
 // written or replaced only when it is the writer's own or the folder owner's,
 // as the kernel's protected_symlinks, protected_regular and protected_fifos
 // have it.
-bool MayUse(const std::string& path, const struct stat& planted) {
+bool MayUse(int dir, const struct stat& planted) {
     struct stat folder {};
-    if (::stat(FolderOf(path).c_str(), &folder) != 0)
+    if (::fstat(dir, &folder) != 0)
         return false;
     if ((folder.st_mode & S_ISVTX) == 0 || (folder.st_mode & S_IWOTH) == 0)
         return true;
     return planted.st_uid == ::geteuid() || planted.st_uid == folder.st_uid;
+}
+
+bool MayUseIn(const std::string& folder, const struct stat& planted) {
+    const UniqueFd dir = OpenFolderHandle(AT_FDCWD, folder);
+    return dir.get() >= 0 && MayUse(dir.get(), planted);
 }
 
 struct Target {
@@ -84,7 +89,7 @@ int Resolve(std::string path, Target& out) {
         }
         if (hops == MaxLinks)
             return ELOOP;
-        if (!MayUse(path, st))
+        if (!MayUseIn(FolderOf(path), st))
             return EACCES;
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
@@ -103,40 +108,50 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // A writer holds a lock on its temporary from just after making it until it is
 // renamed or removed, so a temporary nobody holds was left by a killed write.
-void RemoveAbandonedTemporaries(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    const std::string prefix = atomic::TempPrefix(path);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+void RemoveAbandonedTemporaries(int folder, const std::string& name) {
+    const std::string prefix = atomic::TempPrefix(name);
+    // A folder we may only write into (mode 0300) cannot be listed: then
+    // nothing is removed.
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
         return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
     while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (!atomic::IsTempName(name, prefix))
+        const std::string entry = e->d_name;
+        if (!atomic::IsTempName(entry, prefix))
             continue;
-        const std::string full = folder + "/" + name;
         struct stat named {
         }, opened{};
-        if (::lstat(full.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        if (::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode))
             continue;
-        UniqueFd fd(
-            ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        UniqueFd fd(::openat(folder, entry.c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !SameFile(named, opened))
             continue;
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue; // a live writer's
-        if (::lstat(full.c_str(), &named) == 0 && SameFile(named, opened))
-            ::unlink(full.c_str());
+        if (::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(named, opened))
+            ::unlinkat(folder, entry.c_str(), 0);
     }
     ::closedir(dir);
 }
 
-// Writes into the existing file itself: for what cannot be replaced.
-int WriteInPlace(const std::string& path, const Producer& produce, bool truncate,
+// Writes into the existing file itself: for what cannot be replaced. `folder`
+// is AT_FDCWD for a path through /proc, whose last step is a link by nature;
+// a name in a held folder is never opened through a link.
+int WriteInPlace(int folder, const std::string& name, const Producer& produce, bool truncate,
                  const ReadyCheck& ready) {
     // A pipe nobody reads fails at once (ENXIO) rather than waiting for ever;
     // once open, the writes wait for the reader as a pipe's writer should.
-    UniqueFd fd(
-        ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : O_NONBLOCK)));
+    UniqueFd fd(::openat(folder, name.c_str(),
+                         O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : O_NONBLOCK) |
+                             (folder == AT_FDCWD ? 0 : O_NOFOLLOW)));
     if (fd.get() < 0)
         return errno;
     if (!truncate)
@@ -152,13 +167,15 @@ int WriteInPlace(const std::string& path, const Producer& produce, bool truncate
     return ::close(fd.Release()) == 0 ? 0 : errno;
 }
 
-// A new, locked temporary beside `path`, or an errno.
-int MakeTemporary(const std::string& path, unsigned mode, UniqueFd& fd, std::string& tmp) {
-    const std::string start = FolderOf(path) + "/" + atomic::TempPrefix(path);
+// A new, locked temporary beside `name` in `folder`, or an errno.
+int MakeTemporary(int folder, const std::string& name, unsigned mode, UniqueFd& fd,
+                  std::string& tmp) {
+    const std::string start = atomic::TempPrefix(name);
     for (int attempt = 0; attempt < 16; ++attempt) {
         tmp = start + atomic::RandomDigits();
-        UniqueFd made(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             static_cast<mode_t>(mode)));
+        UniqueFd made(::openat(folder, tmp.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               static_cast<mode_t>(mode)));
         if (made.get() < 0) {
             if (errno == EEXIST)
                 continue;
@@ -173,7 +190,7 @@ int MakeTemporary(const std::string& path, unsigned mode, UniqueFd& fd, std::str
         }
         if (locked != 0) {
             const int err = errno;
-            ::unlink(tmp.c_str());
+            ::unlinkat(folder, tmp.c_str(), 0);
             if (err == EWOULDBLOCK)
                 continue;
             return err;
@@ -182,8 +199,8 @@ int MakeTemporary(const std::string& path, unsigned mode, UniqueFd& fd, std::str
         // not ours to use.
         struct stat named {
         }, opened{};
-        if (::lstat(tmp.c_str(), &named) != 0 || ::fstat(made.get(), &opened) != 0 ||
-            !SameFile(named, opened))
+        if (::fstatat(folder, tmp.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            ::fstat(made.get(), &opened) != 0 || !SameFile(named, opened))
             continue;
         fd = std::move(made);
         return 0;
@@ -191,19 +208,21 @@ int MakeTemporary(const std::string& path, unsigned mode, UniqueFd& fd, std::str
     return EEXIST;
 }
 
-// Writes the replacement of `path` (whose old state is `old`, when
-// `replacing`) beside it and renames it into place.
-int WriteBesideAndRename(const std::string& path, const Producer& produce, unsigned newFileMode,
-                         bool replacing, const struct stat& old, const ReadyCheck& ready) {
+// Writes the replacement of `name` in `folder` (whose old state is `old`,
+// when `replacing`) beside it and renames it into place.
+int WriteBesideAndRename(int folder, const std::string& name, const Producer& produce,
+                         unsigned newFileMode, bool replacing, const struct stat& old,
+                         const ReadyCheck& ready) {
     UniqueFd fd(-1);
     std::string tmp;
-    if (int err = MakeTemporary(path, newFileMode, fd, tmp))
+    if (int err = MakeTemporary(folder, name, newFileMode, fd, tmp))
         return err;
+    const auto removeTemporary = [&] { ::unlinkat(folder, tmp.c_str(), 0); };
     int err = 0;
     try {
         err = WriteProduced(fd.get(), produce);
     } catch (...) {
-        ::unlink(tmp.c_str());
+        removeTemporary();
         throw;
     }
     if (!err && replacing) {
@@ -225,7 +244,7 @@ int WriteBesideAndRename(const std::string& path, const Producer& produce, unsig
             if (!ready())
                 err = GivenUp;
         } catch (...) {
-            ::unlink(tmp.c_str());
+            removeTemporary();
             throw;
         }
     }
@@ -239,24 +258,59 @@ int WriteBesideAndRename(const std::string& path, const Producer& produce, unsig
         if (held.get() < 0 || ::close(fd.Release()) != 0)
             err = errno;
     }
-    if (!err && ::rename(tmp.c_str(), path.c_str()) != 0)
+    if (!err && ::renameat(folder, tmp.c_str(), folder, name.c_str()) != 0)
         err = errno;
     if (err) {
-        ::unlink(tmp.c_str());
+        removeTemporary();
         return err;
     }
     // Without this the rename itself may not survive a crash. The new text
     // is in place by now, but the caller must not say it is safely stored. A
-    // folder we may not read (mode 0300) cannot be opened to be flushed, and a
-    // file system that cannot flush folders says EINVAL: neither is a failed
-    // write.
-    UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0 && ::fsync(folder.get()) != 0 && errno != EINVAL)
+    // folder we may not read (mode 0300) is held only as a place (EBADF), and
+    // a file system that cannot flush folders says EINVAL: neither is a
+    // failed write.
+    if (::fsync(folder) != 0 && errno != EINVAL && errno != EBADF)
         return errno;
     return 0;
 }
 
+// ReplaceFile's work once the file is known by its folder's handle and its
+// own name, which is not a link: every step from here on is relative to that
+// handle.
+int ReplaceIn(int folder, const std::string& name, const Producer& produce, unsigned newFileMode,
+              bool inPlace, const ReadyCheck& ready) {
+    struct stat old {};
+    const bool replacing = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!replacing && errno != ENOENT)
+        return errno;
+    if (replacing) {
+        if (S_ISDIR(old.st_mode))
+            return EISDIR;
+        if (S_ISLNK(old.st_mode)) // planted since the links were followed
+            return ELOOP;
+        if ((S_ISREG(old.st_mode) || S_ISFIFO(old.st_mode)) && !MayUse(folder, old))
+            return EACCES;
+        if (!S_ISREG(old.st_mode)) // a pipe, a terminal, a device
+            return inPlace ? WriteInPlace(folder, name, produce, false, ready) : InPlaceRefused;
+        if ((old.st_mode & 0222) == 0 || ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0)
+            return EACCES; // write-protected: the user's choice stands
+    }
+    RemoveAbandonedTemporaries(folder, name);
+    return WriteBesideAndRename(folder, name, produce, newFileMode, replacing, old, ready);
+}
+
 } // namespace
+
+UniqueFd OpenFolderHandle(int at, const std::string& name, int flags) {
+    UniqueFd dir(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags));
+#ifdef O_PATH
+    // A folder we may pass through or write into but not read (0711, 0300)
+    // is still a place to work in.
+    if (dir.get() < 0 && errno == EACCES)
+        dir = UniqueFd(::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | flags));
+#endif
+    return dir;
+}
 
 int ReplaceFile(const std::string& named, const Producer& produce, unsigned newFileMode,
                 bool inPlace, const ReadyCheck& ready) {
@@ -265,30 +319,39 @@ int ReplaceFile(const std::string& named, const Producer& produce, unsigned newF
     Target target;
     if (int err = Resolve(named, target))
         return err;
-    struct stat old {};
     if (target.viaProc) {
+        struct stat old {};
         if (::stat(named.c_str(), &old) != 0)
             return errno;
         // Standard output sent to a file: the shell opened it, and the unit
         // goes into it.
         if (!inPlace)
             return InPlaceRefused;
-        return WriteInPlace(named, produce, S_ISREG(old.st_mode), ready);
+        return WriteInPlace(AT_FDCWD, named, produce, S_ISREG(old.st_mode), ready);
     }
-    const bool replacing = ::lstat(target.path.c_str(), &old) == 0;
-    if (replacing) {
-        if (S_ISDIR(old.st_mode))
-            return EISDIR;
-        if ((S_ISREG(old.st_mode) || S_ISFIFO(old.st_mode)) && !MayUse(target.path, old))
-            return EACCES;
-        if (!S_ISREG(old.st_mode)) // a pipe, a terminal, a device
-            return inPlace ? WriteInPlace(target.path, produce, false, ready) : InPlaceRefused;
-        if ((old.st_mode & 0222) == 0 ||
-            ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
-            return EACCES; // write-protected: the user's choice stands
+    // The folder is held from here on, so the temporary, the rename and the
+    // flush all happen in the one folder the target was found in.
+    const std::string name = NameOf(target.path);
+    if (name.empty()) { // "folder/": a folder, or not one at all
+        struct stat st {};
+        if (::stat(target.path.c_str(), &st) != 0)
+            return errno;
+        return S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR;
     }
-    RemoveAbandonedTemporaries(target.path);
-    return WriteBesideAndRename(target.path, produce, newFileMode, replacing, old, ready);
+    const UniqueFd folder = OpenFolderHandle(AT_FDCWD, FolderOf(target.path));
+    if (folder.get() < 0)
+        return errno;
+    return ReplaceIn(folder.get(), name, produce, newFileMode, inPlace, ready);
+}
+
+int ReplaceFileAt(int folder, const std::string& name, const std::string& data,
+                  unsigned newFileMode) {
+    return ReplaceIn(folder, name,
+                     [&](const ByteSink& write) {
+                         write(data);
+                         return true;
+                     },
+                     newFileMode, true, {});
 }
 
 std::string SystemErrorText(int err) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/UniqueFd.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,10 +28,12 @@ namespace ccp {
 // - a regular file without write permission is not touched (EACCES).
 // A file with several hard links is replaced like any other: its other names
 // keep the old text, rather than risk a half-written unit under every name.
-// Our own temporaries left beside the target by a killed earlier write are
-// removed. Returns 0, or the errno of the step that failed: a failed write,
-// flush (fsync), close or rename of the new file leaves the old one as it was
-// and no temporary behind. A failed flush of the folder, after the rename, is
+// Once the links are followed, the target's folder is held open and every
+// step (the temporary, the rename, the flush) is taken in it. Our own
+// temporaries left beside the target by a killed earlier write are removed.
+// Returns 0, or the errno of the step that failed: a failed write, flush
+// (fsync), close or rename of the new file leaves the old one as it was and no
+// temporary behind. A failed flush of the folder, after the rename, is
 // reported too: the new text is in place but may not survive a crash.
 [[nodiscard]] int ReplaceFile(const std::string& path, const std::string& data,
                               unsigned newFileMode = 0666);
@@ -61,6 +65,23 @@ inline constexpr int GivenUp = -2;
 [[nodiscard]] int ReplaceFile(const std::string& path, const Producer& produce,
                               unsigned newFileMode = 0666, bool inPlace = true,
                               const ReadyCheck& ready = {});
+
+#ifndef _WIN32
+// The same for the file `name` in the folder held open as `folder`: the
+// temporary, the rename and the flush all happen in that folder, however its
+// path is changed meanwhile by whoever may write the folders above it. `name`
+// is the file's own name, its links already followed by the caller: a link
+// found there is not followed (ELOOP).
+[[nodiscard]] int ReplaceFileAt(int folder, const std::string& name, const std::string& data,
+                                unsigned newFileMode = 0666);
+
+// The folder `name` (relative to the folder `at`, or AT_FDCWD) held open for
+// working in, with extra open `flags` (O_NOFOLLOW); a folder that may be
+// passed through or written into but not listed (0711, 0300) is held as a
+// place only. The descriptor is negative, with errno set, when it cannot be
+// opened.
+UniqueFd OpenFolderHandle(int at, const std::string& name, int flags = 0);
+#endif
 
 // The system's own text for an error number ReplaceFile returned (an errno;
 // on Windows a system error code): "Input/output error".

@@ -125,14 +125,19 @@ bool StampOf(const UniqueFd& fd, FileStamp& stamp) {
     return true;
 }
 
-UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp) {
-    if (path.empty())
+namespace {
+
+UniqueFd OpenInput(int folder, const std::string& name, int flags, const std::string& path,
+                   FileStamp* stamp, const std::function<void(NativeFile)>& check) {
+    if (name.empty())
         RaiseInOutError(ErrInvalidHandle);
     // Non-blocking so that a FIFO named by mistake cannot hang the program; it
     // is rejected below like every other file that is not a regular file.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags));
     if (fd.get() < 0)
         RaiseFromErrno(errno, path);
+    if (check)
+        check(fd.get());
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         RaiseFromErrno(errno, path);
@@ -141,6 +146,12 @@ UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp) {
     if (stamp)
         *stamp = ToStamp(st);
     return fd;
+}
+
+} // namespace
+
+UniqueFd OpenInputFile(const std::string& path, FileStamp* stamp) {
+    return OpenInput(AT_FDCWD, path, 0, path, stamp, {});
 }
 
 std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer, std::size_t size,
@@ -161,10 +172,11 @@ std::size_t ReadInput(const UniqueFd& fd, const std::string& path, char* buffer,
 
 namespace {
 
-std::optional<std::string> ReadBytes(const std::string& path, FileStamp* stamp, std::size_t most) {
+std::optional<std::string> ReadBytes(const std::function<UniqueFd(FileStamp*)>& open,
+                                     const std::string& path, FileStamp* stamp, std::size_t most) {
     for (int reading = 0; reading < ReadingsOfAChangingFile; ++reading) {
         FileStamp st, after;
-        UniqueFd fd = OpenInputFile(path, &st);
+        UniqueFd fd = open(&st);
         if (st.size > 0 && static_cast<unsigned long long>(st.size) > most)
             return std::nullopt;
         std::string data;
@@ -187,12 +199,22 @@ std::optional<std::string> ReadBytes(const std::string& path, FileStamp* stamp, 
 } // namespace
 
 std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
-    return *ReadBytes(path, stamp, SIZE_MAX);
+    return *ReadBytes([&](FileStamp* st) { return OpenInputFile(path, st); }, path, stamp,
+                      SIZE_MAX);
 }
 
 std::optional<std::string> ReadFileBytesUpTo(const std::string& path, std::size_t most) {
-    return ReadBytes(path, nullptr, most);
+    return ReadBytes([&](FileStamp* st) { return OpenInputFile(path, st); }, path, nullptr, most);
 }
+
+#ifndef _WIN32
+std::string ReadFileBytesAt(int folder, const std::string& name, const std::string& path,
+                            const std::function<void(NativeFile)>& check) {
+    return *ReadBytes(
+        [&](FileStamp* st) { return OpenInput(folder, name, O_NOFOLLOW, path, st, check); }, path,
+        nullptr, SIZE_MAX);
+}
+#endif
 
 TextFile::TextFile(std::unique_ptr<const std::string> data)
     : data_(std::move(data)), reader_(*data_) {}

@@ -50,6 +50,14 @@ std::string ReadFileBytes(const std::string& path, FileStamp* stamp = nullptr);
 // holds more, found before memory holds more than that.
 std::optional<std::string> ReadFileBytesUpTo(const std::string& path, std::size_t most);
 
+#ifndef _WIN32
+// The same for the file `name` in the folder held open as `folder`, never
+// opened through a link; errors name `path`. `check`, when given, looks at
+// each opened file before a byte of it is read, and throws to refuse it.
+std::string ReadFileBytesAt(int folder, const std::string& name, const std::string& path,
+                            const std::function<void(NativeFile)>& check = {});
+#endif
+
 // What tells one version of a file from another without reading it: device,
 // inode, size, modification and change times.
 struct FileStamp {

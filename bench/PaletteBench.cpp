@@ -14,6 +14,12 @@
 //   PickerFind/Name{16,Million}    the find field's keystroke that moves the selection
 //                                  to the last colour, in the section of that size
 //   PickerFind/Colour{16,Million}  typing a colour that selects the nearest
+//   PickerFind/PeakTenSections     the picker's peak resident size (PeakMB) after
+//                                  a find through ten sections of half a million
+//                                  colours each, none of which holds the text
+//                                  (against Picker/StartTenSections, the same
+//                                  picker without the find): what the find keeps
+//                                  stays within the kept reading's budget
 // Hostile palettes for ccs-tool import, each beside a control of the same size
 // in bytes whose content is benign:
 //   Import/SameName{8000,64000}    colours all of one name   / DistinctNames*
@@ -68,6 +74,27 @@ std::string Script(int colours) {
             out << line;
         }
         out << "END_SECTION\r\n";
+    }
+    return path.string();
+}
+
+// Ten sections of half a million colours in one script: each a third of the
+// kept reading's budget.
+constexpr int Sections = 10;
+std::string ManySections() {
+    const fs::path path = Dir() / "many-sections.ccs";
+    if (!fs::exists(path)) {
+        std::ofstream out(path, std::ios::binary);
+        char line[64];
+        for (int section = 1; section <= Sections; ++section) {
+            out << "BEGIN_SECTION \"Ramp" << section << "\"\r\n";
+            for (int i = 0; i < 500000; ++i) {
+                std::snprintf(line, sizeof line, "  COLOR \"clRamp%07d\" \"$00%06X\"\r\n", i,
+                              static_cast<unsigned>(i * 2654435761u) & 0xFFFFFF);
+                out << line;
+            }
+            out << "END_SECTION\r\n";
+        }
     }
     return path.string();
 }
@@ -150,6 +177,13 @@ void PickerFind(benchmark::State& state, int colours, const QString& query) {
     }
     if (form.ListItems().Count() != colours)
         state.SkipWithError("the section was not shown");
+}
+
+// The picker started on the ten sections, with or without a find through
+// them all.
+void PickerManySections(benchmark::State& state, bool find) {
+    RunEach(state, {Self(), find ? "--find-in-picker" : "--show-picker"},
+            {"XDG_CONFIG_HOME=" + ConfigWith(ManySections()), "QT_QPA_PLATFORM=offscreen"});
 }
 
 void PickerStart(benchmark::State& state, int colours, bool halves = true) {
@@ -301,14 +335,24 @@ void ZipMembers(benchmark::State& state, bool colliding) {
                               [&] { return Bundle(1024, colliding); }));
 }
 
-// The picker as its entry point makes it, shown and drawn once, then gone.
-int ShowPicker(int argc, char** argv) {
+// The picker as its entry point makes it, shown and drawn once, then gone;
+// with `find`, after a find for a text no colour's name holds, which looks
+// through every section.
+int ShowPicker(int argc, char** argv, bool find = false) {
     ccp::SystemServices services;
     QApplication app(argc, argv);
     ccp::TChromaForm form(services.Get());
     form.show();
     QCoreApplication::processEvents();
     const QImage shown = form.grab().toImage(); // every visible row drawn
+    if (find) {
+        form.OpenFind();
+        auto* edit = form.findChild<QLineEdit*>("FindEdit");
+        if (!edit)
+            return 1;
+        edit->setText("no such colour");
+        QCoreApplication::processEvents();
+    }
     return form.ListItems().Count() > 0 && !shown.isNull() ? 0 : 1;
 }
 
@@ -344,6 +388,14 @@ BENCHMARK_CAPTURE(PickerStart, MillionInOneReading, 1000000, false)
     ->Name("Picker/StartMillionInOneReading")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK_CAPTURE(PickerManySections, Start, false)
+    ->Name("Picker/StartTenSections")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(PickerManySections, Find, true)
+    ->Name("PickerFind/PeakTenSections")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #define FIND_ROW(name, ...)                                                                        \
     BENCHMARK_CAPTURE(__VA_ARGS__)->Name(name)->Unit(benchmark::kMillisecond)->UseRealTime()
@@ -370,6 +422,8 @@ IMPORT_ROW("Import/ZipDistinctNames1024", ZipMembers, distinct, false);
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--show-picker")
         return ShowPicker(argc, argv);
+    if (argc == 2 && std::string(argv[1]) == "--find-in-picker")
+        return ShowPicker(argc, argv, true);
     if (argc == 2 && std::string(argv[1]) == "--show-picker-in-one-reading") {
         ccp::detail::SetReadingInHalves(false);
         return ShowPicker(argc, argv);

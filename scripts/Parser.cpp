@@ -321,9 +321,9 @@ void GetSectionNames(const std::string& fileName, Strings& list) {
 void GetSectionColors(const std::string& fileName, const std::string& sectionName, Strings& list) {
     list.Clear();
     auto open = detail::GetScript(fileName);
-    const SectionEntries& section = detail::GetSection(open, UpperCase(sectionName), fileName);
-    for (std::size_t i = 0; i < section.Count(); ++i)
-        list.Add(std::string(section.Name(i)));
+    const auto section = detail::GetSection(open, UpperCase(sectionName), fileName);
+    for (std::size_t i = 0; i < section->Count(); ++i)
+        list.Add(std::string(section->Name(i)));
 }
 
 std::int32_t GetColorValue(const std::string& fileName, const std::string& sectionName,
@@ -333,14 +333,13 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
     if (colorName.find('"') != std::string::npos)
         return direct::GetColorValue(fileName, sectionName, colorName);
     auto open = detail::GetScript(fileName);
-    return detail::GetSection(open, UpperCase(sectionName), fileName).Value(colorName);
+    return detail::GetSection(open, UpperCase(sectionName), fileName)->Value(colorName);
 }
 
 SectionValues::SectionValues(const std::string& fileName, const std::string& sectionName)
     : fileName_(fileName), sectionName_(sectionName) {
     auto open = detail::GetScript(fileName);
-    section_ = &detail::GetSection(open, UpperCase(sectionName), fileName);
-    script_ = std::move(open.script);
+    section_ = detail::GetSection(open, UpperCase(sectionName), fileName);
 }
 
 SectionValues::~SectionValues() = default;

@@ -38,9 +38,6 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
                            const std::string& colorName);
 
 class SectionEntries;
-namespace detail {
-class Script;
-} // namespace detail
 
 // One section of a script as the file is when this is made, for many lookups
 // in a row: an export asks for every colour of a section at once, and checks
@@ -62,10 +59,13 @@ class SectionValues {
     // Get(Name(i)).
     std::int32_t ValueOf(std::size_t i) const;
 
+    // The section's entries, for a holder of many sections that keeps only a
+    // weak hold on them, so that they stay within the kept reading's budget.
+    std::shared_ptr<const SectionEntries> Entries() const { return section_; }
+
   private:
     std::string fileName_, sectionName_;
-    std::shared_ptr<detail::Script> script_;
-    const SectionEntries* section_ = nullptr;
+    std::shared_ptr<const SectionEntries> section_;
 };
 
 // For a command that asks once and ends: one pass over the file, in blocks,

@@ -144,16 +144,33 @@ class Script {
             list.Add(entry.name);
     }
 
-    // The section, when it has been parsed; null before.
-    const Section* Find(const std::string& upperSection) const {
+    // The section, when it has been parsed and is still kept; null before.
+    std::shared_ptr<const Section> Find(const std::string& upperSection) const {
         auto it = sections_.find(upperSection);
-        return it == sections_.end() ? nullptr : &it->second;
+        return it == sections_.end() ? nullptr : it->second;
     }
 
     // Keeps a section parsed from the file this script was read from.
-    const Section& Keep(const std::string& upperSection, Section s) {
+    std::shared_ptr<const Section> Keep(const std::string& upperSection, Section s) {
         cost_ += s.Cost();
-        return sections_.emplace(upperSection, std::move(s)).first->second;
+        return sections_.emplace(upperSection, std::make_shared<const Section>(std::move(s)))
+            .first->second;
+    }
+
+    // Lets go of every parsed section but `upperSection` and those held
+    // elsewhere (the list on the screen holds its own): letting go of those
+    // would give nothing back and cost a reading. The bytes given back.
+    std::size_t KeepOnly(const std::string& upperSection) {
+        std::size_t freed = 0;
+        for (auto it = sections_.begin(); it != sections_.end();)
+            if (it->first == upperSection || it->second.use_count() > 1) {
+                ++it;
+            } else {
+                freed += it->second->Cost();
+                it = sections_.erase(it);
+            }
+        cost_ -= freed;
+        return freed;
     }
 
     // The same walk as the reader's: a start inside the body of an earlier
@@ -228,7 +245,7 @@ class Script {
     std::size_t cost_ = sizeof(Script);
     std::vector<Index> index_;
     TextMap<std::vector<std::uint32_t>> byName_;
-    std::map<std::string, Section> sections_;
+    std::map<std::string, std::shared_ptr<const Section>> sections_;
 };
 
 } // namespace detail
@@ -279,13 +296,13 @@ class ScriptCache {
     // Its body is read from the same file the script was read from: when the
     // file has changed since, or changes while the body is read, the script
     // is read again first.
-    const Script::Section& Section(Open& open, const std::string& upperSection,
-                                   const std::string& path) {
+    std::shared_ptr<const Script::Section> Section(Open& open, const std::string& upperSection,
+                                                   const std::string& path) {
         for (int reading = 1;; ++reading) {
             {
                 std::lock_guard lock(mutex_);
-                if (const auto* s = open.script->Find(upperSection))
-                    return *s;
+                if (auto s = open.script->Find(upperSection))
+                    return s;
             }
             if (open.fd.get() < 0) {
                 FileStamp now;
@@ -298,17 +315,17 @@ class ScriptCache {
             }
             {
                 std::lock_guard lock(mutex_);
-                if (const auto* s = open.script->Find(upperSection))
-                    return *s;
+                if (auto s = open.script->Find(upperSection))
+                    return s;
                 auto parsed = open.script->Collect(upperSection, open.fd, path);
                 auto kept = byPath_.find(path);
                 const bool isKept = kept != byPath_.end() && kept->second->script == open.script;
                 if (Still(open.fd, open.script->Stamp())) {
                     const std::size_t before = open.script->Cost();
-                    const Script::Section& s = open.script->Keep(upperSection, std::move(parsed));
+                    auto s = open.script->Keep(upperSection, std::move(parsed));
                     if (isKept)
                         total_ += open.script->Cost() - before;
-                    Trim();
+                    Trim(1, open.script.get(), &upperSection);
                     return s;
                 }
                 // Where the sections are is as stale as the body just read.
@@ -446,12 +463,19 @@ class ScriptCache {
         entries_.erase(it);
     }
 
-    // The script used last stays, even alone over the budget: its section is
-    // what the list on the screen shows and holds anyway, and dropping it
-    // would read the whole section again for every swatch drawn.
-    void Trim(std::size_t keep = 1) {
+    // The script used last stays, even alone over the budget, with the
+    // section just asked for (`upperSection`): it is what the list on the
+    // screen shows and holds anyway, and dropping it would read the whole
+    // section again for every swatch drawn. Its other sections go then, so
+    // that a find through many large sections of one script keeps no more
+    // than the one it is in.
+    void Trim(std::size_t keep = 1, Script* used = nullptr,
+              const std::string* upperSection = nullptr) {
         while (total_ > budget_ && entries_.size() > keep)
             Drop(std::prev(entries_.end()));
+        if (total_ > budget_ && used && entries_.size() == 1 &&
+            entries_.front().script.get() == used)
+            total_ -= used->KeepOnly(*upperSection);
     }
 
     std::mutex mutex_;
@@ -489,8 +513,8 @@ OpenScript GetScript(const std::string& path) {
     return Cache().Get(path);
 }
 
-const SectionEntries& GetSection(OpenScript& open, const std::string& upperSection,
-                                 const std::string& path) {
+std::shared_ptr<const SectionEntries> GetSection(OpenScript& open, const std::string& upperSection,
+                                                 const std::string& path) {
     return Cache().Section(open, upperSection, path);
 }
 

@@ -29,9 +29,11 @@ struct OpenScript {
 // stat of the file; only a new reading opens it.
 OpenScript GetScript(const std::string& path);
 
-// The parsed section (named by its upper-cased name) of an open script.
-const SectionEntries& GetSection(OpenScript& open, const std::string& upperSection,
-                                 const std::string& path);
+// The parsed section (named by its upper-cased name) of an open script. The
+// kept reading may let go of it once it is over its budget; what holds it
+// keeps it.
+std::shared_ptr<const SectionEntries> GetSection(OpenScript& open, const std::string& upperSection,
+                                                 const std::string& path);
 
 // Whether a large section's body is read as two halves at once; on unless a
 // benchmark compares it with one reading.

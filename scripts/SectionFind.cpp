@@ -3,6 +3,9 @@
 #include "base/Errors.h"
 #include "base/Text.h"
 #include "base/TextTable.h"
+#include "scripts/SectionEntries.h"
+
+#include <limits>
 
 namespace ccp {
 
@@ -28,24 +31,35 @@ SectionFind::SectionFind(const SectionCatalogue& catalogue, std::vector<std::str
 
 SectionFind::~SectionFind() = default;
 
-const SectionValues* SectionFind::Values(int section) {
+std::shared_ptr<const SectionEntries> SectionFind::Values(int section) {
     if (section < 0 || static_cast<std::size_t>(section) >= kept_.size())
         return nullptr;
     Kept& k = kept_[static_cast<std::size_t>(section)];
-    if (!k.read) {
-        k.read = true;
-        try {
-            k.values = catalogue_.Section(names_[static_cast<std::size_t>(section)]);
-        } catch (const Exception&) {
-            k.values = nullptr;
+    if (k.unreadable)
+        return nullptr;
+    if (auto kept = k.entries.lock())
+        return kept;
+    try {
+        if (const auto values = catalogue_.Section(names_[static_cast<std::size_t>(section)])) {
+            auto entries = values->Entries();
+            k.entries = entries;
+            return entries;
         }
+    } catch (const Exception&) {
     }
-    return k.values.get();
+    k.unreadable = true;
+    return nullptr;
 }
 
 std::string SectionFind::NameAt(const ColourPlace& place) {
-    const SectionValues* v = Values(place.section);
+    const auto v = Values(place.section);
     return v && place.row < v->Count() ? std::string(v->Name(place.row)) : std::string();
+}
+
+ColourPlace SectionFind::Found(std::shared_ptr<const SectionEntries> entries, int section,
+                               std::size_t row) {
+    held_ = std::move(entries);
+    return {section, row};
 }
 
 std::vector<int> SectionFind::Round(int section) const {
@@ -66,32 +80,32 @@ std::optional<ColourPlace> SectionFind::NextName(const NameFragment& fragment, C
     std::vector<int> round = Round(from.section);
     if (!forward)
         std::reverse(round.begin() + 1, round.end());
-    const auto matches = [&](const SectionValues& v, std::size_t row) {
+    const auto matches = [&](const SectionEntries& v, std::size_t row) {
         return fragment.Matches(v.Name(row));
     };
-    const SectionValues* own = Values(from.section);
+    const auto own = Values(from.section);
     const std::size_t ownCount = own ? own->Count() : 0;
     // Its own rows from `from` on, those of the others, then its rows before.
     if (own && from.row < ownCount) {
         if (forward) {
             for (std::size_t r = from.row + (inclusive ? 0 : 1); r < ownCount; ++r)
                 if (matches(*own, r))
-                    return ColourPlace{from.section, r};
+                    return Found(own, from.section, r);
         } else {
             for (std::size_t r = from.row + (inclusive ? 1 : 0); r-- > 0;)
                 if (matches(*own, r))
-                    return ColourPlace{from.section, r};
+                    return Found(own, from.section, r);
         }
     }
     for (std::size_t k = 1; k < round.size(); ++k) {
-        const SectionValues* v = Values(round[k]);
+        const auto v = Values(round[k]);
         if (!v)
             continue;
         const std::size_t count = v->Count();
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t r = forward ? i : count - 1 - i;
             if (matches(*v, r))
-                return ColourPlace{round[k], r};
+                return Found(v, round[k], r);
         }
     }
     // Round to where it started: the start itself last, when it was passed.
@@ -100,11 +114,11 @@ std::optional<ColourPlace> SectionFind::NextName(const NameFragment& fragment, C
         if (forward) {
             for (std::size_t r = 0; r < start + (inclusive ? 0 : 1) && r < ownCount; ++r)
                 if (matches(*own, r))
-                    return ColourPlace{from.section, r};
+                    return Found(own, from.section, r);
         } else {
             for (std::size_t r = ownCount; r-- > start + (inclusive ? 1 : 0);)
                 if (matches(*own, r))
-                    return ColourPlace{from.section, r};
+                    return Found(own, from.section, r);
         }
     }
     return std::nullopt;
@@ -116,8 +130,13 @@ std::vector<SectionFind::Near> SectionFind::Nearest(std::int32_t value, std::siz
     if (!target)
         return {};
     NearestColours<ColourPlace> nearest(*target, count);
+    // The section of the first exact colour and of the nearest other, held
+    // as read: the first of the answer is named from it.
+    std::shared_ptr<const SectionEntries> exact, best;
+    const Lab lab = LabOfRgb(*target);
+    double bestDeltaE = std::numeric_limits<double>::infinity();
     for (const int section : visible_) {
-        const SectionValues* v = Values(section);
+        const auto v = Values(section);
         if (!v)
             continue;
         const std::size_t n = v->Count();
@@ -129,7 +148,16 @@ std::vector<SectionFind::Near> SectionFind::Nearest(std::int32_t value, std::siz
                 continue; // drawn as unreadable; nothing to compare
             }
             if (const auto rgb = RgbOf(colour, systemColour))
-                nearest.Offer(*rgb, [&] { return ColourPlace{section, row}; });
+                nearest.Offer(*rgb, [&] {
+                    if (*rgb == *target) {
+                        if (!exact)
+                            exact = v;
+                    } else if (const double d = DeltaE2000(lab, LabOfRgb(*rgb)); d < bestDeltaE) {
+                        bestDeltaE = d;
+                        best = v;
+                    }
+                    return ColourPlace{section, row};
+                });
         }
     }
     std::vector<Near> out;
@@ -137,6 +165,7 @@ std::vector<SectionFind::Near> SectionFind::Nearest(std::int32_t value, std::siz
         out.push_back({f.payload, 0.0});
     for (const auto& f : nearest.Nearest())
         out.push_back({f.payload, f.deltaE});
+    held_ = exact ? exact : best;
     return out;
 }
 

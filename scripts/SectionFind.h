@@ -23,9 +23,10 @@ struct ColourPlace {
 
 // A find over the sections a selector lists, as the picker shows them. An
 // item whose name an earlier item has already shows that item's colours, so
-// it is passed over. Each section is read when the find first looks at it
-// and kept for the find's life; one that cannot be read is passed over too,
-// since showing it reports why.
+// it is passed over. A section is read when the find looks at it; what the
+// find keeps of it between looks is held only as long as the kept reading
+// keeps it, within its budget, and read again after. One that cannot be read
+// is passed over for the find's life, since showing it reports why.
 class SectionFind {
   public:
     // `names`: the selector's items, in its order.
@@ -49,14 +50,18 @@ class SectionFind {
     std::vector<Near> Nearest(std::int32_t value, std::size_t count,
                               const std::function<Rgb(int)>& systemColour);
 
-    // The name the find read at `place`; empty when it has no such row.
+    // The name the find read at `place`; empty when it has no such row. The
+    // section of the place last given stays as the find read it, so that a
+    // caller can tell whether the file has changed since.
     std::string NameAt(const ColourPlace& place);
 
     // The selector's items whose colours show, in its order.
     const std::vector<int>& Visible() const { return visible_; }
 
   private:
-    const SectionValues* Values(int section);
+    std::shared_ptr<const SectionEntries> Values(int section);
+    // A place found, its section held as read.
+    ColourPlace Found(std::shared_ptr<const SectionEntries> entries, int section, std::size_t row);
     // The items a find passes through from `section` on: itself, then the
     // visible ones after it, round to the one before it.
     std::vector<int> Round(int section) const;
@@ -66,10 +71,11 @@ class SectionFind {
     std::vector<int> visible_;
     std::vector<std::string> upper_;
     struct Kept {
-        bool read = false;
-        std::unique_ptr<SectionValues> values;
+        bool unreadable = false;
+        std::weak_ptr<const SectionEntries> entries;
     };
     std::vector<Kept> kept_;
+    std::shared_ptr<const SectionEntries> held_; // the section of the place last given
 };
 
 // The RGB a value stands for, with a system colour's taken from `systemColour`;

@@ -13,7 +13,10 @@ namespace ccp {
 // file is always either the old or the new one. A file that is not REGEDIT4 is
 // reported with its line and is never written over. The folder, the file and
 // the lock are used only when they belong to the user (or root) and nobody
-// else may write them; the lock is never opened through a link.
+// else may write them; the lock is never opened through a link. The folders
+// are found one name at a time and held open, a link on the way followed only
+// when the user or root made it, and every step after the checks is taken in
+// the folders held, whatever is renamed on their path meanwhile.
 class HiveFileStore : public HiveStore {
   public:
     // How long a change waits for another process's lock before it fails.

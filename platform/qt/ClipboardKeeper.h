@@ -10,7 +10,8 @@ namespace ccp {
 // On X11 a selection lives only as long as its owner. With a clipboard
 // manager running, Qt hands it the clipboard as the program ends (the
 // SAVE_TARGETS protocol) and nothing more is done. Without one, a small
-// keeper (the program itself, started with KeeperOption and the text) takes
+// keeper (the program itself, started with KeeperOption, the text on its
+// standard input) takes
 // the clipboard over and serves it until another program takes the clipboard,
 // then ends.
 //
@@ -32,10 +33,14 @@ class ClipboardKeeper {
     // none runs.
     static qint64 KeepAfterExit();
 
-    // The keeper's own life: owns the clipboard with `text` until another
-    // program takes it. Runs its own event loop; returns the exit status.
-    // QT_QPA_PLATFORM, which KeepAfterExit sets, says which clipboard.
-    static int Serve(int& argc, char** argv, const QString& text);
+    // Whether the program was started as the keeper.
+    static bool Started(int argc, char** argv);
+
+    // The keeper's own life: reads the text from its standard input to the
+    // end, then owns the clipboard with it until another program takes it.
+    // Runs its own event loop; returns the exit status. QT_QPA_PLATFORM,
+    // which KeepAfterExit sets, says which clipboard.
+    static int Serve(int& argc, char** argv);
 };
 
 } // namespace ccp

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -117,20 +118,36 @@ void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
 const wl_registry_listener RegistryListener{Global, GlobalRemove};
 
-// A paste: the text goes into the pipe the pasting client gave. The pipe is
-// written without waiting: a client that does not read cannot hold the keeper
-// up, and a colour literal fits a pipe's buffer many times over.
+// Writes what it can of `text` from `at` without waiting; false on an error
+// (the client has closed its end).
+bool WriteWhatFits(int fd, const std::string& text, std::size_t& at) {
+    while (at < text.size()) {
+        const ssize_t n = write(fd, text.data() + at, text.size() - at);
+        if (n < 0)
+            return errno == EAGAIN || errno == EINTR;
+        at += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A paste: the text goes into the pipe the pasting client gave, all of it.
+// What fits the pipe's buffer (a colour literal, many times over) is written
+// at once; the rest by a child of its own that waits on the reader, so that a
+// client that reads slowly, or never, cannot hold the keeper up, and the
+// paste is whole even when the keeper ends first.
 void Send(void* data, wl_proxy*, const char*, std::int32_t fd) {
     const auto& k = *static_cast<Keeper*>(data);
     (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    const char* p = k.text.data();
-    std::size_t left = k.text.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n <= 0)
-            break;
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    std::size_t at = 0;
+    if (WriteWhatFits(fd, k.text, at) && at < k.text.size() && fork() == 0) {
+        (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        while (at < k.text.size()) {
+            const ssize_t n = write(fd, k.text.data() + at, k.text.size() - at);
+            if (n < 0 && errno != EINTR)
+                _exit(1);
+            at += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+        _exit(0);
     }
     close(fd);
 }
@@ -197,8 +214,10 @@ void Ready(int& fd, bool taken) {
 } // namespace
 
 int ServeWaylandSelection(const std::string& text, int readyFd) {
-    // A pasting client that closes its end early is no reason to end.
+    // A pasting client that closes its end early is no reason to end; the
+    // children that finish long pastes are nobody's to wait for.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGCHLD, SIG_IGN);
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         Ready(readyFd, false);

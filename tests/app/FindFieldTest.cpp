@@ -1,6 +1,7 @@
 #include "app/ColorListView.h"
 #include "app/Main.h"
 
+#include "scripts/Parser.h"
 #include "tests/support/Child.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/Run.h"
@@ -184,6 +185,32 @@ TEST_F(FindFieldTest, AFileChangedWhileTheFieldIsOpenIsFoundAsItNowIs) {
         dir.Write("z.ccs", Section("Z", 10, then));
         form->CloseFind();
     }
+}
+
+// However many sections a find looks through, what it has read stays within
+// the kept reading's budget, besides the section the list shows and the one
+// being looked at: twelve sections of one script, each about a quarter of the
+// budget, looked through by name and by colour for what none holds.
+TEST_F(FindFieldTest, WhatAFindReadsStaysWithinTheKeptReadingsBudget) {
+    constexpr std::size_t Budget = 512 * 1024;
+    ccp::SetKeptScriptBudget(Budget);
+    std::string text;
+    for (int s = 0; s < 12; ++s)
+        text += Section("S" + std::to_string(s), 3000, "");
+    ccp::test::SetInstalledScripts(services.registry.hive, {dir.Write("many.ccs", text)});
+    form = std::make_unique<ccp::TChromaForm>(services.Get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const std::size_t shown = ccp::KeptScriptBytes(); // the index and the first section
+    ASSERT_GT(shown * 12, Budget * 2) << "the sections are too small to show it";
+    form->OpenFind();
+    for (const char* typed : {"nowhere", "#123457", "elsewhere"}) {
+        Edit()->setText(typed);
+        QApplication::processEvents();
+        EXPECT_LE(ccp::KeptScriptBytes(), Budget + 2 * shown) << typed;
+    }
+    form.reset();
+    ccp::SetKeptScriptBudget(ccp::DefaultKeptScriptBudget);
 }
 
 TEST_F(FindFieldTest, ASectionHiddenByAnEarlierFileSaysWhoseColoursItShows) {

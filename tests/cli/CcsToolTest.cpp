@@ -604,6 +604,9 @@ TEST_F(CcsToolRegistryTest, SettingsAnotherUserMayChangeAreRefused) {
         std::string shell; // run in the shared folder, as nobody or as root
         bool byNobody;
         std::string refused, why; // "folder", "file" or "lock file"; the reason
+        // The configuration folder below the shared one, and the folder
+        // refused when it is not the settings folder: both from the shared one.
+        std::string under = "", named = "-";
     };
     const Case cases[] = {
         {"another user's folder",
@@ -629,6 +632,14 @@ TEST_F(CcsToolRegistryTest, SettingsAnotherUserMayChangeAreRefused) {
         {"another user's lock",
          "mkdir -m 700 ccp && touch ccp/registry.reg.lock && chown nobody ccp/registry.reg.lock",
          false, "lock file", "it belongs to another user"},
+        {"a link above the configuration folder", "ln -s " + chosen + " up", true, "folder",
+         "it is a link made by another user", "/up/cfg", "/up"},
+        {"a link further up", "ln -s " + chosen + " up", true, "folder",
+         "it is a link made by another user", "/up/a/b/cfg", "/up"},
+        {"another user's configuration folder", "mkdir cfg && chown nobody cfg", false, "folder",
+         "it belongs to another user", "/cfg", "/cfg"},
+        {"a configuration folder where others may rename", "mkdir -m 777 cfg", false, "folder",
+         "it is writable by others", "/cfg", "/cfg"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -641,13 +652,14 @@ TEST_F(CcsToolRegistryTest, SettingsAnotherUserMayChangeAreRefused) {
             command.replace(at, 4, " corvantis-color-picker");
         if (c.byNobody ? !asNobody(command) : RunProgram("/bin/sh", {"-c", command}).exitCode != 0)
             GTEST_SKIP() << "cannot set up: " << command;
-        const std::string folder = shared + "/corvantis-color-picker";
-        const std::string path = c.refused == std::string("folder") ? folder
-                                 : c.refused == std::string("file") ? folder + "/registry.reg"
+        const std::string folder = shared + c.under + "/corvantis-color-picker";
+        const std::string path = c.named != "-"                       ? shared + c.named
+                                 : c.refused == std::string("folder") ? folder
+                                 : c.refused == std::string("file")   ? folder + "/registry.reg"
                                                                     : folder + "/registry.reg.lock";
         const std::string error = "ccs-tool: Cannot use the settings " + std::string(c.refused) +
                                   " " + path + ": " + c.why + "\n";
-        const std::string env = "XDG_CONFIG_HOME=" + shared;
+        const std::string env = "XDG_CONFIG_HOME=" + shared + c.under;
         auto r = RunProgram(Tool, {"register", script}, {env});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, error);

@@ -33,10 +33,48 @@ bool Alive(qint64 pid) {
     return end == std::string::npos || end + 2 >= line.size() || line[end + 2] != 'Z';
 }
 
+// xclip on the clipboard with `options`, given `input`: what it printed.
+std::string XClip(const QStringList& options, const std::string& input) {
+    QProcess xclip;
+    xclip.start("xclip", QStringList{"-selection", "clipboard"} + options);
+    if (!xclip.waitForStarted(5000))
+        return "no xclip";
+    xclip.write(input.data(), static_cast<qint64>(input.size()));
+    xclip.closeWriteChannel();
+    // Copying, it stays behind as the owner; it prints nothing.
+    std::string out;
+    QElapsedTimer waited;
+    waited.start();
+    while (xclip.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        xclip.waitForFinished(20);
+    }
+    out += xclip.readAllStandardOutput().toStdString();
+    return out;
+}
+
 // The text another client of the display gets when it pastes.
 QString Paste() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard->text();
+}
+
+// A long text is served whole, and it never shows in the keeper's command
+// line, which every user of the machine may read.
+TEST(ClipboardKeeperTest, ALongTextIsKeptWholeAndOutOfSight) {
+    std::string text; // past a pipe's buffer, within what a command line may hold
+    while (text.size() < 100 * 1024)
+        text += "$0000FFFF ";
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    const qint64 keeper = ccp::ClipboardKeeper::KeepAfterExit();
+    ASSERT_TRUE(Alive(keeper));
+    std::ifstream file("/proc/" + std::to_string(keeper) + "/cmdline", std::ios::binary);
+    const std::string commandLine{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(commandLine.find("$0000FFFF"), std::string::npos);
+    const std::string pasted = XClip({"-o"}, "");
+    EXPECT_EQ(pasted.size(), text.size());
+    EXPECT_TRUE(pasted == text);
+    ::kill(static_cast<pid_t>(keeper), SIGTERM);
 }
 
 TEST(ClipboardKeeperTest, TheCopiedLiteralOutlivesTheProgramUntilSomethingElseIsCopied) {
@@ -51,10 +89,7 @@ TEST(ClipboardKeeperTest, TheCopiedLiteralOutlivesTheProgramUntilSomethingElseIs
     // Another program copies: one started now, as a user's next copy comes
     // with the server's time of now (this process's last event may be older
     // than the keeper's copy, and the server would ignore its claim).
-    qint64 other = 0;
-    ASSERT_TRUE(QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                        {ccp::ClipboardKeeper::KeeperOption, "something else"},
-                                        QString(), &other));
+    ASSERT_EQ(XClip({"-i"}, "something else"), "");
     QElapsedTimer waited;
     waited.start();
     // A sanitized keeper takes its time over its leak check as it ends.
@@ -68,7 +103,6 @@ TEST(ClipboardKeeperTest, TheCopiedLiteralOutlivesTheProgramUntilSomethingElseIs
     while (Paste() != "something else" && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(Paste(), "something else");
-    ::kill(static_cast<pid_t>(other), SIGTERM);
 }
 
 // With a clipboard manager on the display, Qt hands it the clipboard as the
@@ -100,9 +134,9 @@ TEST(ClipboardKeeperTest, AClipboardManagerIsLeftToDoItsJob) {
 
 // A test program on an X server of its own; started again as the keeper.
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], ccp::ClipboardKeeper::KeeperOption) == 0) {
+    if (ccp::ClipboardKeeper::Started(argc, argv)) {
         int keeperArgc = 1;
-        return ccp::ClipboardKeeper::Serve(keeperArgc, argv, QString::fromUtf8(argv[2]));
+        return ccp::ClipboardKeeper::Serve(keeperArgc, argv);
     }
     qputenv("QT_QPA_PLATFORM", "xcb"); // the keeper is an X11 matter: xvfb-run gives a display
     QGuiApplication app(argc, argv);

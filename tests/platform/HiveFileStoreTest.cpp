@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -51,12 +52,13 @@ TEST_F(HiveFileStoreTest, NothingIsCreatedUntilTheFirstChange) {
                                         "\r\n");
 }
 
-// A dotfile manager keeps the settings file elsewhere and links it in: the
-// link survives every save.
+// A dotfile manager keeps the settings file elsewhere and links it in, and
+// the configuration folder too: the user's own links are followed, and the
+// file's survives every save.
 TEST_F(HiveFileStoreTest, ALinkedSettingsFileStaysALink) {
-    std::filesystem::create_directories(dir / "cfg/corvantis-color-picker");
-    std::filesystem::create_directories(dir / "dotfiles");
-    std::filesystem::create_symlink(dir / "dotfiles/registry.reg", path);
+    std::filesystem::create_directories(dir / "dotfiles/config/corvantis-color-picker");
+    std::filesystem::create_symlink("dotfiles/config", dir / "cfg");
+    std::filesystem::create_symlink("../../registry.reg", path);
     TRegistry reg(store);
     ASSERT_TRUE(reg.OpenKey(Sub, true));
     reg.WriteInteger("Count", 1);
@@ -180,6 +182,82 @@ TEST_F(HiveFileStoreTest, ALockHeldElsewhereIsWaitedForAWhileThenReported) {
     briefly.Update([](ccp::Hive& hive) { hive.CreateKey("Software\\Later"); });
     release.join();
     EXPECT_TRUE(briefly.Load().KeyExists("Software\\Later"));
+}
+
+// What the other user swaps, and for how long.
+struct Swapping {
+    std::string folder, link, own; // all in a folder of that user's
+    std::chrono::milliseconds during;
+};
+
+// Exchanges `folder` with a link to a folder of one's own, and with a folder
+// of one's own, as fast as the system allows; each exchange is undone next,
+// so the folder is back in place at the end.
+int SwapAgainAndAgain(void* arg) {
+    const auto& s = *static_cast<const Swapping*>(arg);
+    const auto end = std::chrono::steady_clock::now() + s.during;
+    while (std::chrono::steady_clock::now() < end)
+        for (const std::string* with : {&s.link, &s.link, &s.own, &s.own})
+            if (::renameat2(AT_FDCWD, s.folder.c_str(), AT_FDCWD, with->c_str(), RENAME_EXCHANGE) !=
+                0)
+                return 1;
+    return 0;
+}
+
+// Another user who may rename what is in a folder above the settings swaps
+// the configuration folder, over and over, for a link to a folder they chose
+// and for a folder of their own, while root saves its settings: whatever the
+// timing, root's files go into root's own folder or the save is refused,
+// and nothing of root's is ever made where that user chose.
+TEST(HiveFileStoreSwapTest, AFolderSwappedMidwayIsNeverWrittenInto) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's folder needs root to make";
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms(0711));
+    const std::string theirs = dir / "theirs", chosen = theirs + "/chosen";
+    fs::create_directories(chosen + "/corvantis-color-picker");
+    fs::create_directory(theirs + "/own");
+    fs::create_symlink(chosen, theirs + "/link");
+    for (const auto& made : fs::recursive_directory_iterator(theirs))
+        if (!made.is_symlink())
+            fs::permissions(made.path(), fs::perms::all);
+    for (const std::string& p :
+         {theirs, chosen, chosen + "/corvantis-color-picker", theirs + "/own", theirs + "/link"})
+        ASSERT_EQ(::lchown(p.c_str(), ccp::test::NobodyId, ccp::test::NobodyId), 0);
+    fs::create_directory(theirs + "/cfg"); // root's, in their folder
+    const std::string path = theirs + "/cfg/corvantis-color-picker/registry.reg";
+    ccp::HiveFileStore store(path, std::chrono::milliseconds(100));
+    store.Update([](ccp::Hive& h) { h.CreateKey("Software\\Test"); });
+
+    Swapping swapping{theirs + "/cfg", theirs + "/link", theirs + "/own",
+                      std::chrono::milliseconds(3000)};
+    int swapped = -1;
+    std::thread other(
+        [&] { swapped = ccp::test::RunAsUser(ccp::test::NobodyId, SwapAgainAndAgain, &swapping); });
+    int saved = 0, refused = 0;
+    const auto end = std::chrono::steady_clock::now() + swapping.during;
+    while (std::chrono::steady_clock::now() < end) {
+        try {
+            store.Update([&](ccp::Hive& h) {
+                h.SetValue(Full, "Saved", ccp::REG_SZ, std::to_string(saved));
+            });
+            ++saved;
+        } catch (const ccp::ERegistryException&) {
+            ++refused;
+        }
+    }
+    other.join();
+    ASSERT_EQ(swapped, 0) << "the other user could not swap the folder";
+    EXPECT_GT(refused, 0) << saved << " saved";
+    std::vector<std::string> roots;
+    for (const std::string& place : {chosen, theirs + "/own"})
+        for (const auto& e : fs::recursive_directory_iterator(place)) {
+            struct stat st {};
+            if (::lstat(e.path().c_str(), &st) == 0 && st.st_uid == 0)
+                roots.push_back(e.path());
+        }
+    EXPECT_EQ(roots, std::vector<std::string>{}) << saved << " saved, " << refused << " refused";
 }
 
 TEST(HiveFileStoreDefaultPathTest, FollowsXdgConfigHome) {

@@ -113,13 +113,13 @@ int close(int fd) {
     return result;
 }
 
-int rename(const char* from, const char* to) {
-    static const auto real = Next<int (*)(const char*, const char*)>("rename");
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    static const auto real = Next<int (*)(int, const char*, int, const char*)>("renameat");
     if (FailsNow("rename", IsTemporary(from))) {
         errno = Planned().err;
         return -1;
     }
-    return real(from, to);
+    return real(fromFolder, from, toFolder, to);
 }
 
 } // extern "C"
