@@ -1,0 +1,230 @@
+#include "platform/qt/Win32ScreenPicker.h"
+
+#include "platform/qt/PickLoupe.h"
+#include "platform/qt/WindowSystem.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <windows.h>
+
+namespace ccp {
+
+namespace {
+
+// The Span x Span pixels around `at` from the screen's device context; those
+// off every screen come back black, as GetPixel gives CLR_INVALID there.
+QImage Around(const POINT& at) {
+    constexpr int Half = PickLoupe::Span / 2;
+    QImage pixels(PickLoupe::Span, PickLoupe::Span, QImage::Format_RGB32);
+    pixels.fill(Qt::black);
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return pixels;
+    for (int y = 0; y < PickLoupe::Span; ++y)
+        for (int x = 0; x < PickLoupe::Span; ++x) {
+            const COLORREF c = GetPixel(screen, at.x - Half + x, at.y - Half + y);
+            if (c != CLR_INVALID)
+                pixels.setPixelColor(x, y, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+} // namespace
+
+// One pick: the capture, the cursor and the loupe, from the start to the first
+// way out; whatever way that is, the capture is let go first.
+class Win32ScreenPicker::Session : public QAbstractNativeEventFilter {
+  public:
+    Session(Win32ScreenPicker& owner, QWidget& window, Done done)
+        : owner_(owner), window_(&window), done_(std::move(done)) {}
+
+    ~Session() override { Release(); }
+
+    bool Start() {
+        hwnd_ = reinterpret_cast<HWND>(TopLevelWinId(*window_));
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        filtering_ = true;
+        SetCapture(hwnd_);
+        captured_ = true;
+        QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+        cursorSet_ = true;
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &loupe_,
+                         [this](Qt::ApplicationState state) {
+                             if (state != Qt::ApplicationActive)
+                                 Finish({PickOutcome::Kind::Cancelled, {}, {}});
+                         });
+        QObject::connect(window_, &QObject::destroyed, &loupe_, [this] {
+            Finish({PickOutcome::Kind::Cancelled, {}, {}});
+        });
+        POINT at{};
+        if (GetCursorPos(&at))
+            MoveTo(at);
+        return true;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "windows_generic_MSG" || !done_)
+            return false;
+        const MSG* msg = static_cast<const MSG*>(message);
+        switch (msg->message) {
+        case WM_MOUSEMOVE: {
+            // The message's place is in the window's client pixels; the
+            // cursor's is the screen's, which the pixels are read in.
+            POINT at{};
+            if (GetCursorPos(&at))
+                MoveTo(at);
+            return true;
+        }
+        case WM_LBUTTONDOWN:
+            Take();
+            return true;
+        case WM_RBUTTONDOWN:
+            Finish({PickOutcome::Kind::Cancelled, {}, {}});
+            return true;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_KEYUP:
+        case WM_CHAR:
+            return true;
+        case WM_KEYDOWN:
+            switch (msg->wParam) {
+            case VK_LEFT:
+                Nudge(-1, 0);
+                break;
+            case VK_RIGHT:
+                Nudge(1, 0);
+                break;
+            case VK_UP:
+                Nudge(0, -1);
+                break;
+            case VK_DOWN:
+                Nudge(0, 1);
+                break;
+            case VK_RETURN:
+            case VK_SPACE:
+                Take();
+                break;
+            case VK_ESCAPE:
+                Finish({PickOutcome::Kind::Cancelled, {}, {}});
+                break;
+            default:
+                break;
+            }
+            return true;
+        case WM_CAPTURECHANGED:
+            // Another window took the mouse (a system dialog, Alt+Tab): the
+            // user has turned to something else.
+            if (captured_ && reinterpret_cast<HWND>(msg->lParam) != hwnd_) {
+                captured_ = false;
+                Finish({PickOutcome::Kind::Cancelled, {}, {}});
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    void Finish(const PickOutcome& outcome) {
+        if (!done_)
+            return;
+        Release();
+        Done done = std::move(done_);
+        done_ = nullptr;
+        owner_.Ended(this, outcome, std::move(done));
+    }
+
+    PickLoupe& Loupe() { return loupe_; }
+
+  private:
+    void Release() {
+        if (filtering_) {
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+            filtering_ = false;
+        }
+        QObject::disconnect(qApp, nullptr, &loupe_, nullptr);
+        if (window_)
+            QObject::disconnect(window_, nullptr, &loupe_, nullptr);
+        loupe_.hide();
+        if (captured_) {
+            captured_ = false;
+            ReleaseCapture();
+        }
+        if (cursorSet_) {
+            cursorSet_ = false;
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+
+    void MoveTo(const POINT& at) {
+        at_ = at;
+        loupe_.ShowAt(Around(at), QPoint(at.x, at.y));
+    }
+
+    void Nudge(int dx, int dy) {
+        POINT at{};
+        if (!GetCursorPos(&at))
+            return;
+        SetCursorPos(at.x + dx, at.y + dy);
+        if (GetCursorPos(&at))
+            MoveTo(at);
+    }
+
+    void Take() {
+        POINT at{};
+        if (!GetCursorPos(&at))
+            at = at_;
+        const QColor colour = Around(at).pixelColor(PickLoupe::Span / 2, PickLoupe::Span / 2);
+        Finish({PickOutcome::Kind::Taken, colour, {}});
+    }
+
+    Win32ScreenPicker& owner_;
+    QPointer<QWidget> window_;
+    Done done_;
+    PickLoupe loupe_;
+    HWND hwnd_ = nullptr;
+    bool captured_ = false, cursorSet_ = false, filtering_ = false;
+    POINT at_{};
+};
+
+Win32ScreenPicker::Win32ScreenPicker() = default;
+
+Win32ScreenPicker::~Win32ScreenPicker() = default;
+
+QString Win32ScreenPicker::Unavailable() {
+    return {};
+}
+
+void Win32ScreenPicker::Pick(QWidget& window, Done done) {
+    if (session_)
+        return;
+    session_ = std::make_unique<Session>(*this, window, std::move(done));
+    try {
+        session_->Start();
+    } catch (...) {
+        session_->Finish({PickOutcome::Kind::Failed, {}, QStringLiteral("The pick failed")});
+        throw;
+    }
+}
+
+PickLoupe* Win32ScreenPicker::Loupe() const {
+    return session_ ? &session_->Loupe() : nullptr;
+}
+
+void Win32ScreenPicker::Ended(Session* session, const PickOutcome& outcome, Done done) {
+    QTimer::singleShot(0, qApp, [this, session, outcome, done = std::move(done)] {
+        if (session_.get() == session)
+            session_.reset();
+        done(outcome);
+    });
+}
+
+} // namespace ccp
