@@ -58,7 +58,7 @@ class PrivateBus {
         }
     }
 
-    // A stand-in portal that answers as `how` says (tests/support/StandInPortal.cpp).
+    // A stand-in portal that answers as `how` says (tests/support/QtStandInPortal.cpp).
     bool StartPortal(const QStringList& how) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", address);
