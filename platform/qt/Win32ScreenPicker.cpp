@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <exception>
+
 namespace ccp {
 
 namespace {
@@ -72,7 +74,19 @@ class Win32ScreenPicker::Session : public QAbstractNativeEventFilter {
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "windows_generic_MSG" || !done_)
             return false;
-        const MSG* msg = static_cast<const MSG*>(message);
+        // Called from Qt's event dispatch, where no exception may pass: a
+        // failure ends the pick and lets go of everything.
+        try {
+            return Handle(static_cast<const MSG*>(message));
+        } catch (const std::exception& e) {
+            Finish({PickOutcome::Kind::Failed, {}, QString::fromLocal8Bit(e.what())});
+        } catch (...) {
+            Finish({PickOutcome::Kind::Failed, {}, QStringLiteral("The pick failed")});
+        }
+        return true;
+    }
+
+    bool Handle(const MSG* msg) {
         switch (msg->message) {
         case WM_MOUSEMOVE: {
             // The message's place is in the window's client pixels; the

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -182,6 +183,19 @@ class X11ScreenPicker::Session : public QAbstractNativeEventFilter {
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t" || !done_)
             return false;
+        // Called from Qt's event dispatch, where no exception may pass: a
+        // failure ends the pick and lets go of everything.
+        try {
+            return Handle(message);
+        } catch (const std::exception& e) {
+            Finish({PickOutcome::Kind::Failed, {}, QString::fromLocal8Bit(e.what())});
+        } catch (...) {
+            Finish({PickOutcome::Kind::Failed, {}, QStringLiteral("The pick failed")});
+        }
+        return true;
+    }
+
+    bool Handle(void* message) {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         switch (event->response_type & 0x7f) {
         case XCB_MOTION_NOTIFY: {

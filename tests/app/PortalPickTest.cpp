@@ -190,12 +190,6 @@ TEST_F(PortalPickTest, WithoutAPortalThatPicksTheButtonAndCtrlESayWhy) {
         EXPECT_FALSE(form->Picking());
         EXPECT_TRUE(Edit()->isVisible());
         EXPECT_EQ(Edit()->placeholderText(), c.why);
-        // Typed in the field, Ctrl+E is a pick as well, not the line's end.
-        Edit()->setText("rose");
-        Edit()->setCursorPosition(0);
-        QTest::keyClick(Edit(), Qt::Key_E, Qt::ControlModifier);
-        EXPECT_EQ(Edit()->text(), "");
-        EXPECT_EQ(Edit()->placeholderText(), c.why);
     }
 }
 

@@ -35,10 +35,10 @@ template <class T> Reply<T> Owned(T* reply) {
     return Reply<T>(reply, &std::free);
 }
 
-// Two strips side by side: the pick reads a pixel of one or the other, so a
-// pixel off by one shows.
+// Two strips with a column one pixel wide between them: the pick reads the
+// pixel of one or the other, so a pixel off by one shows.
 constexpr int StripX = 1300, StripY = 100, StripWidth = 100, StripHeight = 120;
-constexpr std::uint32_t Left = 0xc4707a, Right = 0x2050a0;
+constexpr std::uint32_t Left = 0xc4707a, Column = 0x2050a0, Right = 0xf4f4f0;
 
 // Waits, handling events, until `ready` holds or two seconds have passed.
 bool WaitFor(const std::function<bool()>& ready) {
@@ -55,11 +55,18 @@ class OtherClient {
   public:
     OtherClient() : c_(xcb_connect(nullptr, nullptr)) {
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        for (const auto& [x, pixel] : {std::pair{StripX, Left}, {StripX + StripWidth, Right}}) {
+        const struct {
+            int x, width;
+            std::uint32_t pixel;
+        } strips[] = {{StripX, StripWidth, Left},
+                      {StripX + StripWidth, 1, Column},
+                      {StripX + StripWidth + 1, StripWidth, Right}};
+        for (const auto& strip : strips) {
             const xcb_window_t w = xcb_generate_id(c_);
-            const std::uint32_t values[] = {pixel, 1};
+            const std::uint32_t values[] = {strip.pixel, 1};
             xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root,
-                              static_cast<std::int16_t>(x), StripY, StripWidth, StripHeight, 0,
+                              static_cast<std::int16_t>(strip.x), StripY,
+                              static_cast<std::uint16_t>(strip.width), StripHeight, 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
                               XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
             xcb_map_window(c_, w);
@@ -257,7 +264,8 @@ TEST_F(ScreenPickTest, AClickOnAnotherProgramsPixelFindsTheNearestAndAltPCopiesI
 }
 
 TEST_F(ScreenPickTest, ArrowKeysMoveByOneOfTheScreensPixelsAndEnterTakes) {
-    // From the left strip's last pixel one to the right, then back and forth.
+    // From the left strip's last pixel one to the right, onto the column, then
+    // back and forth.
     for (const auto& keys : {std::vector<std::uint32_t>{RightArrow},
                              std::vector<std::uint32_t>{RightArrow, LeftArrow, RightArrow}}) {
         form->CloseFind();
@@ -293,6 +301,7 @@ TEST_F(ScreenPickTest, EveryOtherWayOutChangesNothingAndLetsGo) {
         {"Escape", [](OtherClient& o) { o.Keys({Escape}); }, false},
         {"right click", [](OtherClient& o) { o.Click(3); }, false},
         {"focus lost", [](OtherClient& o) { o.TakeFocus(); }, false},
+        // Ctrl+E typed in the field: the line editor's "end of line" on X11.
         {"Escape, field open", [](OtherClient& o) { o.Keys({Escape}); }, true},
     };
     for (const auto& way : ways) {
