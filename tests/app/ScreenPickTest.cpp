@@ -139,8 +139,9 @@ class OtherClient {
     }
     // Gives the keyboard focus to one of its own windows, as a window manager
     // does when the user turns to another program.
-    void TakeFocus() {
-        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, windows_.front(), XCB_CURRENT_TIME);
+    void TakeFocus() { GiveFocus(windows_.front()); }
+    void GiveFocus(xcb_window_t window) {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
         Sync();
     }
 
@@ -201,9 +202,9 @@ class ScreenPickTest : public testing::Test {
         ccp::Services s = fakes.Get();
         form = std::make_unique<ccp::TChromaForm>(ccp::Services{
             s.registry, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory, *picker});
-        form->move(20, 20);
         form->show();
-        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        other->GiveFocus(static_cast<xcb_window_t>(form->internalWinId()));
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
@@ -261,6 +262,21 @@ TEST_F(ScreenPickTest, AClickOnAnotherProgramsPixelFindsTheNearestAndAltPCopiesI
     other->Keys({AltL, KeyP});
     EXPECT_TRUE(WaitFor([] { return QGuiApplication::clipboard()->text() == "$007A73C0"; }))
         << QGuiApplication::clipboard()->text().toStdString();
+}
+
+TEST_F(ScreenPickTest, APixelOfThePickersOwnWindowIsReadToo) {
+    // The middle of clDustyRose's swatch in the list, in the screen's pixels.
+    auto* list = Child<ccp::TColorListView>(*form, "ListBox");
+    const QPoint logical = list->viewport()->mapToGlobal(QPoint(10, 10));
+    const qreal ratio = form->devicePixelRatioF();
+    StartPick();
+    other->MoveTo(qRound(logical.x() * ratio), qRound(logical.y() * ratio));
+    QTest::qWait(50);
+    other->Click(1);
+    EndOfPick();
+    EXPECT_EQ(Edit()->text(), "#c0737a");
+    EXPECT_EQ(Selected(), "Warm/clDustyRose");
+    EXPECT_EQ(Status(), QString::fromUtf8("ΔE 0.00"));
 }
 
 TEST_F(ScreenPickTest, ArrowKeysMoveByOneOfTheScreensPixelsAndEnterTakes) {
@@ -322,8 +338,10 @@ TEST_F(ScreenPickTest, EveryOtherWayOutChangesNothingAndLetsGo) {
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "$00ABCDEF") << way.way;
         EXPECT_TRUE(other->CanGrabPointer()) << way.way;
         EXPECT_TRUE(other->CanGrabKeyboard()) << way.way;
-        // Back to the picker for the next way.
-        form->activateWindow();
+        // Back to the picker for the next way, as a window manager gives it
+        // back: by the server's time of now, which Qt's own request, stamped
+        // with its last event's time, may predate.
+        other->GiveFocus(static_cast<xcb_window_t>(form->internalWinId()));
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 }
