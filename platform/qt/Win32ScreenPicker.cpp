@@ -40,8 +40,12 @@ QImage Around(const POINT& at) {
 
 } // namespace
 
-// One pick: the capture, the cursor and the loupe, from the start to the first
-// way out; whatever way that is, the capture is let go first.
+// One pick: the capture, the mouse hook, the cursor and the loupe, from the
+// start to the first way out; whatever way that is, all are let go first.
+// The capture alone hands the program the mouse only over its own windows
+// (over another program's, only while a button is down), so a low-level
+// mouse hook follows the pointer over every window and keeps the click that
+// takes the colour from the window beneath it.
 class Win32ScreenPicker::Session : public QAbstractNativeEventFilter {
   public:
     Session(Win32ScreenPicker& owner, QWidget& window, Done done)
@@ -49,8 +53,15 @@ class Win32ScreenPicker::Session : public QAbstractNativeEventFilter {
 
     ~Session() override { Release(); }
 
-    bool Start() {
+    // False (with why) when the mouse cannot be followed.
+    bool Start(QString& why) {
         hwnd_ = reinterpret_cast<HWND>(TopLevelWinId(*window_));
+        active_ = this;
+        hook_ = SetWindowsHookExW(WH_MOUSE_LL, &Session::MouseHook, GetModuleHandleW(nullptr), 0);
+        if (!hook_) {
+            why = QStringLiteral("The mouse cannot be followed (error %1)").arg(GetLastError());
+            return false;
+        }
         QCoreApplication::instance()->installNativeEventFilter(this);
         filtering_ = true;
         SetCapture(hwnd_);
@@ -86,22 +97,45 @@ class Win32ScreenPicker::Session : public QAbstractNativeEventFilter {
         return true;
     }
 
-    bool Handle(const MSG* msg) {
-        switch (msg->message) {
-        case WM_MOUSEMOVE: {
-            // The message's place is in the window's client pixels; the
-            // cursor's is the screen's, which the pixels are read in.
-            POINT at{};
-            if (GetCursorPos(&at))
-                MoveTo(at);
-            return true;
-        }
+    // The mouse over every window, from the hook, in the screen's pixels;
+    // true keeps the message from the window beneath the pointer.
+    bool Mouse(WPARAM message, const POINT& at) {
+        switch (message) {
+        case WM_MOUSEMOVE:
+            MoveTo(at);
+            return false; // the pointer itself moves on
         case WM_LBUTTONDOWN:
-            Take();
+            Take(at);
             return true;
         case WM_RBUTTONDOWN:
             Finish({PickOutcome::Kind::Cancelled, {}, {}});
             return true;
+        default:
+            return true; // the other buttons and the wheel are the pick's too
+        }
+    }
+
+    static LRESULT CALLBACK MouseHook(int code, WPARAM message, LPARAM data) {
+        // A plain callback of the system's: no exception may leave it.
+        if (code == HC_ACTION && active_ && active_->done_) {
+            try {
+                const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
+                if (active_->Mouse(message, event->pt))
+                    return 1;
+            } catch (...) {
+                active_->Fail();
+                return 1;
+            }
+        }
+        return CallNextHookEx(nullptr, code, message, data);
+    }
+
+    // The keys, and what the capture still sends the window.
+    bool Handle(const MSG* msg) {
+        switch (msg->message) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONDOWN:
@@ -124,9 +158,11 @@ class Win32ScreenPicker::Session : public QAbstractNativeEventFilter {
                 Nudge(0, 1);
                 break;
             case VK_RETURN:
-            case VK_SPACE:
-                Take();
+            case VK_SPACE: {
+                POINT at{};
+                Take(GetCursorPos(&at) ? at : at_);
                 break;
+            }
             case VK_ESCAPE:
                 Finish({PickOutcome::Kind::Cancelled, {}, {}});
                 break;
@@ -147,6 +183,15 @@ class Win32ScreenPicker::Session : public QAbstractNativeEventFilter {
         }
     }
 
+    // Ends the pick as failed where nothing may be thrown.
+    void Fail() noexcept {
+        try {
+            Finish({PickOutcome::Kind::Failed, {}, QStringLiteral("The pick failed")});
+        } catch (...) {
+            Release();
+        }
+    }
+
     void Finish(const PickOutcome& outcome) {
         if (!done_)
             return;
@@ -160,6 +205,12 @@ class Win32ScreenPicker::Session : public QAbstractNativeEventFilter {
 
   private:
     void Release() {
+        if (hook_) {
+            UnhookWindowsHookEx(hook_);
+            hook_ = nullptr;
+        }
+        if (active_ == this)
+            active_ = nullptr;
         if (filtering_) {
             QCoreApplication::instance()->removeNativeEventFilter(this);
             filtering_ = false;
@@ -192,10 +243,7 @@ class Win32ScreenPicker::Session : public QAbstractNativeEventFilter {
             MoveTo(at);
     }
 
-    void Take() {
-        POINT at{};
-        if (!GetCursorPos(&at))
-            at = at_;
+    void Take(const POINT& at) {
         const QColor colour = Around(at).pixelColor(PickLoupe::Span / 2, PickLoupe::Span / 2);
         Finish({PickOutcome::Kind::Taken, colour, {}});
     }
@@ -205,6 +253,8 @@ class Win32ScreenPicker::Session : public QAbstractNativeEventFilter {
     Done done_;
     PickLoupe loupe_;
     HWND hwnd_ = nullptr;
+    HHOOK hook_ = nullptr;
+    static inline Session* active_ = nullptr; // the hook's way back to the pick
     bool captured_ = false, cursorSet_ = false, filtering_ = false;
     POINT at_{};
 };
@@ -221,12 +271,16 @@ void Win32ScreenPicker::Pick(QWidget& window, Done done) {
     if (session_)
         return;
     session_ = std::make_unique<Session>(*this, window, std::move(done));
+    QString why;
+    bool started = false;
     try {
-        session_->Start();
+        started = session_->Start(why);
     } catch (...) {
         session_->Finish({PickOutcome::Kind::Failed, {}, QStringLiteral("The pick failed")});
         throw;
     }
+    if (!started)
+        session_->Finish({PickOutcome::Kind::Failed, {}, why});
 }
 
 PickLoupe* Win32ScreenPicker::Loupe() const {

@@ -8,10 +8,11 @@ namespace ccp {
 
 class PickLoupe;
 
-// Picking on Windows: the picker's window captures the mouse for the pick,
-// the cursor is a cross-hair, and the pixels are read from the screen's
-// device context in the screen's own pixels (Qt makes the program aware of
-// each monitor's scale).
+// Picking on Windows: the picker's window captures the mouse for the pick and
+// a low-level mouse hook follows it over other programs' windows, the cursor
+// is a cross-hair over the program's own, and the pixels are read from the
+// screen's device context in the screen's own pixels (Qt makes the program
+// aware of each monitor's scale).
 class Win32ScreenPicker : public ScreenPicker {
   public:
     Win32ScreenPicker();
