@@ -50,6 +50,8 @@ TFindPanel::TFindPanel(const QColor& lineColor, QWidget* parent)
     // Ctrl+E reaches it from the keyboard; the window's tab order stays.
     pick_->setFocusPolicy(Qt::NoFocus);
     pick_->setToolTip(PickHint);
+    // A screen reader names it by this; the hint may say why it is disabled.
+    pick_->setAccessibleName("Pick a colour from the screen");
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textChanged, this, &TFindPanel::TextChanged);
     connect(pick_, &QToolButton::clicked, this, &TFindPanel::Pick);
