@@ -4,6 +4,7 @@
 
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace ccp {
 
@@ -21,12 +22,16 @@ class TFindPanel : public QWidget {
 
     QLineEdit* Edit() const { return edit_; }
     void SetStatus(const QString& text);
+    // The eyedropper at the field's right end: enabled where a colour can be
+    // picked from the screen, otherwise disabled, its hint saying why.
+    void SetPickable(const QString& unavailable);
 
   signals:
     void TextChanged(const QString& text);
     void Next();
     void Previous();
     void Closed();
+    void Pick();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +43,7 @@ class TFindPanel : public QWidget {
     QLabel* caption_;
     QLineEdit* edit_;
     QLabel* status_;
+    QToolButton* pick_;
 };
 
 } // namespace ccp

@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 
 #include "base/Text.h"
+#include "platform/qt/ScreenPicker.h"
 #include "platform/qt/SystemColors.h"
 #include "scripts/PascalUnit.h"
 #include "scripts/ProgramConstants.h"
@@ -23,6 +24,7 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 
@@ -128,6 +130,9 @@ TChromaForm::TChromaForm(const Services& services, QWidget* parent)
     connect(findPanel_, &TFindPanel::TextChanged, this, [this](const QString& text) {
         Guard(services_.messages, [this, &text] { FindEditChange(text); });
     });
+    Bind(findPanel_, &TFindPanel::Pick, &TChromaForm::PickBtnClick);
+    Bind(new QShortcut(QKeySequence("Ctrl+E"), this), &QShortcut::activated,
+         &TChromaForm::PickColor);
 
     // Errors while the window is created are reported; the window still opens
     // with whatever was loaded before them.
@@ -344,6 +349,8 @@ void TChromaForm::OpenFind() {
         findAnchor_ = findLeft_ = CurrentPlace();
         nearest_.clear();
         findPanel_->SetStatus({}); // the last find's outcome is not this one's
+        findPanel_->Edit()->setPlaceholderText({});
+        findPanel_->SetPickable(services_.screenPicker.Unavailable());
         ui_->ListBox->SetBottomMargin(TFindPanel::Height);
         findPanel_->show();
         findPanel_->raise();
@@ -477,6 +484,53 @@ void TChromaForm::FindNext(bool forward) {
     const ColourPlace from = CurrentPlace();
     const auto found = SelectFound([&] { return find_->NextName(fragment, from, forward, false); });
     findPanel_->SetStatus(found ? QString() : QString("not found"));
+}
+
+void TChromaForm::PickBtnClick() {
+    ClickSound.Play();
+    PickColor();
+}
+
+void TChromaForm::PickColor() {
+    if (picking_)
+        return;
+    const QString unavailable = services_.screenPicker.Unavailable();
+    if (!unavailable.isEmpty()) {
+        ShowPickProblem(unavailable);
+        return;
+    }
+    picking_ = true;
+    // The picker may answer after the window has gone.
+    QPointer<TChromaForm> self(this);
+    services_.screenPicker.Pick(*this, [self](const PickOutcome& outcome) {
+        if (self)
+            Guard(self->services_.messages, [&] { self->PickDone(outcome); });
+    });
+}
+
+void TChromaForm::PickDone(const PickOutcome& outcome) {
+    picking_ = false;
+    switch (outcome.kind) {
+    case PickOutcome::Kind::Taken: {
+        OpenFind();
+        const QColor& c = outcome.colour;
+        findPanel_->Edit()->setText(
+            QString::asprintf("#%02x%02x%02x", c.red(), c.green(), c.blue()));
+        break;
+    }
+    case PickOutcome::Kind::Failed:
+        ShowPickProblem(outcome.why);
+        break;
+    case PickOutcome::Kind::Cancelled:
+        break;
+    }
+}
+
+void TChromaForm::ShowPickProblem(const QString& why) {
+    // In the field the picked colour would have gone into.
+    OpenFind();
+    findPanel_->Edit()->clear();
+    findPanel_->Edit()->setPlaceholderText(why);
 }
 
 TepMoveForm* TChromaForm::Mover() const {

@@ -14,6 +14,10 @@
 
 class QShortcut;
 
+namespace ccp {
+struct PickOutcome;
+}
+
 namespace Ui {
 class TChromaForm;
 }
@@ -63,6 +67,13 @@ class TChromaForm : public TBorderlessForm {
     void FindEditChange(const QString& text);
     void FindNext(bool forward);
 
+    // A colour from the screen (Ctrl+E, or the eyedropper at the find
+    // field's end): the colour taken is typed into the find field as #rrggbb;
+    // a pick cancelled changes nothing.
+    void PickBtnClick();
+    void PickColor();
+    bool Picking() const { return picking_; }
+
     // The colours the list shows.
     const TColorListModel& ListItems() const { return *listItems_; }
 
@@ -107,6 +118,11 @@ class TChromaForm : public TBorderlessForm {
     std::optional<ColourPlace>
     SelectFound(const std::function<std::optional<ColourPlace>()>& search);
     void FindNearest(std::int32_t value);
+
+    bool picking_ = false;
+    void PickDone(const PickOutcome& outcome);
+    // Says in the find field why no colour came from the screen.
+    void ShowPickProblem(const QString& why);
 };
 
 } // namespace ccp

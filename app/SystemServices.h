@@ -6,6 +6,7 @@
 #include "platform/Sound.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/ScreenPicker.h"
 #include "platform/qt/SystemColors.h"
 
 #include <memory>
@@ -21,8 +22,11 @@ struct SystemServices {
     std::unique_ptr<MemoryStatus> memory = CreateMemoryStatus();
     QtFileDialogs fileDialogs;
     std::unique_ptr<SystemColors> systemColors = CreateSystemColors();
+    std::unique_ptr<ScreenPicker> screenPicker = CreateScreenPicker();
 
-    Services Get() { return {*registry, messages, fileDialogs, *systemColors, *sound, *memory}; }
+    Services Get() {
+        return {*registry, messages, fileDialogs, *systemColors, *sound, *memory, *screenPicker};
+    }
 };
 
 } // namespace ccp

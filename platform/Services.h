@@ -6,6 +6,7 @@ class FileDialogs;
 class MemoryStatus;
 class MessageBoxes;
 class RegistryStore;
+class ScreenPicker;
 class Sound;
 class SystemColors;
 
@@ -18,6 +19,7 @@ struct Services {
     SystemColors& systemColors;
     Sound& sound;
     MemoryStatus& memory;
+    ScreenPicker& screenPicker;
 };
 
 } // namespace ccp

@@ -11,7 +11,7 @@ build="${CCP_BUILD_DIR:-$here/build}"
 packages=(
     cmake ninja-build g++ pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libwayland-dev qt6-wayland
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-xtest0-dev libwayland-dev qt6-wayland
     libasound2-dev fonts-dejavu-core fonts-liberation
     libpugixml-dev libzip-dev nlohmann-json3-dev
 )

@@ -226,7 +226,7 @@ TEST_F(ExportTest, ByteIdenticalToCcsTool) {
     }
     ccp::Services s = services.Get();
     ccp::TChromaForm picker(
-        {userStore, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory});
+        {userStore, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory, s.screenPicker});
     EXPECT_EQ(Child<ccp::TStyledComboBox>(picker, "ColorType")->currentText(),
               QString::fromUtf8("Caf\u00e9"));
     ASSERT_EQ(picker.ListItems().Count(), 5);

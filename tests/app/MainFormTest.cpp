@@ -288,7 +288,8 @@ TEST_F(MainFormTest, SettingsOthersMayWriteAreReportedAtStart) {
     }
     std::filesystem::permissions(folder, std::filesystem::perms(0777));
     ccp::Services s = services.Get();
-    ccp::TChromaForm form({store, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory});
+    ccp::TChromaForm form(
+        {store, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory, s.screenPicker});
     const std::string error =
         "Cannot use the settings folder " + folder + ": it is writable by others";
     EXPECT_EQ(messages.Texts(), QStringList{QString::fromStdString(error + ".")});
@@ -314,7 +315,8 @@ TEST_F(MainFormTest, AgreesWithCcsToolOnTheUsersSettingsFile) {
     }
     ccp::Services withUserStore = services.Get();
     ccp::TChromaForm form({userStore, withUserStore.messages, withUserStore.fileDialogs,
-                           withUserStore.systemColors, withUserStore.sound, withUserStore.memory});
+                           withUserStore.systemColors, withUserStore.sound, withUserStore.memory,
+                           withUserStore.screenPicker});
     EXPECT_EQ(messages.Texts(), QStringList{"File not found."});
 
     auto catalogue = ccp::test::RunProgram(CCS_TOOL_PATH, {"catalogue"});

@@ -312,7 +312,8 @@ TEST_P(OptionsDiscard, LeavesTheSettingsFileAlone) {
                                  "\"Table1\"=\"/b\"\r\n";
     dir.Write("registry.reg", original);
     ccp::Services s = services.Get();
-    ccp::Services withFile{store, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory};
+    ccp::Services withFile{store,   s.messages, s.fileDialogs, s.systemColors,
+                           s.sound, s.memory,   s.screenPicker};
     services.fileDialogs.answers = {QString("/c")};
     TOpsForm dialog(withFile);
     ListBox(dialog)->setCurrentRow(0);
@@ -341,7 +342,8 @@ TEST_F(OptionsTest, AFailedSaveKeepsTheOldListAndTheDialogsEdits) {
     original += "\"Table0\"=\"" + std::string(300, 'a') + "\"\r\n";
     dir.Write("registry.reg", original);
     ccp::Services s = services.Get();
-    ccp::Services withFile{store, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory};
+    ccp::Services withFile{store,   s.messages, s.fileDialogs, s.systemColors,
+                           s.sound, s.memory,   s.screenPicker};
     services.fileDialogs.answers = {QString("/b")};
     TOpsForm dialog(withFile);
     QTest::mouseClick(Button(dialog, "AddBtn"), Qt::LeftButton);
@@ -379,7 +381,8 @@ TEST_F(OptionsTest, OkKeepsAScriptRegisteredWhileTheDialogWasOpen) {
         ccp::WriteInstalledScripts(reg, {"/a.ccs", "/gone.ccs"});
     }
     ccp::Services s = services.Get();
-    ccp::Services withFile{store, s.messages, s.fileDialogs, s.systemColors, s.sound, s.memory};
+    ccp::Services withFile{store,   s.messages, s.fileDialogs, s.systemColors,
+                           s.sound, s.memory,   s.screenPicker};
     for (bool meanwhile : {true, false}) {
         SCOPED_TRACE(meanwhile ? "registered meanwhile" : "nothing meanwhile");
         services.fileDialogs.answers = {QString("/added.ccs")};

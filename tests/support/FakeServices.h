@@ -3,12 +3,15 @@
 #include "platform/MemoryStatus.h"
 #include "platform/Services.h"
 #include "platform/qt/FileDialogs.h"
+#include "platform/qt/ScreenPicker.h"
 #include "platform/qt/SystemColors.h"
 #include "tests/support/MemoryRegistryStore.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/RecordingSound.h"
 
 #include <QList>
+#include <QTimer>
+#include <QWidget>
 
 #include <deque>
 #include <optional>
@@ -48,6 +51,27 @@ class FixedMemoryStatus : public MemoryStatus {
     std::string SystemName() override { return system; }
 };
 
+// Answers each pick with the next of `outcomes` (nothing left: cancelled), as
+// the real ones do, from the event loop; says it cannot pick while
+// `unavailable` holds a reason.
+class ScriptedScreenPicker : public ScreenPicker {
+  public:
+    std::deque<PickOutcome> outcomes;
+    QString unavailable;
+    QList<QWidget*> picks; // the window of each pick
+
+    QString Unavailable() override { return unavailable; }
+    void Pick(QWidget& window, Done done) override {
+        picks.append(&window);
+        PickOutcome outcome;
+        if (!outcomes.empty()) {
+            outcome = outcomes.front();
+            outcomes.pop_front();
+        }
+        QTimer::singleShot(0, &window, [done = std::move(done), outcome] { done(outcome); });
+    }
+};
+
 // Every service the windows use, as fakes.
 struct FakeServices {
     MemoryRegistryStore registry;
@@ -56,8 +80,11 @@ struct FakeServices {
     FixedSystemColors systemColors;
     RecordingSound sound;
     FixedMemoryStatus memory;
+    ScriptedScreenPicker screenPicker;
 
-    Services Get() { return {registry, messages, fileDialogs, systemColors, sound, memory}; }
+    Services Get() {
+        return {registry, messages, fileDialogs, systemColors, sound, memory, screenPicker};
+    }
 };
 
 } // namespace ccp::test
