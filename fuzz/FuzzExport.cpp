@@ -99,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (format == "json-flat" && lines.size() > 2 + values.Count())
             std::abort();
-        if (format == "json" && lines.size() > 4 + values.Count())
+        // A section named by a token path opens a group for each of its parts.
+        const auto groups = 1 + static_cast<std::size_t>(
+                                    std::count(section.begin(), section.end(), '.'));
+        if (format == "json" && lines.size() > 2 + 2 * groups + values.Count())
             std::abort();
     }
     return 0;
