@@ -31,6 +31,14 @@
 //   Import/ZipCollidingNames1024   a bundle of as many members as it may have,
 //                                  named to collide in libzip's name table
 //                                  / ZipDistinctNames1024
+//   Import/TokenAliasChain20000     20,000 tokens, each an alias of the one before
+//                                  / TokenOwnValues20000 (each its own colour)
+//   Import/LessLazyChain20000      20,000 LESS variables, each naming the next,
+//                                  declared before it / LessPlainColours20000
+//   Import/ScssMixChain20000       20,000 SCSS variables, each a mix() of the one
+//                                  before / ScssPlainColours20000
+//   Import/TokenFiles1000          1,000 token files, each naming tokens of the
+//                                  first / TokenOneFile1000 (the same tokens in one)
 // Each whole-program row also gives the program's peak resident size (PeakMB).
 #include "app/Main.h"
 #include "app/SystemServices.h"
@@ -335,6 +343,93 @@ void ZipMembers(benchmark::State& state, bool colliding) {
                               [&] { return Bundle(1024, colliding); }));
 }
 
+// Design tokens: `count` tokens in one group, each its own colour, or each
+// naming the one before it (a chain whose every link is an alias).
+std::string Tokens(int count, bool aliases) {
+    std::string json = "{\"c\": {\"$type\": \"color\",\n";
+    for (int i = 0; i < count; ++i) {
+        char value[32];
+        if (aliases && i > 0)
+            std::snprintf(value, sizeof value, "{c.t%07d}", i - 1);
+        else
+            std::snprintf(value, sizeof value, "#%06x", (i * 2654435761u) & 0xFFFFFF);
+        json += "\"t" + std::to_string(10000000 + i).substr(1) + "\": {\"$value\": \"" + value +
+                "\"}" + (i + 1 < count ? ",\n" : "\n");
+    }
+    return json + "}}\n";
+}
+
+// LESS variables each naming the next, declared before it, so a lazy
+// reading follows the whole chain from the first; or each its own colour.
+std::string LessChain(int count, bool chain) {
+    std::string less;
+    for (int i = 0; i < count; ++i) {
+        char line[64];
+        if (chain && i + 1 < count)
+            std::snprintf(line, sizeof line, "@v%07d: @v%07d;\n", i, i + 1);
+        else
+            std::snprintf(line, sizeof line, "@v%07d: #%06x;\n", i, (i * 2654435761u) & 0xFFFFFF);
+        less += line;
+    }
+    return less;
+}
+
+// SCSS variables each mixed from the one before, or each its own colour.
+std::string ScssMixes(int count, bool mixes) {
+    std::string scss = "$v0000000: #3366cc;\n";
+    for (int i = 1; i < count; ++i) {
+        char line[80];
+        if (mixes)
+            std::snprintf(line, sizeof line, "$v%07d: mix($v%07d, white, 10%%);\n", i, i - 1);
+        else
+            std::snprintf(line, sizeof line, "$v%07d: #%06x;       /* plain */\n", i,
+                          (i * 2654435761u) & 0xFFFFFF);
+        scss += line;
+    }
+    return scss;
+}
+
+void TokenFanOut(benchmark::State& state, bool aliases) {
+    Import(state, PaletteFile(aliases ? "fan-out.json" : "own-values.json",
+                              [&] { return Tokens(20000, aliases); }));
+}
+void LessLazy(benchmark::State& state, bool chain) {
+    Import(state, PaletteFile(chain ? "chain.less" : "plain.less",
+                              [&] { return LessChain(20000, chain); }));
+}
+void ScssMix(benchmark::State& state, bool mixes) {
+    Import(state, PaletteFile(mixes ? "mixes.scss" : "plain.scss",
+                              [&] { return ScssMixes(20000, mixes); }));
+}
+
+// 1,000 files of ten tokens each, those after the first naming its tokens;
+// or the same tokens in one file.
+void TokenFiles(benchmark::State& state, bool many) {
+    std::string paths;
+    const auto file = [](int f) {
+        std::string json = "{\"f" + std::to_string(f) + "\": {\"$type\": \"color\",\n";
+        for (int t = 0; t < 10; ++t)
+            json += "\"t" + std::to_string(t) + "\": {\"$value\": \"" +
+                    (f == 0 ? "#123456" : "{f0.t" + std::to_string(t) + "}") + "\"}" +
+                    (t < 9 ? ",\n" : "\n");
+        return json + "}}\n";
+    };
+    if (many) {
+        for (int f = 0; f < 1000; ++f)
+            paths += " " + PaletteFile("tokens" + std::to_string(f) + ".json", [&] { return file(f); });
+    } else {
+        paths = " " + PaletteFile("tokens-all.json", [&] {
+            std::string all = "{";
+            for (int f = 0; f < 1000; ++f) {
+                std::string one = file(f);
+                all += one.substr(1, one.size() - 3) + (f < 999 ? ",\n" : "\n");
+            }
+            return all + "}\n";
+        });
+    }
+    RunEach(state, {"/bin/sh", "-c", Tool + " import" + paths + " >/dev/null"});
+}
+
 // The picker as its entry point makes it, shown and drawn once, then gone;
 // with `find`, after a find for a text no colour's name holds, which looks
 // through every section.
@@ -418,6 +513,14 @@ IMPORT_ROW("Import/SwatchesOfOneColour2000", Swatches, all, true);
 IMPORT_ROW("Import/OneSwatchOfTheColour2000", Swatches, one, false);
 IMPORT_ROW("Import/ZipCollidingNames1024", ZipMembers, colliding, true);
 IMPORT_ROW("Import/ZipDistinctNames1024", ZipMembers, distinct, false);
+IMPORT_ROW("Import/TokenAliasChain20000", TokenFanOut, aliases, true);
+IMPORT_ROW("Import/TokenOwnValues20000", TokenFanOut, own, false);
+IMPORT_ROW("Import/LessLazyChain20000", LessLazy, chain, true);
+IMPORT_ROW("Import/LessPlainColours20000", LessLazy, plain, false);
+IMPORT_ROW("Import/ScssMixChain20000", ScssMix, mixes, true);
+IMPORT_ROW("Import/ScssPlainColours20000", ScssMix, plain, false);
+IMPORT_ROW("Import/TokenFiles1000", TokenFiles, many, true);
+IMPORT_ROW("Import/TokenOneFile1000", TokenFiles, one, false);
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--show-picker")
