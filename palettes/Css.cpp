@@ -1250,8 +1250,7 @@ std::string WriteCss(const PaletteOut& out) {
     };
     const Alphas alphas(out);
     std::string text = "/* " + lineText(AsUtf8(out.section)) + " */\n:root {\n";
-    TextSet properties;              // custom properties, once each
-    TextMap<std::size_t> nextNumber; // the number a property given again tries next
+    NamesApart properties("-", "", false); // custom properties are told apart by case
     for (std::size_t i = 0; i < out.count; ++i) {
         const std::string n = AsUtf8(out.name(i));
         const std::int32_t v = out.value(i);
@@ -1264,16 +1263,7 @@ std::string WriteCss(const PaletteOut& out) {
             // A property given twice would hide the first: the later ones are
             // numbered apart, from the first number no other name holds.
             std::string id = CssIdentifier(n);
-            if (id.empty())
-                id = "color";
-            if (!properties.insert(id).second) {
-                std::size_t& next = nextNumber.try_emplace(id, 2).first->second;
-                std::string numbered;
-                do
-                    numbered = id + "-" + std::to_string(next++);
-                while (!properties.insert(numbered).second);
-                id = std::move(numbered);
-            }
+            id = properties.Claim(id.empty() ? "color" : id);
             text += "  --" + id + ": " + HexColour(v, alphas(i)) + ";";
             if (id != n) {
                 bool changed = false;

@@ -6,6 +6,7 @@
 #include "palettes/Formats.h"
 #include "palettes/Identifiers.h"
 #include "palettes/Note.h"
+#include "palettes/Toolkit.h"
 
 #include <cstdio>
 #include <string_view>
@@ -68,38 +69,19 @@ Written NameOf(const PaletteColour& e, bool keepNames) {
 // One section's lines between BEGIN_SECTION and END_SECTION, added to `out`.
 void AppendEntries(std::string& out, const std::vector<PaletteColour>& colours, bool keepNames) {
     // A repeated name gets the first free "_2", "_3", ...: free of every name
-    // of the section, in any case, so that no later entry takes it back, and
-    // still an identifier when the name is one. Each name remembers the next
-    // number to try: every number below it is taken for good, so a name
-    // given thousands of times costs no more than as many different names.
-    struct Use {
-        bool given = false;   // written already
-        std::size_t next = 2; // the number its next repeat tries first
-    };
+    // of the section, in any case, and still an identifier when the name is
+    // one.
     std::vector<Written> written;
     written.reserve(colours.size());
-    TextMap<Use> names; // every name of the section and every number given, upper-cased
+    NamesApart names("_", "", true);
     for (const auto& e : colours) {
         written.push_back(NameOf(e, keepNames));
-        names.try_emplace(UpperCase(written.back().name));
+        names.Reserve(written.back().name);
     }
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const PaletteColour& e = colours[i];
         const Written& w = written[i];
-        std::string unique = w.name;
-        Use& use = names.find(UpperCase(w.name))->second;
-        if (use.given) {
-            for (;; ++use.next) {
-                unique = w.name + "_" + std::to_string(use.next);
-                const auto [it, fresh] = names.try_emplace(UpperCase(unique));
-                if (fresh) {
-                    it->second.given = true;
-                    break;
-                }
-            }
-            ++use.next;
-        }
-        use.given = true;
+        const std::string unique = names.Claim(w.name);
         // The palette's own name, on a line the reader skips: nothing of the
         // palette is lost.
         if (!w.note.empty())
@@ -135,18 +117,11 @@ std::string ScriptOf(const Palette& palette, const ImportOptions& options) {
     // Sections of one import never hide one another: a group named like the
     // palette, or like an earlier group, is numbered, from the number that
     // name reached last.
-    TextSet sections;
-    TextMap<std::size_t> next;
+    NamesApart sections(" (", ")", true);
     std::string out;
     const auto write = [&](std::string name, const std::vector<PaletteColour>& colours) {
         name = Trimmed(ScriptText(name));
-        std::string unique = name;
-        if (!sections.insert(UpperCase(unique)).second) {
-            std::size_t& k = next.try_emplace(UpperCase(name), 2).first->second;
-            do
-                unique = name + " (" + std::to_string(k++) + ")";
-            while (!sections.insert(UpperCase(unique)).second);
-        }
+        const std::string unique = sections.Claim(name);
         out.append("BEGIN_SECTION \"").append(unique).append("\"\r\n");
         AppendEntries(out, colours, options.keepNames);
         out.append("END_SECTION\r\n");

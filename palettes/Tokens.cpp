@@ -511,8 +511,8 @@ std::string WriteJson(const PaletteOut& out, bool tokens) {
         text += "\n" + indent + JsonString(part) + ": {";
         indent += "  ";
     }
-    TextMap<std::int32_t> given;     // keys, once each, with the value each gave
-    TextMap<std::size_t> nextNumber; // the number a key given again tries next
+    TextMap<std::int32_t> given; // each key written, with the value it gave
+    NamesApart keys(" ", "", false);
     bool first = true;
     for (std::size_t i = 0; i < out.count; ++i) {
         const std::string n = AsUtf8(out.name(i));
@@ -522,22 +522,21 @@ std::string WriteJson(const PaletteOut& out, bool tokens) {
             continue;
         }
         std::string key = tokens ? tokenName(n) : n;
-        if (const auto [was, isNew] = given.try_emplace(key, v); !isNew) {
+        if (const auto was = given.find(key); was != given.end()) {
             bool changed = false;
             if (was->second == v) {
                 out.report(LineText(key, false, changed) + ": given again, left out");
                 continue;
             }
-            std::size_t& next = nextNumber.try_emplace(key, 2).first->second;
-            std::string numbered;
-            do
-                numbered = key + " " + std::to_string(next++);
-            while (!given.try_emplace(numbered, v).second);
+            std::string numbered = keys.Claim(key);
             out.report(LineText(key, false, changed) +
                        ": given again with another colour, written as " +
                        LineText(numbered, false, changed));
             key = std::move(numbered);
+        } else {
+            key = keys.Claim(key);
         }
+        given.try_emplace(key, v);
         const int alpha = alphas(i);
         text += std::string(first ? "\n" : ",\n") + indent + JsonString(key) + ": ";
         if (!tokens) {

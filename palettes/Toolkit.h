@@ -5,6 +5,8 @@
 #include "palettes/Formats.h"
 #include "palettes/Palette.h"
 
+#include "base/TextTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,6 +80,36 @@ bool ReadComponent(std::string_view& rest, int& value);
 // turn the rest into a line of its own. In a CSS comment (`css`), "*/" would
 // end the comment: it is written "* /". `changed` is set when a byte was.
 std::string LineText(std::string_view text, bool css, bool& changed);
+
+// Names given out once each: a name given again is numbered apart, name,
+// `before`, a number from 2, `after` ("Red_2", "Theme (2)", "--red-2"), with
+// the first number no name holds, taken or reserved, so that no later name
+// takes it back. Each name remembers the number its next repeat tries first:
+// every number below it is taken for good, so a name given thousands of
+// times costs no more than as many different names. `foldCase`: names that
+// differ only in ASCII case are one, as the scripts' names are.
+class NamesApart {
+  public:
+    NamesApart(std::string before, std::string after, bool foldCase)
+        : before_(std::move(before)), after_(std::move(after)), fold_(foldCase) {}
+
+    // Holds `name` back for a later Claim of its own: no number takes it.
+    void Reserve(const std::string& name) { taken_.try_emplace(Key(name)); }
+
+    // `name` when no Claim gave it before, else it numbered apart; given out.
+    std::string Claim(const std::string& name);
+
+  private:
+    struct Use {
+        bool given = false;   // given out already
+        std::size_t next = 2; // the number its next repeat tries first
+    };
+    std::string Key(const std::string& name) const { return fold_ ? UpperCase(name) : name; }
+
+    std::string before_, after_;
+    bool fold_;
+    TextMap<Use> taken_;
+};
 
 // A script value ($00BBGGRR) as CSS writes it: "#rrggbb", or "#rrggbbaa"
 // when `alpha` is not opaque.
