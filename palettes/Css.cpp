@@ -352,6 +352,13 @@ std::string VariableName(std::string_view s, std::size_t& at) {
 // or without their accents ("cafe-x") for "Caf\u00e9 \\x". Any other comment
 // after a declaration ("deprecated, use --x") is no name.
 bool SameWords(std::string_view comment, std::string_view name) {
+    // A property this tool numbered apart ("black-2", a second "Black")
+    // names its colour by the comment too.
+    if (const auto dash = name.rfind('-');
+        dash != std::string_view::npos && dash + 1 < name.size() &&
+        name.find_first_not_of("0123456789", dash + 1) == std::string_view::npos &&
+        SameWords(comment, name.substr(0, dash)))
+        return true;
     const auto words = [](std::string_view s, bool ascii) {
         std::string out;
         for (const char c : s) {

@@ -68,8 +68,12 @@ int AlphaByte(double alpha) {
 
 std::string WriteNote(std::string_view name, const PaletteColour& colour) {
     const bool opaque = AlphaByte(colour.alpha) == 255;
-    if (opaque && colour.given.empty())
-        return std::string(name);
+    if (opaque && colour.given.empty()) {
+        // A name that ends in brackets ("black (#000000)") would read as a
+        // name and its model in the notes written before the parts had
+        // their own field: a ";" after it says it is a name alone.
+        return std::string(name) + (name.ends_with(')') ? ";" : "");
+    }
     std::string note(name);
     if (!opaque)
         note.append("; ").append(AlphaPart).append(AlphaText(colour.alpha));

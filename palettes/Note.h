@@ -10,7 +10,9 @@
 //     ; overlay; alpha 0.502; as rgba(0, 0, 0, 0.5)
 // A script's text cannot hold a ";" inside a name (import writes it ","), so
 // the parts never run into each other. Scripts written before the parts had
-// their own field hold "; NAME (GIVEN)"; such a line is still read.
+// their own field hold "; NAME (GIVEN)"; such a line is still read, and a
+// name of its own that ends in brackets is written with a ";" after it
+// ("; black (#000000);"), so that it is never taken for one.
 #include "palettes/Palette.h"
 
 #include <string>

@@ -284,7 +284,9 @@ def entries(script):
             continue
         m = re.match(r"  ; (.*)$", line)
         if m:
-            note = re.sub(r" ?\(.*\)$", "", m.group(1))
+            # The designer's name, then "; alpha A" and "; as MODEL" parts.
+            text = m.group(1)
+            note = text.split(";")[0].strip()
             continue
         m = re.match(r'  COLOR "(.*)" "(\$00[0-9A-F]{6})"$', line)
         if m and section is not None:
@@ -363,8 +365,22 @@ for path in debian + npm:
                                 f"{back.stderr.decode(errors='replace').strip()}")
                 continue
             again = [e_ for es in entries(back.stdout).values() for e_ in es]
-            if ([v for _, _, v in again] != [v for _, _, v in mine] or
-                    any(n not in (c_, o) for (n, _, _), (c_, o, _) in zip(again, mine))):
+            # What export says it changes: design tokens take no "{", "}",
+            # "." or leading "$" in a name, and leave out a name given again
+            # with the same colour; a name given again comes back numbered.
+            expect = mine
+            if fmt == "json":
+                expect, seen = [], set()
+                for c_, o, v in mine:
+                    o = re.sub(r"[{}.]", "_", o)
+                    o = "_" + o[1:] if o.startswith("$") else o
+                    if (o, v) not in seen:
+                        seen.add((o, v))
+                        expect.append((c_, o, v))
+            def same(n, c_, o):
+                return n in (c_, o) or re.fullmatch(re.escape(o) + r"(_| |-)\d+", n)
+            if ([v for _, _, v in again] != [v for _, _, v in expect] or
+                    not all(same(n, c_, o) for (n, _, _), (c_, o, _) in zip(again, expect))):
                 failures.append(f"{name}: {fmt} of {section!r} imports back to other colours "
                                 f"or names")
 for f in failures:

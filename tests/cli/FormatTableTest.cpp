@@ -455,6 +455,29 @@ TEST_F(Tool_, GuardsHoldAtTheirBoundaries) {
     EXPECT_EQ(word(at, 2), 0xC002u);
 }
 
+// A designer's name comes back exactly as given, whatever it holds; a
+// script's notes as they were written before their parts had fields are
+// still read.
+TEST_F(Tool_, NotesReadBackExactly) {
+    const auto imported =
+        Import("GIMP Palette\n0 0 0 black (#000000)\n255 0 0 Violet (Purple)\n", {"--name", "N"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.out.find("  ; black (#000000);\r\n"), std::string::npos) << imported.out;
+    const std::string script =
+        dir.Write("n.ccs", imported.out +
+                               "BEGIN_SECTION \"Old\"\r\n  ; Butter 1 (CMYK 0 0 1 0)\r\n"
+                               "  COLOR \"clButter1\" \"$0000FFFF\"\r\n  ; (rgba(0, 0, 0, 0.5))\r\n"
+                               "  COLOR \"cl000000\" \"$00000000\"\r\nEND_SECTION\r\n");
+    const auto flat = [&](const char* section) {
+        return RunProgram(Tool,
+                          {"export", "--format", "json-flat", "--script", script, section, "-"})
+            .out;
+    };
+    EXPECT_EQ(flat("N"),
+              "{\n  \"black (#000000)\": \"#000000\",\n  \"Violet (Purple)\": \"#ff0000\"\n}\n");
+    EXPECT_EQ(flat("Old"), "{\n  \"Butter 1\": \"#ffff00\",\n  \"cl000000\": \"#00000080\"\n}\n");
+}
+
 // Paint.NET's AARRGGBB keeps its alpha, and its colours' names stay the
 // constants' rather than the note.
 TEST_F(Tool_, AnAlphaIsNoName) {
