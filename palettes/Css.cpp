@@ -724,7 +724,7 @@ class CssReader {
         std::size_t css = 0; // the scope custom properties of its selector share
     };
     // What a value comes to.
-    enum class Got { Colour, NotColour, Missing, Unknown, Need };
+    enum class Got { Colour, NotColour, Missing, Unknown, Built, Need };
     struct Result {
         Got got = Got::NotColour;
         PaletteColour colour;
@@ -866,6 +866,12 @@ class CssReader {
         }
         const auto reference = [&](std::string_view variable) {
             Result v;
+            if (variable.find("#{") != std::string_view::npos) {
+                // A name Sass builds as it compiles: no reading can follow it.
+                v.got = Got::Built;
+                v.why = std::string(variable);
+                return v;
+            }
             const std::size_t at = Find(variable, from);
             if (at == None) {
                 v.got = Got::Missing;
@@ -889,6 +895,14 @@ class CssReader {
         const auto open = text.find('(');
         if (open == std::string_view::npos || text.back() != ')')
             return r;
+        // One call: its bracket closes at the end ("var(--w) solid var(--c)"
+        // is a shorthand, not a colour).
+        int nesting = 0;
+        for (std::size_t i = open; i + 1 < text.size(); ++i) {
+            nesting += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+            if (nesting == 0)
+                return r;
+        }
         const std::string function = Lower(TrimmedView(text.substr(0, open)));
         // No function read here takes more than three arguments.
         const std::vector<std::string_view> args =
@@ -937,7 +951,8 @@ class CssReader {
         };
         // What a computed colour's arguments come to, when not colours.
         const auto pending = [&](const Result& x) {
-            return x.got == Got::Need || x.got == Got::Missing ? x : unknown();
+            return x.got == Got::Need || x.got == Got::Missing || x.got == Got::Built ? x
+                                                                                      : unknown();
         };
         double amount = 0;
         if ((function == "rgba" || function == "rgb") && args.size() == 2) {
@@ -1109,8 +1124,8 @@ class CssReader {
         }
         // The colours, in the order they were declared; what came to no
         // colour for want of a function or a variable, said.
-        std::size_t computed = 0, missing = 0;
-        std::string computedNames, missingNames;
+        std::size_t computed = 0, missing = 0, built = 0;
+        std::string computedNames, missingNames, builtNames;
         const auto note = [](std::size_t& count, std::string& names, const std::string& what) {
             if (++count <= 3)
                 names.append(names.empty() ? "" : ", ").append(what);
@@ -1128,6 +1143,8 @@ class CssReader {
                 note(computed, computedNames, Cut(d.variable) + " (" + Cut(r.why) + ")");
             } else if (r.got == Got::Missing) {
                 note(missing, missingNames, Cut(d.variable) + " (" + Cut(r.why) + ")");
+            } else if (r.got == Got::Built) {
+                note(built, builtNames, Cut(d.variable) + " (" + Cut(r.why) + ")");
             }
         }
         const auto said = [&](std::size_t count, const std::string& names, const char* why) {
@@ -1138,6 +1155,7 @@ class CssReader {
         };
         said(computed, computedNames, "computed by functions");
         said(missing, missingNames, "naming a variable that holds nothing");
+        said(built, builtNames, "naming a variable Sass builds with #{}");
     }
 
     std::string_view s;

@@ -7,7 +7,8 @@ The Debian packages (gimp-data, mypaint-data, inkscape, krita-data,
 libreoffice-common, scribus-data, x11-common) are downloaded, not installed,
 and the npm packages that ship designers' palettes (open-color,
 @catppuccin/palette, @carbon/colors, @radix-ui/colors,
-@esri/calcite-design-tokens: CSS, SCSS and LESS variables, design tokens and
+@esri/calcite-design-tokens, and the design systems @primer/primitives,
+bootstrap and open-props: CSS, SCSS and LESS variables, design tokens and
 JSON) are packed with `npm pack`, not installed, into DIR (build-palettes/)
 and unpacked there. For each palette:
   - `ccs-tool import` must succeed, and the colours it writes must be the
@@ -55,8 +56,10 @@ if not os.path.isdir(root):
 
 # npm packages that ship palettes, at the versions checked.
 npm_packages = ["open-color@1.9.1", "@catppuccin/palette@1.8.0", "@carbon/colors@11.61.0",
-                "@radix-ui/colors@3.0.0", "@esri/calcite-design-tokens@3.2.1"]
-npm_root = os.path.join(cache, "npm")
+                "@radix-ui/colors@3.0.0", "@esri/calcite-design-tokens@3.2.1",
+                "@primer/primitives@11.10.0", "bootstrap@5.3.9", "open-props@1.7.23"]
+# A folder for each list of packages, so that a list grown is packed anew.
+npm_root = os.path.join(cache, "npm-%d" % len(npm_packages))
 if not os.path.isdir(npm_root):
     os.makedirs(npm_root + ".part", exist_ok=True)
     subprocess.run(["npm", "pack", "--silent"] + npm_packages, cwd=npm_root + ".part",
@@ -262,7 +265,12 @@ npm = sorted(glob.glob(npm_root + "/open-color-*/package/open-color.*") +
              # the rest of Calcite's CSS holds sizes and classes, no colours
              [p for f in ("core", "light", "dark", "index")
               for p in glob.glob(npm_root + "/esri-calcite-design-tokens-*/package/dist/*/" + f +
-                                 ".*css")])
+                                 ".*css")] +
+             # GitHub's themes, Bootstrap's variables and Open Props' colours: design
+             # systems as their users take them from npm
+             glob.glob(npm_root + "/primer-primitives-*/package/dist/css/functional/themes/*.css") +
+             glob.glob(npm_root + "/bootstrap-*/package/scss/_variables.scss") +
+             glob.glob(npm_root + "/open-props-*/package/colors.min.css"))
 npm = [p for p in npm if p.endswith((".css", ".scss", ".less", ".json"))]
 failures, sections, colours, roundtrips = [], 0, 0, 0
 work = tempfile.mkdtemp(prefix="palette-check.")
@@ -329,7 +337,12 @@ for path in debian + npm:
         colours += len(got)
         owned = {(o, c) for _, o, c in got}
         lost = [d for d in direct if d not in owned]
-        made = [g for g in got if g[2] not in written]
+        # A colour computed by mix(), lighten() and the like is not in the
+        # file as written; tools/css-languages-check.sh checks those values.
+        text = open(path, encoding="utf-8", errors="replace").read()
+        computed = set(re.findall(r"[-$@]-?([\w-]+)\s*:\s*(?:mix|lighten|darken|rgba|fade|"
+                                  r"color-mix)\(", text))
+        made = [g for g in got if g[2] not in written and g[1] not in computed]
         if lost or made:
             failures.append(f"{name}: variables lost {lost[:3]}, colours not in the file {made[:3]}")
     script = os.path.join(work, "p.ccs")

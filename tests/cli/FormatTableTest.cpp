@@ -261,13 +261,17 @@ TEST_F(Tool_, VariablesFollowTheirLanguagesRules) {
         Tool,
         {"import", dir.Write("t.scss", "$a: #3366cc;\n$t1: tint-color($a, 10%);\n"
                                        "$t2: shade-color($a, 10%);\n$t3: tint-color($a, 20%);\n"
-                                       "$t4: tint-color($a, 30%);\n$lost: $nothing;\n")});
+                                       "$t4: tint-color($a, 30%);\n$lost: $nothing;\n"
+                                       "$border: var(--w) solid var(--c);\n"
+                                       "$built: var(--#{$prefix}c);\n")});
     EXPECT_EQ(computed.exitCode, 0);
     EXPECT_EQ(computed.err,
               "ccs-tool: warning: 4 variables left out, computed by functions: $t1 (tint-color), "
               "$t2 (shade-color), $t3 (tint-color), ...\n"
               "ccs-tool: warning: 1 variable left out, naming a variable that holds nothing: "
-              "$lost ($nothing)\n");
+              "$lost ($nothing)\n"
+              "ccs-tool: warning: 1 variable left out, naming a variable Sass builds with #{}: "
+              "$built (--#{$prefix}c)\n");
 }
 
 // A designer's colours through import and export in each written format:
