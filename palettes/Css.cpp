@@ -446,6 +446,13 @@ class CssReader {
     Palette Read() {
         if (s.substr(0, 3) == "\xEF\xBB\xBF")
             s.remove_prefix(3);
+        // Room for a declaration at each ";", up to the palette's bound:
+        // the lists grow once, not by doubling.
+        const auto room = std::min<std::size_t>(
+            static_cast<std::size_t>(std::count(s.begin(), s.end(), ';')) + 1, MostEntries + 1);
+        decls_.reserve(room);
+        results_.reserve(room);
+        state_.reserve(room);
         std::size_t line = 1;
         std::size_t at = 0;
         // A comment of one line before anything else, then ":root {": the
@@ -578,7 +585,7 @@ class CssReader {
                     ReadMap(value, d, GroupName(name), 0);
                     continue;
                 }
-                d.group = GroupName(std::string());
+                d.group = GroupOf(GroupName(std::string()));
                 // The designer's name, in a comment after the declaration on its line.
                 std::size_t after = at;
                 while (after < s.size() && (s[after] == ' ' || s[after] == '\t'))
@@ -714,7 +721,7 @@ class CssReader {
                               // entries are the map's and their keys, \x1F apart
         std::string name;     // the colour's, when it is one
         std::string value;
-        std::string group;
+        std::size_t group = 0; // in groupNames_
         std::size_t scope = 0;
         std::size_t line = 0;
         bool colour = false; // a colour of the palette, not a map's inner name
@@ -764,18 +771,44 @@ class CssReader {
         // Each declaration costs its text and a place: counted against the
         // palette's bound, as a colour is, whether it turns out one or not.
         CountEntry(entries_, d.line);
-        byScope_[Key(d.scope, Language(d.variable) == '-' ? scopes_[d.scope].css : d.scope,
-                     d.variable)]
-            .push_back(index);
+        // A colour as it stands, as most are, is settled now, and its text
+        // is not kept: nothing will read it again.
+        Result r;
+        if (ReadCssColour(d.value, r.colour)) {
+            r.got = Got::Colour;
+            state_.push_back(Settled);
+            std::string().swap(d.value);
+        } else {
+            state_.push_back(Unsettled);
+        }
+        results_.push_back(std::move(r));
+        last_[Key(Language(d.variable) == '-' ? scopes_[d.scope].css : d.scope, d.variable)] =
+            index;
         decls_.push_back(std::move(d));
+    }
+
+    // A group's place among the names groups are given, made once; the
+    // group of the declaration before, most often, found without a look.
+    std::size_t GroupOf(const std::string& name) {
+        if (!decls_.empty() && groupNames_[decls_.back().group] == name)
+            return decls_.back().group;
+        const auto [it, fresh] = groupIndex_.try_emplace(name, groupNames_.size());
+        if (fresh)
+            groupNames_.push_back(name);
+        return it->second;
     }
 
     static char Language(std::string_view variable) {
         return variable.starts_with("--") ? '-' : variable.empty() ? '@' : variable[0];
     }
 
-    static std::string Key(std::size_t, std::size_t scope, std::string_view variable) {
-        return std::to_string(scope) + '\x1F' + std::string(variable);
+    static std::string Key(std::size_t scope, std::string_view variable) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, scope).ptr;
+        std::string key;
+        key.reserve(static_cast<std::size_t>(end - digits) + 1 + variable.size());
+        key.append(digits, end).append(1, '\x1F').append(variable);
+        return key;
     }
 
     // An SCSS map, "(key: value, ...)": its colours into `group`, each also
@@ -797,7 +830,7 @@ class CssReader {
             entry.variable = map.variable + '\x1F' + key;
             entry.name = key;
             entry.value = std::string(v);
-            entry.group = group;
+            entry.group = GroupOf(group);
             if (IsMap(v)) {
                 ReadMap(v, entry, group + "." + key, depth + 1);
                 continue;
@@ -819,16 +852,11 @@ class CssReader {
         std::size_t scope = d.scope;
         for (std::size_t depth = 0;; ++depth) {
             const std::size_t key = language == '-' ? scopes_[scope].css : scope;
-            const auto found = byScope_.find(Key(0, key, variable));
-            if (found != byScope_.end()) {
-                const auto& list = found->second;
-                if (language != '$')
-                    return list.back();
-                // The last declared before the reference.
-                const auto before = std::lower_bound(list.begin(), list.end(), from);
-                if (before != list.begin())
-                    return *(before - 1);
-            }
+            // SCSS's: the last declared before the reference, as Settle
+            // passes them in order; the others': the last declared.
+            const TextMap<std::size_t>& declared = language == '$' ? visible_ : last_;
+            if (const auto found = declared.find(Key(key, variable)); found != declared.end())
+                return found->second;
             if (scope == 0)
                 return None;
             // CSS: a selector's own rules, then the page's.
@@ -938,6 +966,8 @@ class CssReader {
             const std::size_t at = Find(TrimmedView(args[0]), from);
             if (parsed.ec != std::errc() || n == 0 || at == None)
                 return list.got == Got::Need ? list : r;
+            if (decls_[at].value.empty()) // a colour alone, kept as one: the list's only item
+                return n == 1 ? results_[at] : r;
             const auto& items = Items(at);
             if (n > items.size())
                 return r;
@@ -1101,10 +1131,11 @@ class CssReader {
     // not settled yet settles that first, on a stack of our own, so that a
     // chain of any length costs its length and no recursion.
     void Settle() {
-        state_.assign(decls_.size(), Unsettled);
-        results_.assign(decls_.size(), Result{});
         std::vector<std::size_t> stack;
         for (std::size_t i = 0; i < decls_.size(); ++i) {
+            // SCSS's variables are seen in order: each from the next on.
+            if (i > 0 && Language(decls_[i - 1].variable) == '$')
+                visible_[Key(decls_[i - 1].scope, decls_[i - 1].variable)] = i - 1;
             if (state_[i] == Settled)
                 continue;
             stack.push_back(i);
@@ -1137,8 +1168,8 @@ class CssReader {
                 continue;
             if (r.got == Got::Colour) {
                 PaletteColour c = std::move(r.colour);
-                c.name = d.name;
-                Add(d.group, std::move(c), d.line);
+                c.name = std::move(d.name);
+                Add(groupNames_[d.group], std::move(c), d.line);
             } else if (r.got == Got::Unknown) {
                 note(computed, computedNames, Cut(d.variable) + " (" + Cut(r.why) + ")");
             } else if (r.got == Got::Missing) {
@@ -1165,7 +1196,10 @@ class CssReader {
     TextMap<std::size_t> cssScopes_;     // a selector to its custom properties' scope
     TextMap<std::size_t> groups_;        // group name to its place in palette_.groups
     std::vector<Decl> decls_;
-    TextMap<std::vector<std::size_t>> byScope_; // "scope\x1Fvariable" to its declarations
+    TextMap<std::size_t> last_;           // "scope\x1Fvariable" to the last declaration of it
+    TextMap<std::size_t> visible_;        // the same for SCSS, of those Settle has passed
+    std::vector<std::string> groupNames_; // every group a declaration is in
+    TextMap<std::size_t> groupIndex_;
     enum : char { Unsettled, Settling, Settled };
     std::vector<char> state_;
     std::vector<Result> results_;

@@ -29,6 +29,14 @@ class Tokens {
     // design tokens split over several files are meant to be read.
     Palette Read(const std::vector<const Document*>& documents) {
         groups_.push_back({});
+        // The tree of every set merged is kept only where there is more than
+        // one tree: token sets, or several files.
+        merging_ = documents.size() > 1;
+        for (const Document* document : documents) {
+            const std::size_t sets = Member(*document, 1, "sets");
+            merging_ = merging_ || (sets && (*document)[sets].kind == Node::Object) ||
+                       Member(*document, 1, "$metadata");
+        }
         for (const Document* document : documents) {
             doc_ = document;
             if ((*doc_)[1].kind != Node::Object)
@@ -219,14 +227,16 @@ class Tokens {
         if (entry.token && entry.index != None)
             tokens_[entry.index].dropped = true;
         entry = {true, index, doc_};
-        if (index != None)
+        if (index != None && merging_)
             merged_tokens_[Key(groups_[group].merged, key)] = index;
     }
 
     std::size_t NewGroup(std::size_t parent, std::string_view key) {
         const Group& p = groups_[parent];
         const std::size_t merged =
-            merged_groups_.try_emplace(Key(p.merged, key), merged_groups_.size() + 1).first->second;
+            merging_ ? merged_groups_.try_emplace(Key(p.merged, key), merged_groups_.size() + 1)
+                           .first->second
+                     : 0;
         groups_.push_back({parent, std::string(key), {}, None, p.theme, merged});
         return groups_.size() - 1;
     }
@@ -283,7 +293,7 @@ class Tokens {
                 return found;
         }
         const std::size_t found = FindFrom(0, alias, why);
-        if (found != None || merged_groups_.empty())
+        if (found != None || !merging_)
             return found;
         std::size_t merged = 0;
         for (std::size_t at = 0;;) {
@@ -442,6 +452,7 @@ class Tokens {
     // place in the tree and to a token, the later set's winning.
     TextMap<std::size_t> merged_groups_;
     TextMap<std::size_t> merged_tokens_;
+    bool merging_ = false;
     Palette palette_;
     std::size_t entries_ = 0;
 };
