@@ -219,25 +219,20 @@ std::string PaletteText(const ExportArgs& e) {
     for (std::size_t i = 0; i < looked.size(); ++i)
         looked[i] = values.ValueOf(i);
     // The notes give each colour its alpha whichever names are written, and
-    // its designer's name unless --names constant.
+    // its designer's name unless --names constant: each colour's found once.
     const TextMap<ColourNote> notes = DesignerNotes(
         Reading(exported.file, [&] { return ReadFileBytes(exported.file); }), e.section);
-    const auto noteOf = [&](std::size_t i) -> const ColourNote* {
-        if (notes.empty())
-            return nullptr;
-        const auto it = notes.find(UpperCase(values.Name(i)));
-        return it == notes.end() ? nullptr : &it->second;
-    };
+    std::vector<const ColourNote*> noteOf(looked.size(), nullptr);
+    if (!notes.empty())
+        for (std::size_t i = 0; i < looked.size(); ++i)
+            if (const auto it = notes.find(UpperCase(values.Name(i))); it != notes.end())
+                noteOf[i] = &it->second;
     const auto name = [&](std::size_t i) -> std::string_view {
-        if (!e.constantNames)
-            if (const ColourNote* note = noteOf(i); note && !note->name.empty())
-                return note->name;
+        if (!e.constantNames && noteOf[i] && !noteOf[i]->name.empty())
+            return noteOf[i]->name;
         return values.Name(i);
     };
-    const auto alpha = [&](std::size_t i) {
-        const ColourNote* note = noteOf(i);
-        return note ? note->alpha : 1.0;
-    };
+    const auto alpha = [&](std::size_t i) { return noteOf[i] ? noteOf[i]->alpha : 1.0; };
     return FormatPalette(
         e.format, e.section, looked.size(), name, [&](std::size_t i) { return looked[i]; },
         [](const std::string& what) { Warn("ccs-tool: warning: " + what); }, !e.constantNames,

@@ -1309,7 +1309,7 @@ std::string WriteCss(const PaletteOut& out) {
     };
     const Alphas alphas(out);
     std::string text = "/* " + lineText(AsUtf8(out.section)) + " */\n:root {\n";
-    NamesApart properties("-", "", false); // custom properties are told apart by case
+    NamesApart<> properties("-", "", false); // custom properties are told apart by case
     for (std::size_t i = 0; i < out.count; ++i) {
         const std::string n = AsUtf8(out.name(i));
         const std::int32_t v = out.value(i);

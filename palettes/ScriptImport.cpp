@@ -73,7 +73,7 @@ void AppendEntries(std::string& out, const std::vector<PaletteColour>& colours, 
     // one.
     std::vector<Written> written;
     written.reserve(colours.size());
-    NamesApart names("_", "", true);
+    NamesApart<> names("_", "", true);
     for (const auto& e : colours) {
         written.push_back(NameOf(e, keepNames));
         names.Reserve(written.back().name);
@@ -117,7 +117,7 @@ std::string ScriptOf(const Palette& palette, const ImportOptions& options) {
     // Sections of one import never hide one another: a group named like the
     // palette, or like an earlier group, is numbered, from the number that
     // name reached last.
-    NamesApart sections(" (", ")", true);
+    NamesApart<> sections(" (", ")", true);
     std::string out;
     const auto write = [&](std::string name, const std::vector<PaletteColour>& colours) {
         name = Trimmed(ScriptText(name));

@@ -522,8 +522,7 @@ std::string WriteJson(const PaletteOut& out, bool tokens) {
         text += "\n" + indent + JsonString(part) + ": {";
         indent += "  ";
     }
-    TextMap<std::int32_t> given; // each key written, with the value it gave
-    NamesApart keys(" ", "", false);
+    NamesApart<std::int32_t> keys(" ", "", false); // each key written, with its value
     bool first = true;
     for (std::size_t i = 0; i < out.count; ++i) {
         const std::string n = AsUtf8(out.name(i));
@@ -533,21 +532,20 @@ std::string WriteJson(const PaletteOut& out, bool tokens) {
             continue;
         }
         std::string key = tokens ? tokenName(n) : n;
-        if (const auto was = given.find(key); was != given.end()) {
+        if (const std::int32_t* was = keys.Given(key)) {
             bool changed = false;
-            if (was->second == v) {
+            if (*was == v) {
                 out.report(LineText(key, false, changed) + ": given again, left out");
                 continue;
             }
-            std::string numbered = keys.Claim(key);
+            std::string numbered = keys.Claim(key, v);
             out.report(LineText(key, false, changed) +
                        ": given again with another colour, written as " +
                        LineText(numbered, false, changed));
             key = std::move(numbered);
         } else {
-            key = keys.Claim(key);
+            key = keys.Claim(key, v);
         }
-        given.try_emplace(key, v);
         const int alpha = alphas(i);
         text += std::string(first ? "\n" : ",\n") + indent + JsonString(key) + ": ";
         if (!tokens) {

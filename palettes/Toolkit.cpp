@@ -141,23 +141,6 @@ std::string LineText(std::string_view text, bool css, bool& changed) {
     return out;
 }
 
-std::string NamesApart::Claim(const std::string& name) {
-    Use& use = taken_[Key(name)];
-    if (!use.given) {
-        use.given = true;
-        return name;
-    }
-    for (;; ++use.next) {
-        std::string numbered = name + before_ + std::to_string(use.next) + after_;
-        const auto [it, fresh] = taken_.try_emplace(Key(numbered));
-        if (fresh) {
-            it->second.given = true;
-            ++use.next;
-            return numbered;
-        }
-    }
-}
-
 std::string HexColour(std::int32_t value, int alpha) {
     const auto v = static_cast<std::uint32_t>(value);
     char text[16];

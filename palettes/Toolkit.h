@@ -87,8 +87,9 @@ std::string LineText(std::string_view text, bool css, bool& changed);
 // takes it back. Each name remembers the number its next repeat tries first:
 // every number below it is taken for good, so a name given thousands of
 // times costs no more than as many different names. `foldCase`: names that
-// differ only in ASCII case are one, as the scripts' names are.
-class NamesApart {
+// differ only in ASCII case are one, as the scripts' names are. Each name
+// given out may carry a `Payload` (what it was given for).
+template <class Payload = char> class NamesApart {
   public:
     NamesApart(std::string before, std::string after, bool foldCase)
         : before_(std::move(before)), after_(std::move(after)), fold_(foldCase) {}
@@ -96,13 +97,37 @@ class NamesApart {
     // Holds `name` back for a later Claim of its own: no number takes it.
     void Reserve(const std::string& name) { taken_.try_emplace(Key(name)); }
 
+    // What `name` was given out with; nullptr when it was not.
+    const Payload* Given(const std::string& name) const {
+        const auto it = taken_.find(Key(name));
+        return it != taken_.end() && it->second.given ? &it->second.payload : nullptr;
+    }
+
     // `name` when no Claim gave it before, else it numbered apart; given out.
-    std::string Claim(const std::string& name);
+    std::string Claim(const std::string& name, Payload payload = {}) {
+        Use& use = taken_[Key(name)];
+        if (!use.given) {
+            use.given = true;
+            use.payload = std::move(payload);
+            return name;
+        }
+        for (;; ++use.next) {
+            std::string numbered = name + before_ + std::to_string(use.next) + after_;
+            const auto [it, fresh] = taken_.try_emplace(Key(numbered));
+            if (fresh) {
+                it->second.given = true;
+                it->second.payload = std::move(payload);
+                ++use.next;
+                return numbered;
+            }
+        }
+    }
 
   private:
     struct Use {
         bool given = false;   // given out already
         std::size_t next = 2; // the number its next repeat tries first
+        Payload payload{};
     };
     std::string Key(const std::string& name) const { return fold_ ? UpperCase(name) : name; }
 
