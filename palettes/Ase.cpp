@@ -200,13 +200,7 @@ void PutFloat(std::string& out, float v) {
 // Swatch exchange has no alpha: a colour that had one is written opaque,
 // and that is said once.
 std::string WriteAse(const PaletteOut& out) {
-    const auto lineText = [&](std::string_view text) {
-        bool changed = false;
-        std::string line = LineText(text, false, changed);
-        if (changed)
-            out.report(line + ": control characters written as blanks");
-        return line;
-    };
+    const auto lineText = [&](std::string_view text) { return ReportedLineText(out, text, false); };
     const auto putName = [&](std::string& to, const std::string& shown) {
         bool cut = false;
         PutName(to, shown, cut);

@@ -1300,13 +1300,7 @@ std::string CssIdentifier(std::string_view name) {
 } // namespace
 
 std::string WriteCss(const PaletteOut& out) {
-    const auto lineText = [&](std::string_view text) {
-        bool changed = false;
-        std::string line = LineText(text, true, changed);
-        if (changed)
-            out.report(line + ": control characters written as blanks");
-        return line;
-    };
+    const auto lineText = [&](std::string_view text) { return ReportedLineText(out, text, true); };
     const Alphas alphas(out);
     std::string text = "/* " + lineText(AsUtf8(out.section)) + " */\n:root {\n";
     NamesApart<> properties("-", "", false); // custom properties are told apart by case

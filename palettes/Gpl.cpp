@@ -66,13 +66,7 @@ Palette ReadGimp(std::string_view bytes) {
 // Names and the header on lines of their own, with no escapes: what would
 // break a line is written as a blank, and said.
 std::string WriteGimp(const PaletteOut& out) {
-    const auto lineText = [&](std::string_view text) {
-        bool changed = false;
-        std::string line = LineText(text, false, changed);
-        if (changed)
-            out.report(line + ": control characters written as blanks");
-        return line;
-    };
+    const auto lineText = [&](std::string_view text) { return ReportedLineText(out, text, false); };
     const Alphas alphas(out);
     std::string text = "GIMP Palette\nName: " + lineText(AsUtf8(out.section)) + "\n";
     if (alphas.any)

@@ -141,6 +141,14 @@ std::string LineText(std::string_view text, bool css, bool& changed) {
     return out;
 }
 
+std::string ReportedLineText(const PaletteOut& out, std::string_view text, bool css) {
+    bool changed = false;
+    std::string line = LineText(text, css, changed);
+    if (changed)
+        out.report(line + ": control characters written as blanks");
+    return line;
+}
+
 std::string HexColour(std::int32_t value, int alpha) {
     const auto v = static_cast<std::uint32_t>(value);
     char text[16];

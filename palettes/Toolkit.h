@@ -81,6 +81,9 @@ bool ReadComponent(std::string_view& rest, int& value);
 // end the comment: it is written "* /". `changed` is set when a byte was.
 std::string LineText(std::string_view text, bool css, bool& changed);
 
+// The same for a writer, what it changed said through `out.report`.
+std::string ReportedLineText(const PaletteOut& out, std::string_view text, bool css);
+
 // Names given out once each: a name given again is numbered apart, name,
 // `before`, a number from 2, `after` ("Red_2", "Theme (2)", "--red-2"), with
 // the first number no name holds, taken or reserved, so that no later name
