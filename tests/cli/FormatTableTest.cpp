@@ -414,6 +414,24 @@ TEST_F(Tool_, GuardsHoldAtTheirBoundaries) {
                   .find("; O; as RGB 2 0 0\r\n"),
               std::string::npos);
 
+    // --name is honoured when every colour is in a rule of its own.
+    const auto named = Import(".dark { --a: #000; }\n", {"--name", "Mine"});
+    EXPECT_EQ(named.out.substr(0, named.out.find('\r')), "BEGIN_SECTION \"Mine\"");
+    // A LESS list is split when extract() asks, its items counted against
+    // the palette's bound: one item past it is refused.
+    std::string list = "@l: ";
+    for (std::size_t i = 0; i < ccp::MostEntries; ++i)
+        list += "a,";
+    const auto bounded =
+        RunProgram(Tool, {"import", dir.Write("l.less", list + "b;\n@x: extract(@l, 2);\n")});
+    EXPECT_EQ(bounded.exitCode, 1);
+    EXPECT_NE(bounded.err.find("lists of more than 1048576 items"), std::string::npos)
+        << bounded.err;
+    const auto within = RunProgram(
+        Tool, {"import", dir.Write("m.less", list.substr(0, list.size() - 2) +
+                                                 ";\n@x: extract(@l, 2);\n@y: #fff;\n")});
+    EXPECT_EQ(within.exitCode, 0) << within.err;
+
     // CSS identifiers from names with runs of separators: one "-" a run.
     const std::string script =
         dir.Write("s.ccs", section("GIMP Palette\n1 2 3 Butter  --  1\n4 5 6 A / B\n7 8 9 x--y\n"));
