@@ -428,7 +428,7 @@ TEST_F(Tool_, GuardsHoldAtTheirBoundaries) {
     EXPECT_NE(bounded.err.find("lists of more than 1048576 items"), std::string::npos)
         << bounded.err;
     const auto within = RunProgram(
-        Tool, {"import", dir.Write("m.less", list.substr(0, list.size() - 2) +
+        Tool, {"import", dir.Write("m.less", list.substr(0, list.size() - 1) +
                                                  ";\n@x: extract(@l, 2);\n@y: #fff;\n")});
     EXPECT_EQ(within.exitCode, 0) << within.err;
 
