@@ -58,9 +58,9 @@ void ExportRegistered(const std::string& section, const std::string& path, const
         }
     if (!named.valid() ||
         !ExportSection(
-            path, likely, section, [&] { return named.get() == likely; }, unit, check))
+            path, likely, section, [&] { return named.get() == likely; }, unit, check, true))
         ExportSection(path, named.valid() ? named.get() : RegisteredFile(section, &warning),
-                      section, {}, unit, check);
+                      section, {}, unit, check, true);
     if (named.valid())
         named.wait(); // the warning is written by the catalogue's thread
     Warn(warning);
@@ -178,13 +178,13 @@ struct Exported {
 };
 
 Exported SectionToExport(const ExportArgs& e) {
-    if (!e.script.empty())
-        return {e.script, Reading(e.script, [&] {
-                    return std::make_unique<SectionValues>(e.script, e.section);
-                })};
     std::string warning;
-    const std::string file = RegisteredFile(e.section, &warning);
+    const std::string file = e.script.empty() ? RegisteredFile(e.section, &warning) : e.script;
     auto values = Reading(file, [&] { return std::make_unique<SectionValues>(file, e.section); });
+    // The reading the colours come from says whether the section is there: a
+    // file rewritten since it was found gives an error, never an empty export.
+    if (!values->Found())
+        throw ESectionNotFound(file, e.section);
     Warn(warning);
     return {file, std::move(values)};
 }
@@ -275,7 +275,7 @@ const Command Commands[] = {
              ExportRegistered(e.section, e.out, e.unit, ConstantCheck(e));
          } else {
              Reading(e.script, [&] {
-                 ExportSection(e.out, e.script, e.section, {}, e.unit, ConstantCheck(e));
+                 ExportSection(e.out, e.script, e.section, {}, e.unit, ConstantCheck(e), true);
              });
          }
          return Ended::Done;

@@ -33,11 +33,13 @@ struct NoLines {
 };
 template <class Next, class Body, class Skipped = NoLines>
 bool ForEachBodyLine(Next&& next, const std::string& upperSection, Body&& body,
-                     Skipped&& skipped = {}) {
+                     Skipped&& skipped = {}, bool* opened = nullptr) {
     SectionWalk walk(upperSection);
     std::string_view line;
     while (next(line)) {
         const SectionWalk::Step step = walk.Next(line);
+        if (opened && step.opens)
+            *opened = true;
         if (!step.body) {
             if (step.carried && !step.closes)
                 skipped(line);
@@ -78,13 +80,13 @@ enum class Pass {
 // The same walk straight from the file, in blocks, keeping nothing.
 template <class Body, class Skipped = NoLines>
 Pass StreamSection(const std::string& fileName, const std::string& sectionName, Body&& body,
-                   Skipped&& skipped = {}) {
+                   Skipped&& skipped = {}, bool* opened = nullptr) {
     FileStamp stamp, after;
     UniqueFd fd = OpenInputFile(fileName, &stamp);
     LineReader reader(fd, fileName, static_cast<std::uint64_t>(std::max(0LL, stamp.size)));
     std::uint64_t end = 0;
     if (!ForEachBodyLine([&](std::string_view& line) { return reader.Next(line, end); },
-                         UpperCase(sectionName), body, skipped))
+                         UpperCase(sectionName), body, skipped, opened))
         return Pass::Stopped;
     return StampOf(fd, after) && after == stamp ? Pass::Whole : Pass::Changed;
 }
@@ -271,6 +273,7 @@ bool ColorValues::WalkNoted(const EachNoted& each,
     NameHashes names(ignored || wanted ? 0 : static_cast<std::size_t>(size / 36));
     keys::EntryLine entry;
     std::string note; // the line before, when it started with ";"
+    bool opened = false;
     const auto skipped = [&](std::string_view line) {
         const std::string_view trimmed = TrimmedView(line);
         if (trimmed.starts_with(';'))
@@ -307,8 +310,9 @@ bool ColorValues::WalkNoted(const EachNoted& each,
             note.clear();
             return true;
         },
-        skipped);
-    return pass == Pass::Whole && !names.AnyRepeated();
+        skipped, &opened);
+    // A section the file does not have is no answer: the kept reading says so.
+    return pass == Pass::Whole && opened && !names.AnyRepeated();
 }
 
 } // namespace once
@@ -339,7 +343,11 @@ std::int32_t GetColorValue(const std::string& fileName, const std::string& secti
 SectionValues::SectionValues(const std::string& fileName, const std::string& sectionName)
     : fileName_(fileName), sectionName_(sectionName) {
     auto open = detail::GetScript(fileName);
-    section_ = detail::GetSection(open, UpperCase(sectionName), fileName);
+    const std::string upper = UpperCase(sectionName);
+    // After the section is read: a file that changed meanwhile is read
+    // again, and the answer is that reading's.
+    section_ = detail::GetSection(open, upper, fileName);
+    found_ = detail::HasSection(open, upper);
 }
 
 SectionValues::~SectionValues() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Errors.h"
 #include "scripts/ProgramConstants.h"
 #include "scripts/Strings.h"
 
@@ -52,6 +53,10 @@ class SectionValues {
 
     std::int32_t Get(std::string_view colorName) const;
 
+    // Whether the file, as this reading found it, has the section: a section
+    // that is not there reads as one of no colours.
+    bool Found() const { return found_; }
+
     // The section's colour names, in file order, as GetSectionColors lists
     // them; valid while this lives.
     std::size_t Count() const;
@@ -66,6 +71,15 @@ class SectionValues {
   private:
     std::string fileName_, sectionName_;
     std::shared_ptr<const SectionEntries> section_;
+    bool found_ = false;
+};
+
+// A section asked for that the script does not have: what an export of it
+// says rather than write a palette or unit of no colours.
+class ESectionNotFound : public Exception {
+  public:
+    ESectionNotFound(const std::string& fileName, const std::string& sectionName)
+        : Exception(fileName + ": no section named '" + sectionName + "'") {}
 };
 
 // For a command that asks once and ends: one pass over the file, in blocks,

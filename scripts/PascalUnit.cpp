@@ -155,7 +155,7 @@ void ExportPascalUnit(const std::string& path, std::size_t count,
 
 bool ExportSection(const std::string& path, const std::string& fileName,
                    const std::string& sectionName, const std::function<bool()>& confirm,
-                   const std::string& unit, const NameCheck& check) {
+                   const std::string& unit, const NameCheck& check, bool required) {
     // Asked once, before the unit replaces anything and before any error of
     // the export's own is reported: what the caller finds wrong comes first.
     std::optional<bool> confirmed;
@@ -201,6 +201,8 @@ bool ExportSection(const std::string& path, const std::string& fileName,
     // A value that fails, a name held twice, or an unusual line: each lookup
     // as the reader makes it.
     const SectionValues values(fileName, sectionName);
+    if (required && !values.Found())
+        throw ESectionNotFound(fileName, sectionName);
     ExportPascalUnit(
         path, values.Count(), [&](std::size_t i) { return values.Name(i); },
         [&](std::size_t i) { return values.ValueOf(i); }, unitName, check);

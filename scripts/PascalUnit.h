@@ -54,9 +54,12 @@ using NameCheck = std::function<void(std::string_view)>;
 // `confirm` throws ends it the same way. A caller still finding out which
 // script holds the section finishes that there, while the export runs.
 // `unit` names the unit; empty: named after `path` (UnitNameFor).
+// `required`: a section the file does not have is ESectionNotFound, with
+// nothing written, where the picker's Export writes a unit of no colours.
 bool ExportSection(const std::string& path, const std::string& fileName,
                    const std::string& sectionName, const std::function<bool()>& confirm = {},
-                   const std::string& unit = {}, const NameCheck& check = {});
+                   const std::string& unit = {}, const NameCheck& check = {},
+                   bool required = false);
 
 // Builds the unit named after `path` and writes it there as it is formatted:
 // what Export does. Every colour is looked up first, so a failing lookup

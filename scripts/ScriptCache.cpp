@@ -139,6 +139,13 @@ class Script {
     bool Trusted() const { return trusted_; }
     std::size_t Cost() const { return cost_; }
 
+    // Whether a section of that (upper-cased) name starts in the file.
+    bool Has(const std::string& upperSection) const {
+        return std::any_of(index_.begin(), index_.end(), [&](const Index& entry) {
+            return EqualsUpper(entry.name, upperSection);
+        });
+    }
+
     void SectionNames(Strings& list) const {
         for (const auto& entry : index_)
             list.Add(entry.name);
@@ -516,6 +523,10 @@ OpenScript GetScript(const std::string& path) {
 std::shared_ptr<const SectionEntries> GetSection(OpenScript& open, const std::string& upperSection,
                                                  const std::string& path) {
     return Cache().Section(open, upperSection, path);
+}
+
+bool HasSection(const OpenScript& open, const std::string& upperSection) {
+    return open.script->Has(upperSection);
 }
 
 void SectionNamesOf(const OpenScript& open, Strings& list) {

@@ -39,6 +39,9 @@ std::shared_ptr<const SectionEntries> GetSection(OpenScript& open, const std::st
 // benchmark compares it with one reading.
 void SetReadingInHalves(bool on);
 
+// Whether a section of that name (upper-cased) starts in the open script.
+bool HasSection(const OpenScript& open, const std::string& upperSection);
+
 // Adds the script's section names, in file order.
 void SectionNamesOf(const OpenScript& open, Strings& list);
 

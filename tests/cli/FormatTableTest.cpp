@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -498,6 +502,56 @@ TEST_F(Tool_, NotesReadBackExactly) {
     EXPECT_EQ(flat("N"),
               "{\n  \"black (#000000)\": \"#000000\",\n  \"Violet (Purple)\": \"#ff0000\"\n}\n");
     EXPECT_EQ(flat("Old"), "{\n  \"Butter 1\": \"#ffff00\",\n  \"cl000000\": \"#00000080\"\n}\n");
+}
+
+// A section the script does not have is an error in every format, and no
+// output is written or replaced; a script caught empty in a rewrite gives
+// one version or an error, never an empty export called success.
+TEST_F(Tool_, NoSectionIsAnErrorInEveryFormat) {
+    const std::string script = dir.Write(
+        "s.ccs", "BEGIN_SECTION \"Web\"\r\nCOLOR \"clRed\" \"$000000FF\"\r\nEND_SECTION\r\n");
+    for (const std::string format : {"pas", "gpl", "css", "json", "json-flat", "ase"}) {
+        SCOPED_TRACE(format);
+        const std::string out = dir.Write("colours." + (format == "pas" ? "pas" : format), "kept");
+        std::vector<std::string> args{"export", "--script", script, "No Such", out};
+        if (format != "pas")
+            args.insert(args.begin() + 1, {"--format", format});
+        const auto r = RunProgram(Tool, args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "ccs-tool: " + script + ": no section named 'No Such'\n");
+        std::ifstream in(out);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "kept");
+    }
+#ifndef _WIN32
+    // The script swapped, by rename, between its section and nothing.
+    const std::string full = dir.Write("full.ccs", "BEGIN_SECTION \"Web\"\r\nCOLOR \"clRed\" "
+                                                   "\"$000000FF\"\r\nEND_SECTION\r\n");
+    const std::string empty = dir.Write("empty.ccs", "");
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+        for (int i = 0; !stop; ++i) {
+            std::filesystem::copy_file(i % 2 ? full : empty, dir / "next.ccs",
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::rename(dir / "next.ccs", script);
+        }
+    });
+    int whole = 0, refused = 0;
+    for (int run = 0; run < 60; ++run) {
+        const auto r =
+            RunProgram(Tool, {"export", "--format", "json-flat", "--script", script, "Web", "-"});
+        if (r.exitCode == 0) {
+            EXPECT_EQ(r.out, "{\n  \"clRed\": \"#ff0000\"\n}\n");
+            ++whole;
+        } else {
+            EXPECT_EQ(r.out, "");
+            ++refused;
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(whole + refused, 60);
+#endif
 }
 
 // Paint.NET's AARRGGBB keeps its alpha, and its colours' names stay the
