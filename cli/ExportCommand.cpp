@@ -161,12 +161,25 @@ void CheckUnitName(const ExportArgs& e) {
 NameCheck ConstantCheck(const ExportArgs& e) {
     if (e.force)
         return {};
-    return [section = e.section](std::string_view name) {
-        if (const std::string_view why = WhyNotCompiling(name); !why.empty())
+    // Pascal reads names without their case, and Free Pascal tells them
+    // apart by their first 127 characters: two constants alike so are one
+    // identifier declared twice.
+    auto seen = std::make_shared<TextMap<std::string>>();
+    return [section = e.section, seen](std::string_view name, std::size_t at) {
+        const auto refuse = [&](const std::string& why) {
             throw Exception("ccs-tool: export: the colour '" + std::string(name) +
-                            "' of section '" + section + "' " + std::string(why) +
+                            "' of section '" + section + "' " + why +
                             ", so the unit would not compile; import the palette without "
                             "--keep-names, or write it anyway with --force");
+        };
+        if (const std::string_view why = WhyNotCompiling(name); !why.empty())
+            refuse(std::string(why));
+        if (at == 0)
+            seen->clear(); // a walk over the section starts again
+        const auto [it, fresh] =
+            seen->try_emplace(UpperCase(name.substr(0, SignificantCharacters)), std::string(name));
+        if (!fresh)
+            refuse("is the identifier '" + it->second + "' again, as Pascal reads names");
     };
 }
 
@@ -197,7 +210,7 @@ std::string UnitText(const ExportArgs& e) {
     std::vector<std::int32_t> looked(values->Count());
     for (std::size_t i = 0; i < looked.size(); ++i) {
         if (check)
-            check(values->Name(i));
+            check(values->Name(i), i);
         looked[i] = values->ValueOf(i);
     }
     std::string unit;

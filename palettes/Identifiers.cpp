@@ -192,6 +192,8 @@ bool IsReservedWord(std::string_view name) {
 std::string_view WhyNotCompiling(std::string_view name) {
     if (!IsIdentifier(name))
         return "is not a Pascal identifier";
+    if (name.size() > MostIdentifierCharacters)
+        return "is longer than 255 characters, the most a Pascal identifier has";
     if (IsReservedWord(name))
         return "is a reserved word";
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <string>
 #include <string_view>
 
@@ -23,9 +25,14 @@ bool IsIdentifier(std::string_view name);
 // Whether `name` is one of Delphi's reserved words, in any letter case.
 bool IsReservedWord(std::string_view name);
 
+// The longest identifier a Pascal compiler takes, and how many of its first
+// characters Free Pascal tells identifiers apart by.
+inline constexpr std::size_t MostIdentifierCharacters = 255;
+inline constexpr std::size_t SignificantCharacters = 127;
+
 // Why a unit or a constant named `name` would not compile: "is not a Pascal
-// identifier", "is a reserved word", or empty when it compiles. Lint and
-// export judge names by this one rule.
+// identifier", "is longer than 255 characters, ...", "is a reserved word",
+// or empty when it compiles. Lint and export judge names by this one rule.
 std::string_view WhyNotCompiling(std::string_view name);
 
 } // namespace ccp

@@ -141,7 +141,7 @@ void ExportPascalUnit(const std::string& path, std::size_t count,
     std::vector<std::int32_t> values(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (check)
-            check(name(i));
+            check(name(i), i);
         values[i] = value(i);
     }
     const std::string unitName = unit.empty() ? UnitNameFor(path) : unit;
@@ -178,8 +178,9 @@ bool ExportSection(const std::string& path, const std::string& fileName,
                     [&](const ConstantSink& constant) {
                         if (!check)
                             return walk.Walk(constant);
+                        std::size_t at = 0;
                         return walk.Walk([&](std::string_view name, std::int32_t value) {
-                            check(name);
+                            check(name, at++);
                             constant(name, value);
                         });
                     },

@@ -40,9 +40,10 @@ using ConstantWalk = std::function<bool(const ConstantSink&)>;
 // without the closing lines, when the walk gives up.
 bool FormatPascalUnit(const std::string& unitName, const ConstantWalk& walk, const ByteSink& write);
 
-// Asked of each constant's name before the unit is written; what it throws
-// ends the export with nothing written.
-using NameCheck = std::function<void(std::string_view)>;
+// Asked of each constant's name before the unit is written, with its place
+// in the walk over the section (0: a walk starts, maybe again); what it
+// throws ends the export with nothing written.
+using NameCheck = std::function<void(std::string_view, std::size_t)>;
 
 // Exports the colours of `sectionName` in `fileName` to `path`, with the
 // answers and errors of ExportPascalUnit over that section's lookups, for a

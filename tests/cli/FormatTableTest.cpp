@@ -554,6 +554,51 @@ TEST_F(Tool_, NoSectionIsAnErrorInEveryFormat) {
 #endif
 }
 
+// A unit is refused unless it compiles: names alike but for their case, or
+// for what lies past Free Pascal's 127th character, are one identifier, and
+// no identifier is longer than 255 characters; each case at its boundary,
+// and what export accepts compiled by Free Pascal where it is installed.
+TEST_F(Tool_, UnitsThatWouldNotCompileAreRefused) {
+    const std::string a127(127, 'a'), a255(255, 'a');
+    struct Case {
+        const char* name;
+        std::vector<std::string> constants;
+        const char* refusal; // empty: written
+    };
+    const std::vector<Case> cases = {
+        {"one name in two cases", {"Dup", "DUP"}, "is the identifier 'Dup' again"},
+        {"one name twice", {"Dup", "Dup"}, "is the identifier 'Dup' again"},
+        {"alike in the first 127 characters", {a127 + "x", a127 + "y"}, "again"},
+        {"apart at the 127th", {a127.substr(1) + "x", a127.substr(1) + "y"}, ""},
+        {"255 characters", {a255}, ""},
+        {"256 characters", {a255 + "b"}, "is longer than 255 characters"},
+        {"named as the unit", {"colours", "Other"}, ""},
+    };
+    const bool fpc = std::filesystem::exists("/usr/bin/fpc");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = "BEGIN_SECTION \"S\"\r\n";
+        for (const auto& constant : c.constants)
+            script += "COLOR \"" + constant + "\" \"$000000FF\"\r\n";
+        const std::string file = dir.Write("s.ccs", script + "END_SECTION\r\n");
+        const std::string unit = dir / "colours.pas";
+        std::filesystem::remove(unit);
+        const auto r = RunProgram(Tool, {"export", "--script", file, "S", unit});
+        if (*c.refusal) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+            EXPECT_FALSE(std::filesystem::exists(unit));
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        if (fpc) {
+            const auto compiled =
+                RunProgram("/usr/bin/fpc", {"-Mdelphi", "-FE" + dir.Path(), unit});
+            EXPECT_EQ(compiled.exitCode, 0) << compiled.out;
+        }
+    }
+}
+
 // Paint.NET's AARRGGBB keeps its alpha, and its colours' names stay the
 // constants' rather than the note.
 TEST_F(Tool_, AnAlphaIsNoName) {
