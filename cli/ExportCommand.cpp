@@ -224,32 +224,62 @@ std::string UnitText(const ExportArgs& e) {
 // The section in a designer's format, to OUT or standard output; what has no
 // RGB value is reported on standard error. Every value is looked up first,
 // so a failing one writes nothing. Each colour goes by its designer's name,
-// the ";" line import left above it, unless --names constant.
+// the ";" line import left above it, unless --names constant; its alpha
+// comes from there too. Values and notes are of one version of the script,
+// and what is held is the section, not the file: one pass gives both for
+// most sections; one it cannot answer for takes the kept reading's values
+// and a pass of the section for its notes, which must be of the same
+// version.
 std::string PaletteText(const ExportArgs& e) {
-    const Exported exported = SectionToExport(e);
-    const SectionValues& values = *exported.values;
-    std::vector<std::int32_t> looked(values.Count());
-    for (std::size_t i = 0; i < looked.size(); ++i)
-        looked[i] = values.ValueOf(i);
-    // The notes give each colour its alpha whichever names are written, and
-    // its designer's name unless --names constant: each colour's found once.
-    const TextMap<ColourNote> notes = DesignerNotes(
-        Reading(exported.file, [&] { return ReadFileBytes(exported.file); }), e.section);
-    std::vector<const ColourNote*> noteOf(looked.size(), nullptr);
-    if (!notes.empty())
-        for (std::size_t i = 0; i < looked.size(); ++i)
-            if (const auto it = notes.find(UpperCase(values.Name(i))); it != notes.end())
-                noteOf[i] = &it->second;
+    std::string warning;
+    const std::string file = e.script.empty() ? RegisteredFile(e.section, &warning) : e.script;
+    std::vector<std::string> names;
+    std::vector<std::int32_t> looked;
+    std::vector<ColourNote> notes;
+    const bool onePass = Reading(file, [&] {
+        return once::ColorValues(file, e.section)
+            .WalkNoted([&](std::string_view name, std::int32_t value, std::string_view note) {
+                names.emplace_back(name);
+                looked.push_back(value);
+                notes.push_back(note.empty() ? ColourNote{} : ReadNote(note));
+            });
+    });
+    for (int reading = 1; !onePass; ++reading) {
+        names.clear(), looked.clear(), notes.clear();
+        const SectionValues values(file, e.section);
+        if (!values.Found())
+            throw ESectionNotFound(file, e.section);
+        TextMap<ColourNote> byName;
+        FileStamp read;
+        const bool whole = Reading(file, [&] {
+            return once::ColorValues(file, e.section)
+                .Notes([&](std::string_view name,
+                           std::string_view note) { byName[UpperCase(name)] = ReadNote(note); },
+                       read);
+        });
+        if (!whole || !values.IsVersion(read)) {
+            if (reading == ReadingsOfAChangingFile)
+                RaiseFileChanged();
+            continue;
+        }
+        for (std::size_t i = 0; i < values.Count(); ++i) {
+            names.emplace_back(values.Name(i));
+            looked.push_back(values.ValueOf(i));
+            const auto it = byName.find(UpperCase(values.Name(i)));
+            notes.push_back(it == byName.end() ? ColourNote{} : it->second);
+        }
+        break;
+    }
+    Warn(warning);
     const auto name = [&](std::size_t i) -> std::string_view {
-        if (!e.constantNames && noteOf[i] && !noteOf[i]->name.empty())
-            return noteOf[i]->name;
-        return values.Name(i);
+        if (!e.constantNames && !notes[i].name.empty())
+            return notes[i].name;
+        return names[i];
     };
-    const auto alpha = [&](std::size_t i) { return noteOf[i] ? noteOf[i]->alpha : 1.0; };
     return FormatPalette(
         e.format, e.section, looked.size(), name, [&](std::size_t i) { return looked[i]; },
         [](const std::string& what) { Warn("ccs-tool: warning: " + what); }, !e.constantNames,
-        alpha);
+        [&](std::size_t i) { return notes[i].alpha; });
 }
 
 void WriteOut(const ExportArgs& e, const std::string& text) {

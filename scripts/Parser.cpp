@@ -80,7 +80,7 @@ enum class Pass {
 // The same walk straight from the file, in blocks, keeping nothing.
 template <class Body, class Skipped = NoLines>
 Pass StreamSection(const std::string& fileName, const std::string& sectionName, Body&& body,
-                   Skipped&& skipped = {}, bool* opened = nullptr) {
+                   Skipped&& skipped = {}, bool* opened = nullptr, FileStamp* read = nullptr) {
     FileStamp stamp, after;
     UniqueFd fd = OpenInputFile(fileName, &stamp);
     LineReader reader(fd, fileName, static_cast<std::uint64_t>(std::max(0LL, stamp.size)));
@@ -88,6 +88,8 @@ Pass StreamSection(const std::string& fileName, const std::string& sectionName, 
     if (!ForEachBodyLine([&](std::string_view& line) { return reader.Next(line, end); },
                          UpperCase(sectionName), body, skipped, opened))
         return Pass::Stopped;
+    if (read)
+        *read = stamp;
     return StampOf(fd, after) && after == stamp ? Pass::Whole : Pass::Changed;
 }
 
@@ -315,6 +317,29 @@ bool ColorValues::WalkNoted(const EachNoted& each,
     return pass == Pass::Whole && opened && !names.AnyRepeated();
 }
 
+bool ColorValues::Notes(const std::function<void(std::string_view, std::string_view)>& each,
+                        FileStamp& read) {
+    keys::EntryLine entry;
+    std::string note;
+    const Pass pass = StreamSection(
+        fileName_, sectionName_,
+        [&](std::string_view line) {
+            entry.Read(line);
+            if (entry.IsEntry() && !note.empty())
+                each(entry.Name(), note);
+            note.clear();
+        },
+        [&](std::string_view line) {
+            const std::string_view trimmed = TrimmedView(line);
+            if (trimmed.starts_with(';'))
+                note.assign(trimmed);
+            else
+                note.clear();
+        },
+        nullptr, &read);
+    return pass == Pass::Whole;
+}
+
 } // namespace once
 
 void GetSectionNames(const std::string& fileName, Strings& list) {
@@ -348,6 +373,11 @@ SectionValues::SectionValues(const std::string& fileName, const std::string& sec
     // again, and the answer is that reading's.
     section_ = detail::GetSection(open, upper, fileName);
     found_ = detail::HasSection(open, upper);
+    stamp_ = detail::StampOf(open);
+}
+
+bool SectionValues::IsVersion(const FileStamp& read) const {
+    return detail::SameVersion(stamp_, read);
 }
 
 SectionValues::~SectionValues() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Errors.h"
+#include "base/TextFile.h"
 #include "scripts/ProgramConstants.h"
 #include "scripts/Strings.h"
 
@@ -57,6 +58,10 @@ class SectionValues {
     // that is not there reads as one of no colours.
     bool Found() const { return found_; }
 
+    // Whether a reading of the file that began with the stamp `read` read
+    // the same version as this one.
+    bool IsVersion(const FileStamp& read) const;
+
     // The section's colour names, in file order, as GetSectionColors lists
     // them; valid while this lives.
     std::size_t Count() const;
@@ -72,6 +77,7 @@ class SectionValues {
     std::string fileName_, sectionName_;
     std::shared_ptr<const SectionEntries> section_;
     bool found_ = false;
+    FileStamp stamp_;
 };
 
 // A section asked for that the script does not have: what an export of it
@@ -123,6 +129,11 @@ class ColorValues {
     // reader skips such lines; import keeps a designer's name there), empty
     // when there is none. `wanted` sees the note too.
     using EachNoted = std::function<void(std::string_view, std::int32_t, std::string_view)>;
+    // Each note above an entry of the section, with the entry's listed
+    // name, in one pass; `read` receives the file's stamp as it was opened.
+    // False when the file changed while it was read.
+    bool Notes(const std::function<void(std::string_view, std::string_view)>& each,
+               FileStamp& read);
     bool WalkNoted(const EachNoted& each,
                    const std::function<bool(std::string_view, std::string_view)>& wanted = nullptr);
 

@@ -345,6 +345,11 @@ class ScriptCache {
         }
     }
 
+    void Coarsened(FileStamp& stamp) {
+        std::lock_guard lock(mutex_);
+        Coarsen(stamp);
+    }
+
     void SetGranularity(long long ns) {
         std::lock_guard lock(mutex_);
         granularityNs_ = ns;
@@ -523,6 +528,15 @@ OpenScript GetScript(const std::string& path) {
 std::shared_ptr<const SectionEntries> GetSection(OpenScript& open, const std::string& upperSection,
                                                  const std::string& path) {
     return Cache().Section(open, upperSection, path);
+}
+
+FileStamp StampOf(const OpenScript& open) {
+    return open.script->Stamp();
+}
+
+bool SameVersion(const FileStamp& kept, FileStamp read) {
+    Cache().Coarsened(read);
+    return read == kept;
 }
 
 bool HasSection(const OpenScript& open, const std::string& upperSection) {

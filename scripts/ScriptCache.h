@@ -1,4 +1,5 @@
 #pragma once
+#include "base/TextFile.h"
 
 #include "base/UniqueFd.h"
 #include "scripts/SectionEntries.h"
@@ -38,6 +39,12 @@ std::shared_ptr<const SectionEntries> GetSection(OpenScript& open, const std::st
 // Whether a large section's body is read as two halves at once; on unless a
 // benchmark compares it with one reading.
 void SetReadingInHalves(bool on);
+
+// The stamp of the file as the open script read it, and whether a stamp
+// taken by another reading is of that same version (as coarse as the file
+// system's clock).
+FileStamp StampOf(const OpenScript& open);
+bool SameVersion(const FileStamp& kept, FileStamp read);
 
 // Whether a section of that name (upper-cased) starts in the open script.
 bool HasSection(const OpenScript& open, const std::string& upperSection);
