@@ -551,6 +551,33 @@ TEST_F(Tool_, NoSectionIsAnErrorInEveryFormat) {
     stop = true;
     swapper.join();
     EXPECT_EQ(whole + refused, 60);
+
+    // Two versions of the script: a colour's value and its designer's name
+    // come from the same one, in every format.
+    const std::string red = dir.Write(
+        "red.ccs",
+        "BEGIN_SECTION \"Web\"\r\n  ; Alpha\r\nCOLOR \"clA\" \"$000000FF\"\r\nEND_SECTION\r\n");
+    const std::string blue = dir.Write(
+        "blue.ccs",
+        "BEGIN_SECTION \"Web\"\r\n  ; Beta\r\nCOLOR \"clA\" \"$00FF0000\"\r\nEND_SECTION\r\n");
+    stop = false;
+    std::thread versions([&] {
+        for (int i = 0; !stop; ++i) {
+            std::filesystem::copy_file(i % 2 ? red : blue, dir / "next.ccs",
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::rename(dir / "next.ccs", script);
+        }
+    });
+    for (int run = 0; run < 60; ++run) {
+        const auto r =
+            RunProgram(Tool, {"export", "--format", "json-flat", "--script", script, "Web", "-"});
+        if (r.exitCode == 0)
+            EXPECT_TRUE(r.out == "{\n  \"Alpha\": \"#ff0000\"\n}\n" ||
+                        r.out == "{\n  \"Beta\": \"#0000ff\"\n}\n")
+                << r.out;
+    }
+    stop = true;
+    versions.join();
 #endif
 }
 
