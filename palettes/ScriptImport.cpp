@@ -46,6 +46,10 @@ bool IsColourConstant(const std::string& name) {
            !(name[2] >= 'a' && name[2] <= 'z') && !IsReservedWord(name);
 }
 
+// The longest constant import makes: the significant characters less room
+// for "_" and seven digits.
+constexpr std::size_t MostMadeIdentifier = SignificantCharacters - 8;
+
 // The name an entry is written under before it is numbered (a name a unit
 // can declare), and what its ";" line keeps of the palette.
 struct Written {
@@ -59,6 +63,11 @@ Written NameOf(const PaletteColour& e, bool keepNames) {
     Written w{text.empty() ? hex : text, {}};
     if (!keepNames && !text.empty() && !IsColourConstant(text))
         w.name = PascalIdentifier(text, "cl");
+    // A constant must compile: Free Pascal tells identifiers apart by their
+    // first 127 characters, so one made here keeps room within them for the
+    // number ("_2", ...) that tells it from another of its name.
+    if (!keepNames && w.name.size() > MostMadeIdentifier)
+        w.name.resize(MostMadeIdentifier);
     PaletteColour noted;
     noted.alpha = e.alpha;
     noted.given = ScriptText(e.given);

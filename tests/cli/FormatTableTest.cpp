@@ -602,6 +602,22 @@ TEST_F(Tool_, UnitsThatWouldNotCompileAreRefused) {
         {"named as the unit", {"colours", "Other"}, ""},
     };
     const bool fpc = std::filesystem::exists("/usr/bin/fpc");
+    // Import makes constants that compile: long names alike in their first
+    // 127 characters come out as identifiers Free Pascal tells apart.
+    const std::string longName(300, 'x');
+    const auto imported =
+        Import("GIMP Palette\n1 2 3 " + longName + "a\n4 5 6 " + longName + "b\n", {"--name", "S"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const std::string importedScript = dir.Write("long.ccs", imported.out);
+    EXPECT_TRUE(RunProgram(Tool, {"lint", importedScript}).out.empty());
+    const auto longUnit =
+        RunProgram(Tool, {"export", "--script", importedScript, "S", dir / "colours.pas"});
+    EXPECT_EQ(longUnit.exitCode, 0) << longUnit.err;
+    if (fpc) {
+        const auto compiled =
+            RunProgram("/usr/bin/fpc", {"-Mdelphi", "-FE" + dir.Path(), dir / "colours.pas"});
+        EXPECT_EQ(compiled.exitCode, 0) << compiled.out;
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string script = "BEGIN_SECTION \"S\"\r\n";
