@@ -105,7 +105,7 @@ std::string RegisteredFile(const std::string& section, std::string* warning) {
     return registered.catalogue.ResolveFile(section);
 }
 
-std::string Escaped(std::string_view text) {
+std::string Escaped(std::string_view text, bool backslash) {
     static constexpr char Digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
@@ -119,6 +119,8 @@ std::string Escaped(std::string_view text) {
             out += "\\r";
         else if (c < 0x20 || c == 0x7F)
             out += std::string("\\x") + Digits[c >> 4] + Digits[c & 15];
+        else if (backslash && ch == '\\')
+            out += "\\\\";
         else
             out += ch;
     }

@@ -86,8 +86,10 @@ struct Registered {
 
 // `text` for a line of output whose lines and columns must hold: tab, line
 // feed and CR written \t, \n and \r, other control bytes \xHH. A backslash
-// stays as it is, as in a Windows path; JSON output is the exact form.
-std::string Escaped(std::string_view text);
+// stays as it is, as in a Windows path, unless `backslash`: then it is \\,
+// so that a name's "\t" and its tab read apart. JSON output is the exact
+// form.
+std::string Escaped(std::string_view text, bool backslash = false);
 
 // A name an earlier script gives already is never read from a later one: says
 // so on standard error for each such section, "ccs-tool: warning: section 'N'

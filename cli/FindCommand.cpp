@@ -181,8 +181,10 @@ void Print(const FindArgs& f, const std::vector<Searched>& sections, const std::
                 ", \"deltaE\": " + (h.deltaE ? deltaE : "null") + ", \"file\": " +
                 JsonString(AsUtf8(s.file)) + ", \"system\": " + (system ? "true" : "false") + "}");
         } else {
-            std::string line = Escaped(s.name) + "\t" + Escaped(h.name) + "\t" + literal + "\t" +
-                               hex + "\t" + deltaE + "\t" + Escaped(h.designer);
+            // Names are written so that they read back: a backslash too.
+            std::string line = Escaped(s.name, true) + "\t" + Escaped(h.name, true) + "\t" +
+                               literal + "\t" + hex + "\t" + deltaE + "\t" +
+                               Escaped(h.designer, true);
             // The mark has a column of its own whenever a file follows it.
             if (system || f.all)
                 line += system ? "\tsystem colour" : "\t";

@@ -31,6 +31,7 @@ class FindTest : public testing::Test {
                                                  "BEGIN_SECTION \"Cold\"\r\n"
                                                  "COLOR \"clIceRose\" \"$00F0E0FF\"\r\n"
                                                  "COLOR \"clDusty\tBlue\nGrey\" \"$00806040\"\r\n"
+                                                 "COLOR \"clDusty\\tGreen\" \"$00408060\"\r\n"
                                                  "END_SECTION\r\n");
     std::string env;
 
@@ -54,10 +55,12 @@ TEST_F(FindTest, AFragmentFindsNamesInTheVisibleSectionsInCatalogueOrder) {
     EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t\n"
                      "Cold\tclIceRose\t$00F0E0FF\t#ffe0f0\t\t\n");
     // The constants' prefix stands for a name's start; a name's tab and line
-    // feed are written as escapes, so each colour keeps its one line.
+    // feed are written as escapes, so each colour keeps its one line, and its
+    // backslash too, so that "\t" and a tab read apart.
     r = Find({"clDusty"});
     EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t\n"
-                     "Cold\tclDusty\\tBlue\\nGrey\t$00806040\t#406080\t\t\n");
+                     "Cold\tclDusty\\tBlue\\nGrey\t$00806040\t#406080\t\t\n"
+                     "Cold\tclDusty\\\\tGreen\t$00408060\t#608040\t\t\n");
     // --all also searches the hidden section, and names every match's file.
     r = Find({"--all", "rose"});
     EXPECT_EQ(r.out, "Warm\tclDustyRose\t$007A73C0\t#c0737a\t\t\t\t" + first + "\n" +
