@@ -32,28 +32,6 @@ std::string FormatPalette(const std::string& format, const std::string& section,
     return f->write(out);
 }
 
-TextMap<ColourNote> DesignerNotes(const std::string& bytes, const std::string& section) {
-    TextMap<ColourNote> notes;
-    SectionWalk walk(UpperCase(section));
-    TextFile file = TextFile::FromBytes(bytes);
-    std::string_view note; // the line before, when it was a ";" line
-    std::string kept;      // its text: the reader's view lasts one line
-    while (!file.Eof()) {
-        const std::string_view line = file.ReadLn();
-        const SectionWalk::Step step = walk.Next(line);
-        const std::string_view trimmed = TrimmedView(line);
-        if (step.carried && !step.closes && trimmed.starts_with(';')) {
-            kept.assign(trimmed);
-            note = kept;
-            continue;
-        }
-        if (step.body && !note.empty() && IsColorEntry(line))
-            notes[UpperCase(ColorName(line))] = ReadNote(note);
-        note = {};
-    }
-    return notes;
-}
-
 TextMap<ColourNote> AllDesignerNotes(const std::string& bytes) {
     TextMap<ColourNote> notes;
     SectionWalk walk;

@@ -28,10 +28,6 @@ std::string FormatPalette(const std::string& format, const std::string& section,
                           bool designerNames = false,
                           const std::function<double(std::size_t)>& alpha = {});
 
-// The notes import left in a section of the script `bytes`, by the
-// upper-cased name of the colour each stands above (palettes/Note.h).
-TextMap<ColourNote> DesignerNotes(const std::string& bytes, const std::string& section);
-
 // The notes of every section of the script `bytes` at once, by the
 // upper-cased section and colour names, "\x1F" between: one walk of the
 // script for a search of all its sections.
